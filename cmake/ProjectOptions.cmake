@@ -1,0 +1,32 @@
+# One interface target carries the language level, the warnings and the sanitizer flags for
+# every target of the project, so no target can quietly build with less.
+add_library(wz_options INTERFACE)
+target_compile_features(wz_options INTERFACE cxx_std_20)
+target_compile_options(wz_options INTERFACE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
+                                            -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
+                                            -Wnull-dereference -Wformat=2)
+target_compile_definitions(wz_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                                QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
+                                                QT_STRICT_ITERATORS)
+
+option(WZ_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
+if(WZ_SANITIZE)
+  target_compile_options(wz_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+  target_link_options(wz_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# wz_library(NAME DIR PUBLIC_DEPS...): a static library of every .cpp in DIR; a layer that has
+# no sources yet is an interface library, so the rest still configures.
+function(wz_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARGN} PRIVATE wz_options)
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  endif()
+endfunction()
