@@ -7,18 +7,18 @@
 namespace wz::store {
 
 enum class ErrorCode {
-    Io = 1,            // the operating system refused a read, write, open, rename ...
-    NotFound,          // a table, memo or field that is not there
-    BadHeader,         // a table header that contradicts itself or the file
-    BadField,          // a broken field descriptor
-    BadValue,          // garbage in a stored value (number, date ...)
-    BadIndex,          // an index file that is damaged or of a foreign format
-    CodePage,          // a text the table's code page cannot hold
-    InUse,             // shared / exclusive conflict with another user of the table
-    Locked,            // a record lock held by someone else
-    Transaction,       // misuse of begin / commit / rollback
-    Usage,             // a call that does not fit the table (wrong type, no such tag ...)
-    ValueTooWide,      // a value that does not fit its field
+    Io = 1,       // the operating system refused a read, write, open, rename ...
+    NotFound,     // a table, memo or field that is not there
+    BadHeader,    // a table header that contradicts itself or the file
+    BadField,     // a broken field descriptor
+    BadValue,     // garbage in a stored value (number, date ...)
+    BadIndex,     // an index file that is damaged or of a foreign format
+    CodePage,     // a text the table's code page cannot hold
+    InUse,        // shared / exclusive conflict with another user of the table
+    Locked,       // a record lock held by someone else
+    Transaction,  // misuse of begin / commit / rollback
+    Usage,        // a call that does not fit the table (wrong type, no such tag ...)
+    ValueTooWide, // a value that does not fit its field
 };
 
 class StoreError : public std::runtime_error {

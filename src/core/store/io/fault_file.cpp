@@ -1,0 +1,63 @@
+#include "core/store/io/fault_file.h"
+
+#include "core/store/store_error.h"
+
+#include <algorithm>
+
+namespace wz::store {
+
+FaultFile::FaultFile(std::unique_ptr<File> inner, FaultPlan plan,
+                     std::shared_ptr<FaultCounters> counters)
+    : inner_(std::move(inner)), plan_(plan),
+      counters_(counters ? std::move(counters) : std::make_shared<FaultCounters>()) {}
+
+void FaultFile::fail(const char* what) {
+    counters_->failed = true;
+    throw StoreError(ErrorCode::Io, inner_->path(), std::string(what) + " failed (injected fault)");
+}
+
+size_t FaultFile::readAt(uint64_t offset, std::span<uint8_t> out) {
+    if (plan_.readLimit) {
+        if (offset >= *plan_.readLimit) return 0;
+        out = out.first(size_t(std::min<uint64_t>(out.size(), *plan_.readLimit - offset)));
+    }
+    return inner_->readAt(offset, out);
+}
+
+void FaultFile::writeAt(uint64_t offset, std::span<const uint8_t> data) {
+    const uint64_t n = ++counters_->writes;
+    if (plan_.sticky && counters_->failed) fail("write");
+    if (n == plan_.failWrite) {
+        const size_t torn = size_t(std::min<uint64_t>(plan_.tornBytes, data.size()));
+        if (torn > 0) inner_->writeAt(offset, data.first(torn));
+        fail("write");
+    }
+    inner_->writeAt(offset, data);
+}
+
+void FaultFile::truncate(uint64_t size) {
+    // Truncation changes the file as a write does, so it counts as one.
+    const uint64_t n = ++counters_->writes;
+    if ((plan_.sticky && counters_->failed) || n == plan_.failWrite) fail("truncate");
+    inner_->truncate(size);
+}
+
+void FaultFile::sync() {
+    const uint64_t n = ++counters_->syncs;
+    if ((plan_.sticky && counters_->failed) || n == plan_.failSync) fail("sync");
+    inner_->sync();
+}
+
+std::unique_ptr<File> FaultInjector::wrap(std::unique_ptr<File> inner) const {
+    return std::make_unique<FaultFile>(std::move(inner), plan_, counters_);
+}
+
+std::unique_ptr<File> FaultInjector::open(const std::string& path, OpenMode mode) const {
+    return wrap(openOsFile(path, mode));
+}
+
+std::unique_ptr<File> openFaulty(const std::string& path, OpenMode mode, const FaultPlan& plan) {
+    return std::make_unique<FaultFile>(openOsFile(path, mode), plan);
+}
+
+} // namespace wz::store
