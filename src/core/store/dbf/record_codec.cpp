@@ -1,0 +1,408 @@
+// Field values in record bytes. Numbers and dates are ASCII in every code page, so only C
+// (and memo) text goes through the code page.
+#include "core/store/dbf/record_codec.h"
+#include "core/store/dbf/memo_file.h"
+#include "core/store/io/bytes.h"
+#include "core/store/store_error.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+namespace wz::store {
+namespace {
+
+bool blank(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && c != '\0') return false;
+    return true;
+}
+
+std::string shown(std::string_view s) {
+    std::string out = "\"";
+    for (char c : s) {
+        auto b = static_cast<uint8_t>(c);
+        if (b < 0x20 || b >= 0x7F) {
+            static const char* hex = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+const char* kindName(const Value& v) {
+    static const char* names[] = {"null",    "text",    "decimal", "date",
+                                  "logical", "integer", "double",  "date-time"};
+    return names[v.index()];
+}
+
+bool isMemoType(char t, bool vfp) {
+    return t == 'M' || t == 'G' || t == 'P' || t == 'W' || t == 'Q' || (t == 'B' && !vfp);
+}
+
+} // namespace
+
+int64_t julianDayFromDate(const Date& d) {
+    int64_t y = d.year(), m = d.month(), day = d.day();
+    int64_t a = (14 - m) / 12;
+    int64_t yy = y + 4800 - a;
+    int64_t mm = m + 12 * a - 3;
+    return day + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+}
+
+Date dateFromJulianDay(int64_t jd) {
+    int64_t a = jd + 32044;
+    int64_t b = (4 * a + 3) / 146097;
+    int64_t c = a - 146097 * b / 4;
+    int64_t d = (4 * c + 3) / 1461;
+    int64_t e = c - 1461 * d / 4;
+    int64_t m = (5 * e + 2) / 153;
+    int64_t day = e - (153 * m + 2) / 5 + 1;
+    int64_t month = m + 3 - 12 * (m / 10);
+    int64_t year = 100 * b + d - 4800 + m / 10;
+    if (year < 1 || year > 9999) return Date();
+    return Date(int(year), int(month), int(day));
+}
+
+RecordCodec::RecordCodec(DbfHeader header, const CodePage& codePage, std::string tableName)
+    : header_(std::move(header)), codePage_(&codePage), tableName_(std::move(tableName)) {}
+
+void RecordCodec::badValue(int field, uint32_t recno, const std::string& msg) const {
+    throw StoreError(ErrorCode::BadValue, tableName_,
+                     "record " + std::to_string(recno) + ", field " +
+                         header_.fields[size_t(field)].name + ": " + msg);
+}
+
+std::string_view RecordCodec::raw(const uint8_t* rec, int field) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    return {reinterpret_cast<const char*>(rec) + f.offset, size_t(f.length)};
+}
+
+bool RecordCodec::isNullFlagged(const uint8_t* rec, int field) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    if (f.nullBit < 0 || header_.nullFlagsField < 0) return false;
+    std::string_view flags = raw(rec, header_.nullFlagsField);
+    auto byte = static_cast<uint8_t>(flags[size_t(f.nullBit / 8)]);
+    return (byte >> (f.nullBit % 8)) & 1;
+}
+
+void RecordCodec::setNullFlag(uint8_t* rec, int bit, bool on) const {
+    const FieldDef& nf = header_.fields[size_t(header_.nullFlagsField)];
+    uint8_t& byte = rec[nf.offset + bit / 8];
+    uint8_t mask = uint8_t(1u << (bit % 8));
+    byte = on ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+}
+
+uint64_t RecordCodec::memoBlock(const uint8_t* rec, int field, uint32_t recno) const {
+    std::string_view r = raw(rec, field);
+    if (r.size() == 4) return le::get32(reinterpret_cast<const uint8_t*>(r.data()));
+    uint64_t block = 0;
+    bool digits = false, done = false;
+    for (char c : r) {
+        if (c == ' ' || c == '\0') {
+            if (digits) done = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || done)
+            badValue(field, recno, "memo block " + shown(r) + " is not a number");
+        block = block * 10 + uint64_t(c - '0');
+        if (block > (uint64_t(1) << 40))
+            badValue(field, recno, "memo block " + shown(r) + " is out of range");
+        digits = true;
+    }
+    return block;
+}
+
+Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    if (isNullFlagged(rec, field)) return std::monostate{};
+    std::string_view r = raw(rec, field);
+    const auto* u = reinterpret_cast<const uint8_t*>(r.data());
+    bool vfp = header_.isVisualFoxPro();
+    auto need = [&](size_t n) {
+        if (r.size() != n)
+            badValue(field, recno,
+                     std::string("type ") + f.type + " needs " + std::to_string(n) +
+                         " bytes, the field has " + std::to_string(r.size()));
+    };
+    switch (f.type) {
+    case 'C':
+        return codePage_->decode(r);
+    case 'V': {
+        // A value shorter than the field keeps its length in the last byte.
+        if (f.varLengthBit >= 0 && header_.nullFlagsField >= 0 && !r.empty()) {
+            std::string_view flags = raw(rec, header_.nullFlagsField);
+            auto byte = static_cast<uint8_t>(flags[size_t(f.varLengthBit / 8)]);
+            if ((byte >> (f.varLengthBit % 8)) & 1)
+                r = r.substr(0, std::min<size_t>(u[r.size() - 1], r.size() - 1));
+        }
+        return codePage_->decode(r);
+    }
+    case 'N':
+    case 'F': {
+        if (blank(r)) return Decimal(0, f.decimals);
+        auto d = Decimal::parse(r);
+        if (!d) badValue(field, recno, "not a number: " + shown(r));
+        if (d->scale() < f.decimals) d = d->rescaled(f.decimals);
+        if (!d) badValue(field, recno, "number out of range: " + shown(r));
+        return *d;
+    }
+    case 'D': {
+        if (r.size() < 8) need(8);
+        std::string_view s = r.substr(0, 8);
+        if (blank(s) || s == "00000000") return Date();
+        int32_t ymd = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') badValue(field, recno, "not a date: " + shown(r));
+            ymd = ymd * 10 + (c - '0');
+        }
+        Date d(ymd);
+        if (!d.valid()) badValue(field, recno, "not a date: " + shown(r));
+        return d;
+    }
+    case 'L':
+        switch (r[0]) {
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            return false;
+        case '?':
+        case ' ':
+        case '\0':
+            return std::monostate{};
+        default:
+            badValue(field, recno, "not a logical value: " + shown(r));
+        }
+    case 'I':
+    case '+':
+        return int64_t(int32_t(le::get32(u)));
+    case 'Y':
+        need(8);
+        return Decimal(int64_t(le::get64(u)), 4);
+    case 'O':
+        need(8);
+        return std::bit_cast<double>(le::get64(u));
+    case 'T':
+    case '@': {
+        if (blank(r)) return DateTime{};
+        need(8);
+        uint32_t day = le::get32(u), ms = le::get32(u + 4);
+        if (day == 0) return DateTime{};
+        Date d = dateFromJulianDay(day);
+        if (d.empty() || ms >= 86400000u)
+            badValue(field, recno,
+                     "not a date-time: day " + std::to_string(day) + ", " + std::to_string(ms) +
+                         " ms");
+        return DateTime{d, int32_t(ms)};
+    }
+    case '0':
+        return std::string(r);
+    default:
+        break;
+    }
+    if (f.type == 'B' && vfp) {
+        need(8);
+        return std::bit_cast<double>(le::get64(u));
+    }
+    if (isMemoType(f.type, vfp)) {
+        uint64_t block = memoBlock(rec, field, recno);
+        if (block == 0 || !memo_) return std::monostate{};
+        std::string bytes = memo_->read(block);
+        if (f.type == 'M') return codePage_->decode(bytes);
+        return bytes;
+    }
+    badValue(field, recno, std::string("unsupported field type ") + f.type);
+}
+
+void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    uint8_t* p = rec + f.offset;
+    auto wrong = [&]() {
+        return StoreError(ErrorCode::Usage, tableName_,
+                          "field " + f.name + " (type " + std::string(1, f.type) +
+                              ") cannot take a " + kindName(v) + " value");
+    };
+    auto tooWide = [&](const std::string& what) {
+        return StoreError(ErrorCode::ValueTooWide, tableName_,
+                          "field " + f.name + ": " + what + " does not fit width " +
+                              std::to_string(f.length) +
+                              (f.decimals ? "." + std::to_string(f.decimals) : ""));
+    };
+    bool vfp = header_.isVisualFoxPro();
+    if (f.system || isMemoType(f.type, vfp))
+        throw StoreError(ErrorCode::Usage, tableName_,
+                         "field " + f.name + " (type " + std::string(1, f.type) +
+                             ") is not written through the record codec");
+    if (isNull(v)) {
+        if (f.nullBit >= 0) {
+            setNullFlag(rec, f.nullBit, true);
+            return;
+        }
+        // Without a null flag the field's empty value stands for "none".
+        switch (f.type) {
+        case 'L':
+            p[0] = '?';
+            return;
+        case 'I':
+        case 'Y':
+        case 'B':
+        case 'T':
+        case 'O':
+        case '+':
+        case '@':
+            std::memset(p, 0, size_t(f.length));
+            return;
+        default:
+            std::memset(p, ' ', size_t(f.length));
+            return;
+        }
+    }
+    size_t binaryWidth =
+        (f.type == 'I' || f.type == '+')                                                      ? 4
+        : (f.type == 'Y' || f.type == 'B' || f.type == 'O' || f.type == 'T' || f.type == '@') ? 8
+                                                                                              : 0;
+    if ((binaryWidth && size_t(f.length) != binaryWidth) || (f.type == 'D' && f.length < 8))
+        throw StoreError(ErrorCode::Usage, tableName_,
+                         "field " + f.name + " has a broken width " + std::to_string(f.length));
+    if (f.nullBit >= 0) setNullFlag(rec, f.nullBit, false);
+    switch (f.type) {
+    case 'C':
+    case 'V': {
+        const auto* s = std::get_if<std::string>(&v);
+        if (!s) throw wrong();
+        std::string bytes;
+        size_t bad = 0;
+        if (!codePage_->encode(*s, bytes, &bad)) {
+            size_t n = 1;
+            while (bad + n < s->size() && (static_cast<uint8_t>((*s)[bad + n]) & 0xC0) == 0x80) ++n;
+            throw StoreError(ErrorCode::CodePage, tableName_,
+                             "field " + f.name + ": the character \"" + s->substr(bad, n) +
+                                 "\" at byte " + std::to_string(bad) +
+                                 " has no place in code page " + codePage_->name());
+        }
+        size_t width = size_t(f.length);
+        if (bytes.size() > width) {
+            if (codePage_->singleByte()) {
+                bytes.resize(width);
+            } else {
+                // Cut at a character boundary: encode characters while they fit.
+                std::string cut;
+                size_t i = 0;
+                while (i < s->size()) {
+                    size_t n = 1;
+                    while (i + n < s->size() && (static_cast<uint8_t>((*s)[i + n]) & 0xC0) == 0x80)
+                        ++n;
+                    std::string one;
+                    codePage_->encode(s->substr(i, n), one, nullptr);
+                    if (cut.size() + one.size() > width) break;
+                    cut += one;
+                    i += n;
+                }
+                bytes = std::move(cut);
+            }
+        }
+        std::memcpy(p, bytes.data(), bytes.size());
+        std::memset(p + bytes.size(), ' ', width - bytes.size());
+        if (f.type == 'V' && f.varLengthBit >= 0) setNullFlag(rec, f.varLengthBit, false);
+        return;
+    }
+    case 'N':
+    case 'F': {
+        const auto* d = std::get_if<Decimal>(&v);
+        if (!d) throw wrong();
+        auto r = d->rescaled(f.decimals);
+        if (!r) throw tooWide(d->toString());
+        std::string text = r->toString();
+        if (text.size() > size_t(f.length)) throw tooWide(d->toString());
+        std::memset(p, ' ', size_t(f.length));
+        std::memcpy(p + (size_t(f.length) - text.size()), text.data(), text.size());
+        return;
+    }
+    case 'D': {
+        const auto* d = std::get_if<Date>(&v);
+        if (!d) throw wrong();
+        std::memset(p, ' ', size_t(f.length));
+        if (d->empty()) return;
+        if (!d->valid())
+            throw StoreError(ErrorCode::BadValue, tableName_,
+                             "field " + f.name + ": " + std::to_string(d->ymd) + " is not a date");
+        char buf[9];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year(), d->month(), d->day());
+        std::memcpy(p, buf, 8);
+        return;
+    }
+    case 'L': {
+        const auto* b = std::get_if<bool>(&v);
+        if (!b) throw wrong();
+        p[0] = *b ? 'T' : 'F';
+        return;
+    }
+    case 'I':
+    case '+': {
+        const auto* i = std::get_if<int64_t>(&v);
+        if (!i) throw wrong();
+        if (*i < std::numeric_limits<int32_t>::min() || *i > std::numeric_limits<int32_t>::max())
+            throw tooWide(std::to_string(*i));
+        le::put32(p, uint32_t(int32_t(*i)));
+        return;
+    }
+    case 'Y': {
+        const auto* d = std::get_if<Decimal>(&v);
+        if (!d) throw wrong();
+        auto r = d->rescaled(4);
+        if (!r) throw tooWide(d->toString());
+        le::put64(p, uint64_t(r->units()));
+        return;
+    }
+    case 'B':
+    case 'O': {
+        const auto* x = std::get_if<double>(&v);
+        if (!x) throw wrong();
+        le::put64(p, std::bit_cast<uint64_t>(*x));
+        return;
+    }
+    case 'T':
+    case '@': {
+        const auto* t = std::get_if<DateTime>(&v);
+        if (!t) throw wrong();
+        if (t->date.empty()) {
+            std::memset(p, 0, 8);
+            return;
+        }
+        if (!t->date.valid() || t->msec < 0 || t->msec >= 86400000)
+            throw StoreError(ErrorCode::BadValue, tableName_,
+                             "field " + f.name + ": not a valid date-time");
+        le::put32(p, uint32_t(julianDayFromDate(t->date)));
+        le::put32(p + 4, uint32_t(t->msec));
+        return;
+    }
+    default:
+        throw wrong();
+    }
+}
+
+std::vector<uint8_t> RecordCodec::blankRecord() const {
+    std::vector<uint8_t> rec(header_.recordLength, ' ');
+    bool vfp = header_.isVisualFoxPro();
+    for (const auto& f : header_.fields) {
+        bool binary = f.type == 'I' || f.type == 'Y' || f.type == 'T' || f.type == 'O' ||
+                      f.type == '+' || f.type == '@' || f.type == '0' || (f.type == 'B' && vfp) ||
+                      (isMemoType(f.type, vfp) && f.length == 4);
+        if (binary) std::memset(rec.data() + f.offset, 0, size_t(f.length));
+    }
+    return rec;
+}
+
+} // namespace wz::store

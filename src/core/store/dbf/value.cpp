@@ -1,0 +1,110 @@
+// Exact decimal arithmetic for N fields: parsing, rescaling and comparing stay in integers so
+// that a stored "0.10" is 10 hundredths and never 0.1000000000000000055.
+#include "core/store/dbf/value.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace wz::store {
+namespace {
+
+constexpr int kMaxScale = 18;
+
+// 10^n; scales stay within [0, 18] so the result fits.
+__int128 pow10w(int n) {
+    __int128 p = 1;
+    while (n-- > 0) p *= 10;
+    return p;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
+
+} // namespace
+
+std::optional<Decimal> Decimal::parse(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b])) ++b;
+    while (e > b && isBlank(text[e - 1])) --e;
+    if (b == e) return std::nullopt;
+    bool negative = false;
+    if (text[b] == '+' || text[b] == '-') {
+        negative = text[b] == '-';
+        ++b;
+    }
+    __int128 units = 0;
+    int scale = 0;
+    int digits = 0;
+    bool point = false;
+    for (size_t i = b; i < e; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (point) {
+                if (++scale > kMaxScale) return std::nullopt;
+            }
+            units = units * 10 + (c - '0');
+            if (units > __int128(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            ++digits;
+        } else if ((c == '.' || c == ',') && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    return Decimal(static_cast<int64_t>(negative ? -units : units), scale);
+}
+
+std::optional<Decimal> Decimal::rescaled(int scale) const {
+    if (scale < 0 || scale > kMaxScale) return std::nullopt;
+    if (scale == scale_) return *this;
+    if (scale > scale_) {
+        __int128 v = __int128(units_) * pow10w(scale - scale_);
+        if (v > std::numeric_limits<int64_t>::max() || v < std::numeric_limits<int64_t>::min())
+            return std::nullopt;
+        return Decimal(static_cast<int64_t>(v), scale);
+    }
+    // Dropping decimals: round half away from zero on the magnitude.
+    __int128 div = pow10w(scale_ - scale);
+    __int128 mag = units_ < 0 ? -__int128(units_) : __int128(units_);
+    __int128 q = mag / div;
+    if ((mag % div) * 2 >= div) ++q;
+    __int128 v = units_ < 0 ? -q : q;
+    return Decimal(static_cast<int64_t>(v), scale);
+}
+
+std::string Decimal::toString() const {
+    uint64_t mag =
+        units_ < 0 ? uint64_t(0) - static_cast<uint64_t>(units_) : static_cast<uint64_t>(units_);
+    std::string digits = std::to_string(mag);
+    if (scale_ > 0 && int(digits.size()) <= scale_)
+        digits.insert(0, size_t(scale_ + 1) - digits.size(), '0');
+    if (scale_ > 0) digits.insert(digits.size() - size_t(scale_), 1, '.');
+    if (units_ < 0) digits.insert(0, 1, '-');
+    return digits;
+}
+
+double Decimal::toDouble() const {
+    return static_cast<double>(units_) / std::pow(10.0, scale_);
+}
+
+int Decimal::compare(const Decimal& a, const Decimal& b) {
+    int s = std::max(a.scale_, b.scale_);
+    // Scales stay within 18, so both sides fit an __int128 after widening.
+    __int128 x = __int128(a.units_) * pow10w(std::min(s - a.scale_, 2 * kMaxScale));
+    __int128 y = __int128(b.units_) * pow10w(std::min(s - b.scale_, 2 * kMaxScale));
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool Date::valid() const {
+    int y = year(), m = month(), d = day();
+    if (ymd <= 0 || y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int dim = kDays[m - 1];
+    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dim = 29;
+    return d <= dim;
+}
+
+} // namespace wz::store
