@@ -1,0 +1,295 @@
+#include "core/store/session.h"
+
+#include "core/store/io/journal.h"
+#include "core/store/tag_catalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+namespace wz::store {
+namespace {
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string directoryOf(const std::string& path) {
+    std::filesystem::path p(path);
+    std::string dir = p.parent_path().string();
+    return dir.empty() ? std::string(".") : dir;
+}
+
+} // namespace
+
+Session::Session() = default;
+
+Session::~Session() {
+    try {
+        rollbackAll();
+    } catch (...) {
+        // a failing rollback must not stop the tables from being closed
+    }
+    tables_.clear();
+}
+
+std::string Session::resolve(std::string_view file) const {
+    std::string name(file);
+    bool hasDir = name.find('/') != std::string::npos || name.find('\\') != std::string::npos;
+    if (hasDir) {
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        std::string withExt = name;
+        if (std::filesystem::path(withExt).extension().empty()) withExt += ".dbf";
+        if (auto found = findFile(withExt)) return *found;
+        throw StoreError(ErrorCode::NotFound, withExt, "the table does not exist");
+    }
+    if (auto found = searchPath_.find(name)) return *found;
+    throw StoreError(ErrorCode::NotFound, name, "the table is not found on the search path");
+}
+
+void Session::recoverDirectoryOnce(const std::string& dir) {
+    recoverDirectory(dir);
+}
+
+Table& Session::open(std::string_view file, const OpenOptions& options) {
+    std::string path = resolve(file);
+    recoverDirectoryOnce(directoryOf(path));
+    std::unique_ptr<Table> t(new Table(*this, path, options));
+    std::string key = t->alias();
+    if (tables_.count(key))
+        throw StoreError(ErrorCode::Usage, path, "alias " + key + " is already in use");
+    Table& ref = *t;
+    tables_[key] = std::move(t);
+    selected_ = key;
+    return ref;
+}
+
+std::string Session::kinyit(std::string_view file, std::string_view alias, std::string_view order,
+                            bool exclusive) {
+    OpenOptions o;
+    o.alias = alias.empty() ? upper(tableNameOf(file)) : upper(alias);
+    if (find(o.alias)) return {};
+    o.order = std::string(order);
+    o.exclusive = exclusive;
+    Table& t = open(file, o);
+    return t.alias() + ",";
+}
+
+bool Session::becsuk(std::string_view list) {
+    size_t start = 0;
+    while (start < list.size()) {
+        size_t comma = list.find(',', start);
+        std::string_view entry = list.substr(
+            start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        while (!entry.empty() && entry.front() == ' ') entry.remove_prefix(1);
+        while (!entry.empty() && entry.back() == ' ') entry.remove_suffix(1);
+        if (entry.empty()) break;
+        if (find(entry)) close(entry);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return true;
+}
+
+Table* Session::find(std::string_view alias) {
+    auto it = tables_.find(upper(alias));
+    return it == tables_.end() ? nullptr : it->second.get();
+}
+
+Table& Session::table(std::string_view alias) {
+    if (Table* t = find(alias)) return *t;
+    throw StoreError(ErrorCode::NotFound, std::string(alias), "no table is open under this alias");
+}
+
+void Session::close(std::string_view alias) {
+    auto it = tables_.find(upper(alias));
+    if (it == tables_.end()) return;
+    if (it->second->hasChanges())
+        throw StoreError(ErrorCode::Transaction, it->second->path(),
+                         "the table has uncommitted changes and cannot be closed");
+    for (auto& level : levels_) {
+        Table* t = it->second.get();
+        std::erase_if(level.undo, [t](const Undo& u) { return u.table == t; });
+        std::erase_if(level.saved, [t](const auto& p) { return p.first == t; });
+        level.pendingAtStart.erase(t);
+    }
+    if (selected_ == it->first) selected_.clear();
+    tables_.erase(it);
+}
+
+void Session::closeAll() {
+    std::vector<std::string> names = aliases();
+    for (const auto& n : names) close(n);
+}
+
+std::vector<std::string> Session::aliases() const {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : tables_) out.push_back(k);
+    return out;
+}
+
+void Session::select(std::string_view alias) {
+    if (!find(alias))
+        throw StoreError(ErrorCode::NotFound, std::string(alias),
+                         "no table is open under this alias");
+    selected_ = upper(alias);
+}
+
+Table* Session::selected() {
+    return selected_.empty() ? nullptr : find(selected_);
+}
+
+// ---------------------------------------------------------------------------------------
+// transactions
+
+void Session::begin() {
+    levels_.emplace_back();
+}
+
+void Session::noteWrite(Table& table, uint32_t recno) {
+    if (levels_.empty())
+        throw StoreError(ErrorCode::Transaction, table.path(), "a write outside a transaction");
+    Level& level = levels_.back();
+    if (table.isPending(recno)) {
+        auto it = level.pendingAtStart.find(&table);
+        // Appended at this level: rolling the level back removes it anyway.
+        if (it != level.pendingAtStart.end() && recno - kPendingBase > it->second) return;
+    }
+    if (!level.saved.insert({&table, recno}).second) return;
+    Undo u;
+    u.table = &table;
+    u.kind = Undo::Kind::Image;
+    u.recno = recno;
+    u.hadImage = table.isPending(recno) || table.images_.count(recno) != 0;
+    if (u.hadImage) u.previous = table.currentImageCopy(recno);
+    level.undo.push_back(std::move(u));
+}
+
+void Session::noteAppend(Table& table) {
+    if (levels_.empty())
+        throw StoreError(ErrorCode::Transaction, table.path(), "a write outside a transaction");
+    Level& level = levels_.back();
+    level.pendingAtStart.emplace(&table, table.pendingCount_);
+    if (!level.undo.empty() && level.undo.back().kind == Undo::Kind::Append &&
+        level.undo.back().table == &table) {
+        ++level.undo.back().count;
+        return;
+    }
+    Undo u;
+    u.table = &table;
+    u.kind = Undo::Kind::Append;
+    u.count = 1;
+    level.undo.push_back(std::move(u));
+}
+
+void Session::rollback() {
+    if (levels_.empty())
+        throw StoreError(ErrorCode::Transaction, {}, "rollback without a transaction");
+    Level level = std::move(levels_.back());
+    levels_.pop_back();
+    std::set<Table*> touched;
+    for (auto it = level.undo.rbegin(); it != level.undo.rend(); ++it) {
+        Table& t = *it->table;
+        touched.insert(&t);
+        if (it->kind == Undo::Kind::Append) {
+            for (uint32_t i = 0; i < it->count; ++i) t.popPending();
+        } else {
+            t.setOverlayImage(it->recno, it->previous.data(), it->hadImage);
+        }
+    }
+    for (Table* t : touched) {
+        t->invalidateBlock();
+        if (t->recno_ != 0 && !t->eof_ && t->exists(t->recno_))
+            t->positionAt(t->recno_, {});
+        else if (t->recno_ != 0)
+            t->setEof();
+    }
+}
+
+void Session::rollbackAll() {
+    while (!levels_.empty()) rollback();
+}
+
+void Session::commit() {
+    if (levels_.empty())
+        throw StoreError(ErrorCode::Transaction, {}, "commit without a transaction");
+    if (levels_.size() > 1) {
+        Level inner = std::move(levels_.back());
+        levels_.pop_back();
+        Level& outer = levels_.back();
+        for (auto& u : inner.undo) {
+            if (u.kind == Undo::Kind::Image && !outer.saved.insert({u.table, u.recno}).second)
+                continue; // the outer level already holds an older image
+            if (u.kind == Undo::Kind::Append && !outer.undo.empty() &&
+                outer.undo.back().kind == Undo::Kind::Append &&
+                outer.undo.back().table == u.table) {
+                outer.undo.back().count += u.count;
+                continue;
+            }
+            outer.undo.push_back(std::move(u));
+        }
+        for (auto& [t, n] : inner.pendingAtStart) outer.pendingAtStart.emplace(t, n);
+        return;
+    }
+    commitOutermost();
+    levels_.pop_back();
+}
+
+void Session::commitOutermost() {
+    std::vector<Table*> touched;
+    for (auto& [k, t] : tables_)
+        if (t->hasChanges()) touched.push_back(t.get());
+    if (touched.empty()) return;
+    // A fixed order of taking the write locks keeps two committing workstations from
+    // waiting for each other.
+    std::sort(touched.begin(), touched.end(),
+              [](const Table* a, const Table* b) { return a->path() < b->path(); });
+    size_t locked = 0;
+    try {
+        for (Table* t : touched) {
+            if (t->readOnly()) throw StoreError(ErrorCode::Io, t->path(), "the table is read-only");
+            t->locks_->lockWrite();
+            ++locked;
+        }
+        std::string journalDir = directoryOf(touched.front()->path());
+        std::vector<std::string> otherDirs;
+        for (Table* t : touched) {
+            std::string d = directoryOf(t->path());
+            if (d != journalDir &&
+                std::find(otherDirs.begin(), otherDirs.end(), d) == otherDirs.end())
+                otherDirs.push_back(d);
+        }
+        // A writer that died after its commit point while this session had the tables open
+        // left a journal nobody has replayed yet: replay it now, under the write locks, so it
+        // can never be replayed later over this commit.
+        recoverDirectory(journalDir);
+        for (const auto& d : otherDirs) recoverDirectory(d);
+        std::vector<JournalOp> ops;
+        for (Table* t : touched) t->prepareCommit(ops);
+        commitWithJournal(journalDir, otherDirs, ops, hooks_);
+        for (Table* t : touched) t->finishCommit();
+    } catch (...) {
+        for (size_t i = 0; i < locked; ++i) touched[i]->locks_->unlockWrite();
+        throw;
+    }
+    for (Table* t : touched) t->locks_->unlockWrite();
+}
+
+void Session::createTable(const std::string& path, const std::vector<FieldSpec>& fields,
+                          const std::vector<idx::TagDef>& tags) {
+    createDbf(path, fields);
+    std::string cdx = companionPath(path, ".cdx");
+    std::error_code ec;
+    std::filesystem::remove(cdx, ec);
+    if (tags.empty()) return;
+    Session s;
+    OpenOptions o;
+    o.exclusive = true;
+    Table& t = s.open(path, o);
+    t.rebuildIndex(tags);
+}
+
+} // namespace wz::store

@@ -1,0 +1,1084 @@
+#include "core/store/table.h"
+
+#include "core/store/index/index_key.h"
+#include "core/store/io/dir_lookup.h"
+#include "core/store/io/journal.h"
+#include "core/store/session.h"
+#include "core/store/tag_catalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace wz::store {
+namespace {
+
+constexpr uint32_t kBlockRecords = 256;
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string rtrim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// Identity of the table layout and of its last update, stored in the index signature so a
+// table replaced behind the index's back (an update, a copy) is noticed.
+uint32_t layoutHash(const DbfHeader& h) {
+    uint32_t x = 2166136261u;
+    auto mix = [&](uint32_t v) {
+        x ^= v;
+        x *= 16777619u;
+    };
+    for (const auto& f : h.fields) {
+        for (char c : f.name) mix(uint8_t(std::toupper(static_cast<unsigned char>(c))));
+        mix(uint8_t(f.type));
+        mix(uint32_t(f.length));
+        mix(uint32_t(f.decimals));
+    }
+    mix(uint32_t(h.recordLength));
+    mix(uint32_t(h.headerLength));
+    return x;
+}
+
+idx::TableSignature signatureOf(const DbfHeader& h, uint32_t count) {
+    idx::TableSignature s;
+    s.recordCount = count;
+    s.dbfSize = uint64_t(h.headerLength) + uint64_t(count) * h.recordLength + 1;
+    s.layoutHash = layoutHash(h);
+    return s;
+}
+
+Date today() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+} // namespace
+
+Table::Table(Session& session, std::string path, const OpenOptions& options)
+    : session_(session), path_(std::move(path)), exclusive_(options.exclusive),
+      repairIndex_(options.repairIndex) {
+    alias_ = options.alias.empty() ? upper(tableNameOf(path_)) : upper(options.alias);
+    OpenMode mode = OpenMode::ReadWrite;
+    if (::access(path_.c_str(), W_OK) != 0) {
+        mode = OpenMode::ReadOnly;
+        readOnly_ = true;
+    }
+    dbf_ = DbfFile::open(path_, mode);
+    locks_ = std::make_unique<TableLocks>(dbf_->file());
+    // A read-only file cannot carry an exclusive lock; nobody can write it either.
+    if (!locks_->acquireOpen(exclusive_ && !readOnly_))
+        throw StoreError(ErrorCode::InUse, path_,
+                         exclusive_ ? "the table is in use by another user; it cannot be opened "
+                                      "for exclusive use"
+                                    : "the table is open for exclusive use by another user");
+    committed_ = dbf_->refreshRecordCount();
+    rec_.resize(header().recordLength);
+    openIndex();
+    if (!options.order.empty()) setOrder(options.order);
+    goTop();
+}
+
+Table::~Table() {
+    if (locks_) {
+        locks_->unlockAllRecords();
+        locks_->releaseOpen();
+    }
+}
+
+std::string Table::name() const {
+    return tableNameOf(path_);
+}
+
+int Table::fieldCount() const {
+    int n = 0;
+    for (const auto& f : header().fields)
+        if (!f.system) ++n;
+    return n;
+}
+
+int Table::fieldIndex(std::string_view name) const {
+    return header().fieldIndex(name);
+}
+
+const FieldDef& Table::field(int index) const {
+    if (index < 0 || index >= int(header().fields.size()))
+        throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(index));
+    return header().fields[size_t(index)];
+}
+
+// ---------------------------------------------------------------------------------------
+// index tags
+
+std::vector<idx::TagDef> Table::catalogTags() const {
+    const KnownTags* known = knownTagsFor(name());
+    if (!known) return {};
+    std::vector<idx::TagDef> out;
+    for (const auto& t : known->tags) {
+        // A received table may lack a field of a known tag (an old layout): that tag waits
+        // for the layout upgrade instead of failing the open.
+        bool ok = true;
+        size_t start = 0;
+        while (start <= t.expr.size()) {
+            size_t plus = t.expr.find('+', start);
+            std::string f =
+                t.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            if (fieldIndex(f) < 0) ok = false;
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+        if (ok) out.push_back(t);
+    }
+    return out;
+}
+
+void Table::openIndex() {
+    idxPath_ = companionPath(path_, ".cdx");
+    idx::Health health = idx::Health::Missing;
+    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), health);
+    if (!idx_ && !readOnly_ && repairIndex_) {
+        // Missing, damaged, stale, foreign or sorted by another collator version: a table the
+        // program knows gets its tags rebuilt from the table, under the write lock (another
+        // workstation may be doing the same).
+        std::vector<idx::TagDef> tags = catalogTags();
+        if (!tags.empty()) {
+            locks_->lockWrite();
+            try {
+                committed_ = dbf_->refreshRecordCount();
+                idx::Health again = idx::Health::Missing;
+                idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), again);
+                if (!idx_) {
+                    tags_.clear();
+                    for (const auto& t : tags) {
+                        Tag tg;
+                        tg.def = t;
+                        tags_.push_back(std::move(tg));
+                    }
+                    resolveTags();
+                    rebuildIndex(tags);
+                }
+            } catch (...) {
+                locks_->unlockWrite();
+                throw;
+            }
+            locks_->unlockWrite();
+        }
+    }
+    resolveTags();
+}
+
+void Table::resolveTags() {
+    tags_.clear();
+    cursors_.clear();
+    if (!idx_) return;
+    for (const auto& info : idx_->tags()) {
+        Tag t;
+        t.def = idx::TagDef{info.name, info.expr, info.type, info.descending};
+        t.overlay = decltype(t.overlay)(EntryLess{info.descending});
+        size_t start = 0;
+        for (;;) {
+            size_t plus = info.expr.find('+', start);
+            std::string f = info.expr.substr(start, plus == std::string::npos ? std::string::npos
+                                                                              : plus - start);
+            int fi = fieldIndex(f);
+            if (fi < 0)
+                throw StoreError(ErrorCode::BadIndex, idxPath_,
+                                 "tag " + info.name + " names a field the table lacks: " + f);
+            t.fields.push_back(fi);
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+        tags_.push_back(std::move(t));
+        cursors_.push_back(idx_->cursor(int(tags_.size()) - 1));
+    }
+    if (!orderName_.empty()) {
+        orderTag_ = -1;
+        for (size_t i = 0; i < tags_.size(); ++i)
+            if (upper(tags_[i].def.name) == upper(orderName_)) orderTag_ = int(i);
+        if (orderTag_ < 0) orderName_.clear();
+    }
+}
+
+std::vector<std::string> Table::tagNames() const {
+    std::vector<std::string> out;
+    for (const auto& t : tags_) out.push_back(t.def.name);
+    return out;
+}
+
+std::vector<idx::TagDef> Table::tagDefs() const {
+    std::vector<idx::TagDef> out;
+    for (const auto& t : tags_) out.push_back(t.def);
+    return out;
+}
+
+void Table::setOrder(std::string_view tag) {
+    if (tag.empty()) {
+        orderTag_ = -1;
+        orderName_.clear();
+        return;
+    }
+    for (size_t i = 0; i < tags_.size(); ++i) {
+        if (upper(tags_[i].def.name) == upper(tag)) {
+            orderTag_ = int(i);
+            orderName_ = tags_[i].def.name;
+            if (hasRecord()) curKey_ = keyOf(tags_[i], rec_.data());
+            return;
+        }
+    }
+    throw StoreError(ErrorCode::Usage, path_, "no index tag " + std::string(tag));
+}
+
+std::string Table::keyOf(const Tag& tag, const uint8_t* rec) const {
+    const RecordCodec& codec = dbf_->codec();
+    if (tag.def.type == idx::KeyType::Text) {
+        std::string text;
+        for (int f : tag.fields) {
+            Value v = codec.get(rec, f, 0);
+            if (auto* s = std::get_if<std::string>(&v))
+                text += *s;
+            else if (auto* d = std::get_if<Date>(&v)) {
+                // dtos() inside a text expression: eight digits
+                char buf[16];
+                std::snprintf(buf, sizeof buf, "%08d", d->ymd);
+                text += buf;
+            }
+        }
+        return idx::textKey(text);
+    }
+    Value v = codec.get(rec, tag.fields.front(), 0);
+    switch (tag.def.type) {
+    case idx::KeyType::Date:
+        return idx::dateKey(std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
+    case idx::KeyType::Number: {
+        int scale = field(tag.fields.front()).decimals;
+        if (auto* d = std::get_if<Decimal>(&v)) return idx::numberKey(*d, scale);
+        if (auto* i = std::get_if<int64_t>(&v)) return idx::numberKey(Decimal(*i, 0), scale);
+        return idx::numberKey(Decimal(0, 0), scale);
+    }
+    case idx::KeyType::Logical:
+        return idx::logicalKey(std::holds_alternative<bool>(v) && std::get<bool>(v));
+    default:
+        break;
+    }
+    return {};
+}
+
+std::string Table::seekKey(const Tag& tag, const Value& value) const {
+    switch (tag.def.type) {
+    case idx::KeyType::Text:
+        if (auto* s = std::get_if<std::string>(&value)) return idx::textKey(*s);
+        break;
+    case idx::KeyType::Date:
+        if (auto* d = std::get_if<Date>(&value)) return idx::dateKey(*d);
+        break;
+    case idx::KeyType::Number: {
+        int scale = field(tag.fields.front()).decimals;
+        if (auto* d = std::get_if<Decimal>(&value)) return idx::numberKey(*d, scale);
+        if (auto* i = std::get_if<int64_t>(&value)) return idx::numberKey(Decimal(*i, 0), scale);
+        break;
+    }
+    case idx::KeyType::Logical:
+        if (auto* b = std::get_if<bool>(&value)) return idx::logicalKey(*b);
+        break;
+    }
+    throw StoreError(ErrorCode::Usage, path_,
+                     "the value sought does not fit the key of tag " + tag.def.name);
+}
+
+// ---------------------------------------------------------------------------------------
+// records
+
+uint32_t Table::committedCount(bool refresh) {
+    if (refresh && !exclusive_) committed_ = dbf_->refreshRecordCount();
+    return committed_;
+}
+
+bool Table::exists(uint32_t recno) {
+    if (recno == 0) return false;
+    if (isPending(recno)) return recno - kPendingBase <= pendingCount_;
+    if (recno <= committed_) return true;
+    return recno <= committedCount(true);
+}
+
+const uint8_t* Table::image(uint32_t recno) {
+    if (isPending(recno))
+        return pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength;
+    if (!images_.empty()) {
+        auto it = images_.find(recno);
+        if (it != images_.end()) return it->second.data();
+    }
+    const size_t len = header().recordLength;
+    if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
+        uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
+        if (recno > committed_) count = 1;
+        block_.resize(size_t(count) * len);
+        dbf_->readRecords(recno, count, block_.data());
+        blockFirst_ = recno;
+        blockCount_ = count;
+    }
+    return block_.data() + size_t(recno - blockFirst_) * len;
+}
+
+void Table::load(uint32_t recno) {
+    const uint8_t* p = image(recno);
+    std::memcpy(rec_.data(), p, rec_.size());
+}
+
+void Table::positionAt(uint32_t recno, std::string key) {
+    recno_ = recno;
+    curKey_ = std::move(key);
+    eof_ = false;
+    bof_ = false;
+    load(recno);
+    if (orderTag_ >= 0 && curKey_.empty()) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
+}
+
+void Table::setEof() {
+    recno_ = 0;
+    curKey_.clear();
+    eof_ = true;
+    bof_ = false;
+    std::vector<uint8_t> blank = dbf_->codec().blankRecord();
+    std::memcpy(rec_.data(), blank.data(), rec_.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// navigation
+
+bool Table::walkNatural(uint32_t from, bool forward) {
+    // from == 0: start at the beginning (forward) or the end (backward)
+    uint32_t r = from;
+    for (;;) {
+        if (forward) {
+            if (r == 0)
+                r = 1;
+            else if (isPending(r))
+                ++r;
+            else {
+                ++r;
+            }
+            if (!isPending(r) && r > committed_ && r > committedCount(true)) r = kPendingBase + 1;
+            if (isPending(r) && r - kPendingBase > pendingCount_) return false;
+        } else {
+            if (r == 0) {
+                r = pendingCount_ ? kPendingBase + pendingCount_ : committedCount(true);
+                if (r == 0) return false;
+            } else if (isPending(r)) {
+                r = r - 1 == kPendingBase ? committed_ : r - 1;
+                if (r == 0) return false;
+            } else {
+                if (r <= 1) return false;
+                --r;
+            }
+        }
+        if (!hidden(r)) {
+            positionAt(r, {});
+            return true;
+        }
+    }
+}
+
+bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
+    auto& c = *cursors_[size_t(tag)];
+    bool ok;
+    if (!from)
+        ok = forward ? c.first() : c.last();
+    else if (forward)
+        ok = c.seekGE(from->key, from->recno + 1);
+    else
+        ok = c.seekGE(from->key, from->recno) ? c.prev() : c.last();
+    while (ok) {
+        const idx::Entry& e = c.entry();
+        // Entries of records this transaction changed are shadowed by the overlay's keys.
+        if (images_.empty() || images_.find(e.recno) == images_.end()) {
+            out.key = e.key;
+            out.recno = e.recno;
+            return true;
+        }
+        ok = forward ? c.next() : c.prev();
+    }
+    return false;
+}
+
+bool Table::overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const {
+    const auto& s = tag.overlay;
+    if (s.empty()) return false;
+    decltype(s.begin()) it;
+    if (forward) {
+        it = from ? s.upper_bound({from->key, from->recno}) : s.begin();
+        if (it == s.end()) return false;
+    } else {
+        it = from ? s.lower_bound({from->key, from->recno}) : s.end();
+        if (it == s.begin()) return false;
+        --it;
+    }
+    out.key = it->first;
+    out.recno = it->second;
+    return true;
+}
+
+bool Table::stepOrdered(const Pos* from, bool forward, Pos& out) {
+    const Tag& tag = tags_[size_t(orderTag_)];
+    Pos a, b;
+    bool ha = committedStep(orderTag_, from, forward, a);
+    bool hb = overlayStep(tag, from, forward, b);
+    if (!ha && !hb) return false;
+    if (ha && hb) {
+        auto ka = std::make_pair(a.key, a.recno);
+        auto kb = std::make_pair(b.key, b.recno);
+        bool aFirst = forward ? tag.overlay.key_comp()(ka, kb) : tag.overlay.key_comp()(kb, ka);
+        out = aFirst ? a : b;
+    } else {
+        out = ha ? a : b;
+    }
+    return true;
+}
+
+bool Table::walkVisible(const Pos* from, bool forward) {
+    if (!exclusive_) idx_->refresh();
+    Pos cur;
+    const Pos* at = from;
+    Pos next;
+    for (;;) {
+        if (!stepOrdered(at, forward, next)) return false;
+        if (!isPending(next.recno) && next.recno > committed_) committedCount(true);
+        if (exists(next.recno) && !hidden(next.recno)) {
+            positionAt(next.recno, next.key);
+            return true;
+        }
+        cur = next;
+        at = &cur;
+    }
+}
+
+void Table::goTop() {
+    invalidateBlock();
+    found_ = false;
+    bool ok = orderTag_ < 0 ? walkNatural(0, true) : walkVisible(nullptr, true);
+    if (!ok) {
+        setEof();
+        bof_ = true;
+    }
+}
+
+void Table::goBottom() {
+    invalidateBlock();
+    found_ = false;
+    bool ok = orderTag_ < 0 ? walkNatural(0, false) : walkVisible(nullptr, false);
+    if (!ok) {
+        setEof();
+        bof_ = true;
+    }
+}
+
+void Table::skip(int64_t n) {
+    found_ = false;
+    if (n == 0) {
+        if (hasRecord()) load(recno_);
+        return;
+    }
+    bool forward = n > 0;
+    int64_t steps = forward ? n : -n;
+    if (eof_) {
+        if (forward) return;
+        // From the end, one step back lands on the last record.
+        goBottom();
+        --steps;
+        if (eof_) return;
+    }
+    for (int64_t i = 0; i < steps; ++i) {
+        uint32_t at = recno_;
+        Pos here{curKey_, recno_};
+        bool ok = orderTag_ < 0 ? walkNatural(at, forward) : walkVisible(&here, forward);
+        if (!ok) {
+            if (forward) {
+                setEof();
+            } else {
+                // Before the first record: BOF, staying on the first record.
+                if (!hasRecord()) goTop();
+                bof_ = true;
+            }
+            return;
+        }
+    }
+}
+
+void Table::goTo(uint32_t recno) {
+    found_ = false;
+    invalidateBlock();
+    if (!exists(recno)) {
+        setEof();
+        return;
+    }
+    positionAt(recno, {});
+}
+
+bool Table::seek(const Value& value) {
+    bool exact = seekNear(value);
+    if (!exact) setEof();
+    found_ = exact;
+    return exact;
+}
+
+bool Table::seekNear(const Value& value) {
+    if (orderTag_ < 0) throw StoreError(ErrorCode::Usage, path_, "seek without an index order");
+    invalidateBlock();
+    const Tag& tag = tags_[size_t(orderTag_)];
+    std::string key = seekKey(tag, value);
+    // Stepping forward from (key, 0) lands on the first entry at or after (key, 1) in the
+    // tag's order (record numbers start at 1).
+    Pos from{key, 0};
+    bool ok = walkVisible(&from, true);
+    if (!ok) {
+        setEof();
+        found_ = false;
+        return false;
+    }
+    found_ = curKey_ == key;
+    return found_;
+}
+
+// ---------------------------------------------------------------------------------------
+// values
+
+Value Table::get(int f) const {
+    if (f < 0 || f >= int(header().fields.size()))
+        throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(f));
+    return dbf_->codec().get(rec_.data(), f, recno());
+}
+
+Value Table::get(std::string_view name) const {
+    int f = fieldIndex(name);
+    if (f < 0) throw StoreError(ErrorCode::NotFound, path_, "no field " + std::string(name));
+    return get(f);
+}
+
+std::string Table::text(std::string_view name) const {
+    Value v = get(name);
+    if (auto* s = std::get_if<std::string>(&v)) return *s;
+    if (isNull(v)) return {};
+    throw StoreError(ErrorCode::Usage, path_, "field " + std::string(name) + " is not text");
+}
+
+std::string Table::trimmed(std::string_view name) const {
+    return rtrim(text(name));
+}
+
+Decimal Table::number(std::string_view name) const {
+    Value v = get(name);
+    if (auto* d = std::get_if<Decimal>(&v)) return *d;
+    if (auto* i = std::get_if<int64_t>(&v)) return Decimal(*i, 0);
+    if (isNull(v)) return {};
+    throw StoreError(ErrorCode::Usage, path_, "field " + std::string(name) + " is not a number");
+}
+
+Date Table::date(std::string_view name) const {
+    Value v = get(name);
+    if (auto* d = std::get_if<Date>(&v)) return *d;
+    if (isNull(v)) return {};
+    throw StoreError(ErrorCode::Usage, path_, "field " + std::string(name) + " is not a date");
+}
+
+bool Table::logical(std::string_view name) const {
+    Value v = get(name);
+    if (auto* b = std::get_if<bool>(&v)) return *b;
+    if (isNull(v)) return false;
+    throw StoreError(ErrorCode::Usage, path_, "field " + std::string(name) + " is not logical");
+}
+
+bool Table::deleted() const {
+    return hasRecord() && RecordCodec::isDeleted(rec_.data());
+}
+
+// ---------------------------------------------------------------------------------------
+// writes
+
+namespace {
+// Runs one write inside the session's transaction, or as a transaction of its own.
+template <typename F> void inTransaction(Session& s, F&& f) {
+    if (s.inTransaction()) {
+        f();
+        return;
+    }
+    s.begin();
+    try {
+        f();
+    } catch (...) {
+        s.rollback();
+        throw;
+    }
+    s.commit();
+}
+} // namespace
+
+void Table::appendBlank() {
+    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
+    inTransaction(session_, [&] {
+        session_.noteAppend(*this);
+        std::vector<uint8_t> blank = dbf_->codec().blankRecord();
+        pending_.insert(pending_.end(), blank.begin(), blank.end());
+        ++pendingCount_;
+        uint32_t recno = kPendingBase + pendingCount_;
+        for (auto& t : tags_) t.overlay.insert({keyOf(t, blank.data()), recno});
+        positionAt(recno, {});
+    });
+}
+
+std::vector<uint8_t> Table::currentImageCopy(uint32_t recno) {
+    const uint8_t* p = image(recno);
+    return std::vector<uint8_t>(p, p + header().recordLength);
+}
+
+void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present) {
+    // Drop the overlay key of the image being replaced, then add the new one.
+    bool hadOverlay = isPending(recno) || images_.count(recno) != 0;
+    if (hadOverlay) {
+        const uint8_t* old = image(recno);
+        for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
+    }
+    if (!present) {
+        images_.erase(recno);
+        invalidateBlock();
+        return;
+    }
+    if (isPending(recno)) {
+        std::memcpy(pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength,
+                    bytes, header().recordLength);
+    } else {
+        images_[recno].assign(bytes, bytes + header().recordLength);
+    }
+    for (auto& t : tags_) t.overlay.insert({keyOf(t, bytes), recno});
+}
+
+void Table::writeImage(uint32_t recno, const std::vector<uint8_t>& bytes) {
+    session_.noteWrite(*this, recno);
+    setOverlayImage(recno, bytes.data(), true);
+    if (recno == recno_) {
+        std::memcpy(rec_.data(), bytes.data(), rec_.size());
+        if (orderTag_ >= 0) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
+    }
+}
+
+void Table::replace(std::string_view name, const Value& value) {
+    int f = fieldIndex(name);
+    if (f < 0) throw StoreError(ErrorCode::NotFound, path_, "no field " + std::string(name));
+    replace(f, value);
+}
+
+void Table::replace(int f, const Value& value) {
+    if (!hasRecord()) throw StoreError(ErrorCode::Usage, path_, "replace without a current record");
+    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
+    std::vector<uint8_t> img(rec_);
+    dbf_->codec().set(img.data(), f, value); // refuses before anything is written
+    inTransaction(session_, [&] { writeImage(recno_, img); });
+}
+
+void Table::deleteRecord() {
+    if (!hasRecord()) return;
+    std::vector<uint8_t> img(rec_);
+    RecordCodec::setDeleted(img.data(), true);
+    inTransaction(session_, [&] { writeImage(recno_, img); });
+}
+
+void Table::recall() {
+    if (!hasRecord()) return;
+    std::vector<uint8_t> img(rec_);
+    RecordCodec::setDeleted(img.data(), false);
+    inTransaction(session_, [&] { writeImage(recno_, img); });
+}
+
+void Table::popPending() {
+    if (pendingCount_ == 0) return;
+    uint32_t recno = kPendingBase + pendingCount_;
+    const uint8_t* old = image(recno);
+    for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
+    --pendingCount_;
+    pending_.resize(size_t(pendingCount_) * header().recordLength);
+    if (recno_ == recno) setEof();
+}
+
+void Table::discardChanges() {
+    images_.clear();
+    pending_.clear();
+    pendingCount_ = 0;
+    for (auto& t : tags_) t.overlay.clear();
+    invalidateBlock();
+}
+
+// ---------------------------------------------------------------------------------------
+// commit: called by the session with the table's write lock held
+
+void Table::prepareCommit(std::vector<JournalOp>& ops) {
+    const uint32_t base = dbf_->refreshRecordCount();
+    committed_ = base;
+    const DbfHeader& h = header();
+    const uint32_t total = base + pendingCount_;
+    commitMap_.resize(pendingCount_);
+    for (uint32_t i = 0; i < pendingCount_; ++i) commitMap_[i] = base + i + 1;
+
+    // Appended records go straight beyond the committed end: invisible until the journal
+    // writes the new record count, and so never copied through the journal.
+    if (pendingCount_) {
+        File& f = dbf_->file();
+        const size_t chunk = size_t(1) << 20;
+        for (size_t off = 0; off < pending_.size(); off += chunk) {
+            size_t n = std::min(chunk, pending_.size() - off);
+            f.writeAt(dbf_->recordOffset(base + 1) + off,
+                      std::span<const uint8_t>(pending_.data() + off, n));
+        }
+        f.sync();
+    }
+    for (const auto& [recno, img] : images_) {
+        JournalOp op;
+        op.kind = JournalOp::Kind::Write;
+        op.path = path_;
+        op.offset = dbf_->recordOffset(recno);
+        op.bytes = img;
+        ops.push_back(std::move(op));
+    }
+    DbfHeader nh = h;
+    nh.recordCount = total;
+    nh.lastUpdate = today();
+    JournalOp hop;
+    hop.kind = JournalOp::Kind::Write;
+    hop.path = path_;
+    hop.offset = 0;
+    hop.bytes.resize(32);
+    encodeHeaderPrefix(nh, hop.bytes.data());
+    ops.push_back(std::move(hop));
+    JournalOp eofOp;
+    eofOp.kind = JournalOp::Kind::Write;
+    eofOp.path = path_;
+    eofOp.offset = uint64_t(h.headerLength) + uint64_t(total) * h.recordLength;
+    eofOp.bytes = {0x1A};
+    ops.push_back(std::move(eofOp));
+
+    if (idx_) {
+        idx_->refresh();
+        auto upd = idx_->beginUpdate();
+        std::vector<uint8_t> disk(h.recordLength);
+        for (const auto& [recno, img] : images_) {
+            dbf_->readRecord(recno, disk.data());
+            for (size_t t = 0; t < tags_.size(); ++t) {
+                std::string oldKey = keyOf(tags_[t], disk.data());
+                std::string newKey = keyOf(tags_[t], img.data());
+                if (oldKey == newKey) continue;
+                upd->erase(int(t), oldKey, recno);
+                upd->insert(int(t), newKey, recno);
+            }
+        }
+        for (uint32_t i = 0; i < pendingCount_; ++i) {
+            const uint8_t* rec = pending_.data() + size_t(i) * h.recordLength;
+            for (size_t t = 0; t < tags_.size(); ++t)
+                upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
+        }
+        upd->setSignature(signatureOf(h, total));
+        for (auto& w : upd->finish()) {
+            JournalOp op;
+            op.kind = JournalOp::Kind::Write;
+            op.path = idxPath_;
+            op.offset = w.offset;
+            op.bytes = std::move(w.bytes);
+            ops.push_back(std::move(op));
+        }
+    }
+}
+
+void Table::finishCommit() {
+    committed_ = dbf_->refreshRecordCount();
+    if (isPending(recno_)) {
+        uint32_t i = recno_ - kPendingBase - 1;
+        recno_ = i < commitMap_.size() ? commitMap_[i] : 0;
+    }
+    discardChanges();
+    commitMap_.clear();
+    if (idx_) idx_->refresh();
+    if (recno_ != 0 && !eof_) positionAt(recno_, {});
+}
+
+// ---------------------------------------------------------------------------------------
+// counts and locks
+
+uint32_t Table::recordCount() {
+    return committedCount(true) + pendingCount_;
+}
+
+uint32_t Table::visibleCount() {
+    uint32_t n = 0;
+    uint32_t total = committedCount(true);
+    invalidateBlock();
+    for (uint32_t r = 1; r <= total; ++r)
+        if (!imageDeleted(r)) ++n;
+    for (uint32_t i = 1; i <= pendingCount_; ++i)
+        if (!imageDeleted(kPendingBase + i)) ++n;
+    invalidateBlock();
+    return n;
+}
+
+bool Table::lockRecord() {
+    return hasRecord() && lockRecord(recno_);
+}
+
+bool Table::lockRecord(uint32_t recno) {
+    if (isPending(recno)) return true; // nobody else can see it yet
+    if (readOnly_) return false;
+    return locks_->tryLockRecord(recno);
+}
+
+void Table::unlockRecord(uint32_t recno) {
+    if (!isPending(recno)) locks_->unlockRecord(recno);
+}
+
+void Table::unlockAll() {
+    locks_->unlockAllRecords();
+}
+
+// ---------------------------------------------------------------------------------------
+// maintenance
+
+void Table::requireMaintenance(const char* what) const {
+    if (!exclusive_)
+        throw StoreError(ErrorCode::InUse, path_,
+                         std::string(what) + " needs the table opened for exclusive use");
+    if (hasChanges() || session_.inTransaction())
+        throw StoreError(ErrorCode::Transaction, path_,
+                         std::string(what) + " is not allowed inside a transaction");
+    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
+}
+
+void Table::reopenAfterRewrite() {
+    std::vector<idx::TagDef> tags = tagDefs();
+    if (tags.empty()) tags = catalogTags();
+    locks_->releaseOpen();
+    locks_.reset();
+    dbf_.reset();
+    dbf_ = DbfFile::open(path_, OpenMode::ReadWrite);
+    locks_ = std::make_unique<TableLocks>(dbf_->file());
+    if (!locks_->acquireOpen(true))
+        throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
+    committed_ = dbf_->refreshRecordCount();
+    rec_.assign(header().recordLength, ' ');
+    invalidateBlock();
+    std::string order = orderName_;
+    // Tags whose fields went away cannot be kept.
+    std::vector<idx::TagDef> keep;
+    for (const auto& t : tags) {
+        bool ok = true;
+        size_t start = 0;
+        for (;;) {
+            size_t plus = t.expr.find('+', start);
+            if (fieldIndex(t.expr.substr(start, plus == std::string::npos ? std::string::npos
+                                                                          : plus - start)) < 0)
+                ok = false;
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+        if (ok) keep.push_back(t);
+    }
+    idx_.reset();
+    tags_.clear();
+    cursors_.clear();
+    if (!keep.empty()) rebuildIndex(keep);
+    orderName_ = order;
+    resolveTags();
+    goTop();
+}
+
+void Table::pack() {
+    requireMaintenance("pack");
+    std::vector<FieldSpec> specs;
+    for (const auto& f : header().fields)
+        if (!f.system) specs.push_back(FieldSpec{f.name, f.type, f.length, f.decimals});
+    rewriteDbf(path_, specs, true);
+    reopenAfterRewrite();
+}
+
+void Table::zap() {
+    requireMaintenance("zap");
+    zapDbf(path_);
+    reopenAfterRewrite();
+}
+
+void Table::alter(const std::vector<FieldSpec>& fields) {
+    requireMaintenance("a structure change");
+    rewriteDbf(path_, fields, false);
+    reopenAfterRewrite();
+}
+
+void Table::addField(const FieldSpec& f) {
+    if (fieldIndex(f.name) >= 0) return;
+    std::vector<FieldSpec> specs;
+    for (const auto& d : header().fields)
+        if (!d.system) specs.push_back(FieldSpec{d.name, d.type, d.length, d.decimals});
+    specs.push_back(f);
+    alter(specs);
+}
+
+void Table::widenField(std::string_view name, int length) {
+    int fi = fieldIndex(name);
+    if (fi < 0) throw StoreError(ErrorCode::NotFound, path_, "no field " + std::string(name));
+    if (field(fi).length >= length) return;
+    std::vector<FieldSpec> specs;
+    for (const auto& d : header().fields)
+        if (!d.system)
+            specs.push_back(
+                FieldSpec{d.name, d.type, &d == &field(fi) ? length : d.length, d.decimals});
+    alter(specs);
+}
+
+void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
+    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
+    if (hasChanges())
+        throw StoreError(ErrorCode::Transaction, path_, "reindex with uncommitted changes");
+    // Work on the tag definitions resolved against this table's fields.
+    std::vector<Tag> work;
+    for (const auto& d : defs) {
+        Tag t;
+        t.def = d;
+        size_t start = 0;
+        for (;;) {
+            size_t plus = d.expr.find('+', start);
+            std::string f =
+                d.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+            int fi = fieldIndex(f);
+            if (fi < 0)
+                throw StoreError(ErrorCode::Usage, path_,
+                                 "tag " + d.name + ": the table has no field " + f);
+            t.fields.push_back(fi);
+            if (plus == std::string::npos) break;
+            start = plus + 1;
+        }
+        // The key kind follows the field: text for text fields and concatenations.
+        const FieldDef& fd = field(t.fields.front());
+        if (t.fields.size() > 1 || fd.type == 'C')
+            t.def.type = idx::KeyType::Text;
+        else if (fd.type == 'D')
+            t.def.type = idx::KeyType::Date;
+        else if (fd.type == 'L')
+            t.def.type = idx::KeyType::Logical;
+        else
+            t.def.type = idx::KeyType::Number;
+        work.push_back(std::move(t));
+    }
+    uint32_t total = dbf_->refreshRecordCount();
+    committed_ = total;
+    std::vector<std::vector<idx::Entry>> entries(work.size());
+    for (auto& e : entries) e.reserve(total);
+    const size_t len = header().recordLength;
+    std::vector<uint8_t> buf(size_t(kBlockRecords) * 16 * len);
+    for (uint32_t r = 1; r <= total;) {
+        uint32_t n = std::min<uint32_t>(kBlockRecords * 16, total - r + 1);
+        dbf_->readRecords(r, n, buf.data());
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t* rec = buf.data() + size_t(i) * len;
+            for (size_t t = 0; t < work.size(); ++t)
+                entries[t].push_back(idx::Entry{keyOf(work[t], rec), r + i});
+        }
+        r += n;
+    }
+    std::vector<idx::TagDef> finalDefs;
+    for (const auto& t : work) finalDefs.push_back(t.def);
+    cursors_.clear();
+    idx_.reset();
+    idx::IndexFile::build(idxPath_, finalDefs, entries, signatureOf(header(), total));
+    idx::Health health = idx::Health::Missing;
+    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+    if (!idx_)
+        throw StoreError(ErrorCode::BadIndex, idxPath_, "the rebuilt index file does not open");
+    std::string order = orderName_;
+    resolveTags();
+    orderName_ = order;
+    invalidateBlock();
+}
+
+void Table::reindex() {
+    std::vector<idx::TagDef> tags;
+    const KnownTags* known = knownTagsFor(name());
+    if (known) {
+        tags = catalogTags();
+        if (known->keepOthers) {
+            for (const auto& t : tagDefs()) {
+                bool listed = false;
+                for (const auto& k : tags)
+                    if (upper(k.name) == upper(t.name)) listed = true;
+                if (!listed) tags.push_back(t);
+            }
+        }
+    } else {
+        tags = tagDefs();
+    }
+    if (tags.empty()) return;
+    rebuildIndex(tags);
+}
+
+std::vector<std::string> Table::check() {
+    std::vector<std::string> problems;
+    const uint32_t total = dbf_->refreshRecordCount();
+    committed_ = total;
+    const uint64_t need = uint64_t(header().headerLength) + uint64_t(total) * header().recordLength;
+    uint64_t size = dbf_->file().size();
+    if (size < need)
+        problems.push_back(path_ + ": the file is shorter than its header says (" +
+                           std::to_string(size) + " < " + std::to_string(need) + ")");
+    std::vector<uint8_t> rec(header().recordLength);
+    for (uint32_t r = 1; r <= total && problems.empty(); ++r) {
+        dbf_->readRecord(r, rec.data());
+        if (rec[0] != ' ' && rec[0] != '*')
+            problems.push_back(path_ + ": record " + std::to_string(r) +
+                               " has an invalid deleted mark");
+        for (size_t f = 0; f < header().fields.size(); ++f) {
+            if (header().fields[f].system) continue;
+            try {
+                (void)dbf_->codec().get(rec.data(), int(f), r);
+            } catch (const StoreError& e) {
+                problems.push_back(e.what());
+            }
+        }
+    }
+    if (!idx_) {
+        idx::Health health = idx::Health::Missing;
+        auto probe = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+        if (health != idx::Health::Missing && !probe)
+            problems.push_back(idxPath_ + ": the index file is not usable (it will be rebuilt)");
+        return problems;
+    }
+    idx_->refresh();
+    for (auto& p : idx_->checkStructure()) problems.push_back(idxPath_ + ": " + p);
+    if (idx_->signature().recordCount != total)
+        problems.push_back(idxPath_ + ": the index was made for " +
+                           std::to_string(idx_->signature().recordCount) +
+                           " records, the table has " + std::to_string(total));
+    for (size_t t = 0; t < tags_.size(); ++t) {
+        std::vector<idx::Entry> have;
+        idx_->collectEntries(int(t), have);
+        std::vector<idx::Entry> want;
+        want.reserve(total);
+        for (uint32_t r = 1; r <= total; ++r) {
+            dbf_->readRecord(r, rec.data());
+            want.push_back(idx::Entry{keyOf(tags_[t], rec.data()), r});
+        }
+        EntryLess less{tags_[t].def.descending};
+        std::sort(want.begin(), want.end(), [&](const idx::Entry& a, const idx::Entry& b) {
+            return less({a.key, a.recno}, {b.key, b.recno});
+        });
+        bool same = have.size() == want.size();
+        for (size_t i = 0; same && i < have.size(); ++i)
+            same = have[i].key == want[i].key && have[i].recno == want[i].recno;
+        if (!same)
+            problems.push_back(idxPath_ + ": tag " + tags_[t].def.name +
+                               " does not match the table (" + std::to_string(have.size()) +
+                               " entries, " + std::to_string(want.size()) + " records)");
+    }
+    return problems;
+}
+
+} // namespace wz::store

@@ -1,0 +1,239 @@
+#pragma once
+// One open table: a dBase file with its index tags, a cursor over it in natural or tag order,
+// and the writes of the session's transaction layered over the committed file. Records marked
+// deleted are invisible to every walk, seek and visible count.
+#include "core/store/dbf/dbf_file.h"
+#include "core/store/index/index_file.h"
+#include "core/store/io/table_locks.h"
+#include "core/store/store_error.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace wz::store {
+
+class Session;
+struct JournalOp;
+
+// Records appended inside a transaction get numbers above this until the commit gives them
+// their place at the end of the file.
+inline constexpr uint32_t kPendingBase = 0x80000000u;
+
+struct OpenOptions {
+    std::string alias; // default: the file name without directory and extension
+    std::string order; // tag to order by, empty for natural order
+    bool exclusive = false;
+    // false: an index file that is not usable is left alone (the service tool's check
+    // reports it) instead of being rebuilt at once.
+    bool repairIndex = true;
+};
+
+inline OpenOptions openOptions(std::string alias = {}, std::string order = {},
+                               bool exclusive = false) {
+    OpenOptions o;
+    o.alias = std::move(alias);
+    o.order = std::move(order);
+    o.exclusive = exclusive;
+    return o;
+}
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    const std::string& alias() const { return alias_; }
+    const std::string& path() const { return path_; }
+    std::string name() const; // file name without directory and extension, lower case
+    bool exclusive() const { return exclusive_; }
+    bool readOnly() const { return readOnly_; }
+
+    const DbfHeader& header() const { return dbf_->header(); }
+    int fieldCount() const;                      // visible fields (no _NullFlags)
+    int fieldIndex(std::string_view name) const; // case-insensitive, -1 when absent
+    const FieldDef& field(int index) const;
+
+    // --- order ---------------------------------------------------------------------------
+    void setOrder(std::string_view tag); // "" = natural order; unknown tag -> StoreError(Usage)
+    const std::string& order() const { return orderName_; }
+    std::vector<std::string> tagNames() const;
+    std::vector<idx::TagDef> tagDefs() const;
+    bool hasIndex() const { return idx_ != nullptr; }
+
+    // Deleted records are invisible unless shown (a hook may show them for a moment).
+    void setShowDeleted(bool show) { showDeleted_ = show; }
+    bool showDeleted() const { return showDeleted_; }
+
+    // The current record as stored, for the service tool's dump.
+    const uint8_t* recordBytes() const { return rec_.data(); }
+    const DbfFile& dbf() const { return *dbf_; }
+
+    // --- navigation ----------------------------------------------------------------------
+    void goTop();
+    void goBottom();
+    void skip(int64_t n = 1);
+    void goTo(uint32_t recno); // to that record even when it is deleted; beyond -> EOF
+    // Exact seek in the current order: the whole value compared, trailing blanks ignored.
+    // Not found -> EOF. Text tags take text; date, number and logical tags take a Value.
+    bool seek(const std::string& text) { return seek(Value(text)); }
+    bool seek(const char* text) { return seek(Value(std::string(text))); }
+    bool seek(const Value& value);
+    // Positions on the first key not less than the value; true when that key equals it.
+    bool seekNear(const Value& value);
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    bool found() const { return found_; }
+    bool hasRecord() const { return recno_ != 0 && !eof_; }
+    uint32_t recno() const { return eof_ ? 0 : recno_; }
+
+    // --- the current record ----------------------------------------------------------------
+    Value get(int field) const;
+    Value get(std::string_view name) const;
+    std::string text(std::string_view name) const;    // as stored, padding kept
+    std::string trimmed(std::string_view name) const; // trailing blanks removed
+    Decimal number(std::string_view name) const;
+    Date date(std::string_view name) const;
+    bool logical(std::string_view name) const;
+    bool deleted() const;
+
+    // --- writes (inside the session's transaction, or each one committed on its own) -------
+    void appendBlank();
+    void replace(std::string_view name, const Value& value);
+    void replace(int field, const Value& value);
+    void deleteRecord();
+    void recall();
+
+    // --- counts ----------------------------------------------------------------------------
+    uint32_t recordCount();  // every record, deleted ones and this transaction's included
+    uint32_t visibleCount(); // records not marked deleted
+
+    // --- record locks (non-blocking, never retried) ----------------------------------------
+    bool lockRecord(); // the current record
+    bool lockRecord(uint32_t recno);
+    void unlockRecord(uint32_t recno);
+    void unlockAll();
+
+    // --- maintenance: exclusive use, no pending writes -------------------------------------
+    void pack();
+    void zap();
+    // Structure change keeping every record and every other value: fields by name.
+    void alter(const std::vector<FieldSpec>& fields);
+    void addField(const FieldSpec& field);
+    void widenField(std::string_view name, int length);
+    // Rebuilds the index file with exactly these tags.
+    void rebuildIndex(const std::vector<idx::TagDef>& tags);
+    // Rebuilds the tags the program knows for this table (keeping others where the catalog
+    // says so), or the file's own tags for a table it does not know.
+    void reindex();
+    // Integrity check of the table file and of every tag against the table: one line a
+    // problem, empty when all is well.
+    std::vector<std::string> check();
+
+private:
+    friend class Session;
+    Table(Session& session, std::string path, const OpenOptions& options);
+
+    // Entries in a tag's order: keys ascending (descending for a descending tag), then
+    // record numbers ascending, as the index file keeps them.
+    struct EntryLess {
+        bool descending = false;
+        bool operator()(const std::pair<std::string, uint32_t>& a,
+                        const std::pair<std::string, uint32_t>& b) const {
+            int c = a.first.compare(b.first);
+            if (descending) c = -c;
+            return c != 0 ? c < 0 : a.second < b.second;
+        }
+    };
+    struct Tag {
+        idx::TagDef def;
+        std::vector<int> fields;
+        // keys of this transaction's records
+        std::set<std::pair<std::string, uint32_t>, EntryLess> overlay{EntryLess{}};
+    };
+    struct Pos {
+        std::string key;
+        uint32_t recno = 0;
+    };
+
+    // opening and index health
+    void openIndex();
+    void resolveTags();
+    std::vector<idx::TagDef> catalogTags() const;
+    void requireMaintenance(const char* what) const;
+    void reopenAfterRewrite();
+
+    // records
+    uint32_t committedCount(bool refresh);
+    bool isPending(uint32_t recno) const { return recno > kPendingBase; }
+    bool exists(uint32_t recno);
+    const uint8_t* image(uint32_t recno);
+    bool imageDeleted(uint32_t recno) { return RecordCodec::isDeleted(image(recno)); }
+    bool hidden(uint32_t recno) { return !showDeleted_ && imageDeleted(recno); }
+    void load(uint32_t recno);
+    std::string keyOf(const Tag& tag, const uint8_t* rec) const;
+    std::string seekKey(const Tag& tag, const Value& value) const;
+
+    // ordered walk over committed entries merged with this transaction's
+    bool stepOrdered(const Pos* from, bool forward, Pos& out);
+    bool committedStep(int tag, const Pos* from, bool forward, Pos& out);
+    bool overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const;
+    bool walkVisible(const Pos* from, bool forward);
+    bool walkNatural(uint32_t from, bool forward);
+    void positionAt(uint32_t recno, std::string key);
+    void setEof();
+    void invalidateBlock() { blockCount_ = 0; }
+
+    // transaction overlay (driven by Session)
+    void writeImage(uint32_t recno, const std::vector<uint8_t>& bytes);
+    void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present);
+    bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
+    std::vector<uint8_t> currentImageCopy(uint32_t recno);
+    void popPending();
+    void prepareCommit(std::vector<JournalOp>& ops);
+    void finishCommit();
+    void discardChanges();
+
+    Session& session_;
+    std::string path_;
+    std::string alias_;
+    bool exclusive_ = false;
+    bool readOnly_ = false;
+    bool repairIndex_ = true;
+    bool showDeleted_ = false;
+    std::unique_ptr<DbfFile> dbf_;
+    std::unique_ptr<TableLocks> locks_;
+    std::unique_ptr<idx::IndexFile> idx_;
+    std::string idxPath_;
+    std::vector<Tag> tags_;
+    int orderTag_ = -1;
+    std::string orderName_;
+    std::vector<std::unique_ptr<idx::IndexFile::Cursor>> cursors_;
+
+    uint32_t committed_ = 0;
+    uint32_t recno_ = 0;
+    std::string curKey_;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool found_ = false;
+    std::vector<uint8_t> rec_;
+
+    // read-ahead for natural-order scans
+    std::vector<uint8_t> block_;
+    uint32_t blockFirst_ = 0;
+    uint32_t blockCount_ = 0;
+
+    // this transaction's records: committed ones changed, and the appended ones
+    std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
+    std::vector<uint8_t> pending_;
+    uint32_t pendingCount_ = 0;
+    std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
+};
+
+} // namespace wz::store

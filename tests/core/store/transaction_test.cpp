@@ -1,0 +1,151 @@
+// Transactions: a session reads its own writes at once (the entry form reads the lines it
+// just added), nobody else sees them before the commit, and rollback undoes the innermost
+// level, other tables included.
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace wz::store;
+using wz::test::TempDir;
+
+namespace {
+
+std::vector<std::string> names(Table& t) {
+    std::vector<std::string> out;
+    for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.trimmed("nev"));
+    return out;
+}
+
+} // namespace
+
+TEST(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "forgtet", 3, {"a", "b", "c"});
+    Session mine, other;
+    Table& t = mine.open(path, openOptions("", "sorszam"));
+    Table& o = other.open(path, openOptions("", "sorszam"));
+
+    mine.begin();
+    t.appendBlank();
+    t.replace("sorszam", std::string("     7"));
+    t.replace("nev", std::string("új sor"));
+    t.goTo(2);
+    t.replace("nev", std::string("bé"));
+
+    // The session finds the line it just added through the index, and the changed one.
+    EXPECT_TRUE(t.seek(std::string("     7")));
+    EXPECT_EQ(t.trimmed("nev"), "új sor");
+    EXPECT_EQ(names(t), (std::vector<std::string>{"a", "bé", "c", "új sor"}));
+    EXPECT_EQ(t.recordCount(), 4u);
+
+    // The other session sees the committed state only.
+    EXPECT_FALSE(o.seek(std::string("     7")));
+    EXPECT_EQ(names(o), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(o.recordCount(), 3u);
+
+    mine.commit();
+    EXPECT_TRUE(o.seek(std::string("     7")));
+    EXPECT_EQ(o.recno(), 4u);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"a", "bé", "c", "új sor"}));
+    EXPECT_TRUE(t.check().empty());
+}
+
+TEST(Transaction, KeyChangeMovesTheRecordInTheOrder) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
+    Session s;
+    Table& t = s.open(path, openOptions("", "nev"));
+    s.begin();
+    ASSERT_TRUE(t.seek(std::string("f")));
+    t.replace("nev", std::string("a"));
+    EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_FALSE(t.seek(std::string("f")));
+    s.commit();
+    EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b", "d"}));
+    EXPECT_TRUE(t.check().empty());
+}
+
+TEST(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
+    TempDir dir;
+    std::string p1 = wz::test::makeHeaderTable(dir, "forg", 5, {"1", "2", "3", "4", "5"});
+    std::string p2 = wz::test::makeHeaderTable(dir, "forgtet", 2, {"x", "y"});
+    Session s;
+    Table& a = s.open(p1, openOptions("", "sorszam"));
+    Table& b = s.open(p2);
+    a.goTo(5);
+    s.begin();
+    a.appendBlank();
+    a.replace("nev", std::string("new"));
+    b.goTo(1);
+    b.replace("nev", std::string("changed"));
+    b.deleteRecord();
+    b.appendBlank();
+    s.rollback();
+    EXPECT_EQ(a.recordCount(), 5u);
+    EXPECT_EQ(b.recordCount(), 2u);
+    EXPECT_EQ(names(b), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(names(a), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(a.check().empty());
+    EXPECT_TRUE(b.check().empty());
+}
+
+TEST(Transaction, NestedLevelsRollBackInnermostFirst) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 2, {"a", "b"});
+    Session s;
+    Table& t = s.open(path);
+    s.begin();
+    t.goTo(1);
+    t.replace("nev", std::string("outer"));
+    t.appendBlank();
+    t.replace("nev", std::string("outer-new"));
+    s.begin();
+    t.goTo(1);
+    t.replace("nev", std::string("inner"));
+    t.appendBlank();
+    t.replace("nev", std::string("inner-new"));
+    EXPECT_EQ(s.level(), 2);
+    s.rollback();
+    EXPECT_EQ(names(t), (std::vector<std::string>{"outer", "b", "outer-new"}));
+    s.begin();
+    t.goTo(2);
+    t.replace("nev", std::string("kept"));
+    s.commit(); // into the outer level
+    EXPECT_EQ(names(t), (std::vector<std::string>{"outer", "kept", "outer-new"}));
+    s.rollbackAll();
+    EXPECT_EQ(s.level(), 0);
+    EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Transaction, WritesOutsideATransactionCommitEachOnTheirOwn) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 1, {"a"});
+    Session s, other;
+    Table& t = s.open(path);
+    Table& o = other.open(path);
+    t.appendBlank();
+    t.replace("nev", std::string("b"));
+    EXPECT_EQ(o.recordCount(), 2u);
+    EXPECT_EQ(names(o), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(Transaction, RefusedValueChangesNothing) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 1, {"a"});
+    Session s;
+    Table& t = s.open(path);
+    t.goTo(1);
+    // A letter Windows-1250 cannot hold is refused naming the table and the field.
+    try {
+        t.replace("nev", std::string("Ж"));
+        FAIL() << "accepted a value the code page cannot hold";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.code(), ErrorCode::CodePage);
+        std::string msg = e.what();
+        EXPECT_NE(msg.find("NEV"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("t"), std::string::npos) << msg;
+    }
+    EXPECT_THROW(t.replace("sertek", Decimal(int64_t(1) << 60, 0)), StoreError);
+    EXPECT_EQ(t.trimmed("nev"), "a");
+    EXPECT_FALSE(s.inTransaction());
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A fresh directory under the system's temporary folder, removed with everything in it when
+// the test ends. Tiny fixture installations are built inside it.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace wz::test {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "wztest-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) std::abort();
+        path_ = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+} // namespace wz::test

@@ -1,0 +1,183 @@
+// wzdb: the service engineer's command-line tool over the table store. Scripts outside the
+// program rely on its subcommands and on the dump format, so both stay as they are.
+#include "core/store/dbf/dbf_dump.h"
+#include "core/store/session.h"
+#include "core/store/store_error.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace wz::store;
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: wzdb info FILE\n"
+                 "       wzdb dump FILE [--order TAG] [--deleted]\n"
+                 "       wzdb check FILE\n"
+                 "       wzdb reindex FILE [--tag NAME=EXPR]...\n"
+                 "       wzdb pack FILE\n";
+    return 2;
+}
+
+const char* typeName(idx::KeyType t) {
+    switch (t) {
+    case idx::KeyType::Text:
+        return "text";
+    case idx::KeyType::Date:
+        return "date";
+    case idx::KeyType::Number:
+        return "number";
+    case idx::KeyType::Logical:
+        return "logical";
+    }
+    return "?";
+}
+
+int info(const std::string& file) {
+    Session s;
+    OpenOptions o;
+    o.repairIndex = false;
+    Table& t = s.open(file, o);
+    const DbfHeader& h = t.header();
+    uint32_t total = t.recordCount();
+    uint32_t visible = t.visibleCount();
+    std::printf("file:          %s\n", t.path().c_str());
+    std::printf("version:       0x%02X\n", h.version);
+    std::printf("code page:     %s (driver byte 0x%02X)\n",
+                t.dbf().codec().codePage().name().c_str(), h.languageDriver);
+    std::printf("last update:   %04d.%02d.%02d\n", h.lastUpdate.year(), h.lastUpdate.month(),
+                h.lastUpdate.day());
+    std::printf("records:       %u (%u deleted)\n", total, total - visible);
+    std::printf("header length: %u\n", unsigned(h.headerLength));
+    std::printf("record length: %u\n", unsigned(h.recordLength));
+    std::printf("fields:\n");
+    for (const auto& f : h.fields) {
+        if (f.system) continue;
+        std::printf("  %-10s %c %4d %2d\n", f.name.c_str(), f.type, f.length, f.decimals);
+    }
+    std::vector<idx::TagDef> tags = t.tagDefs();
+    std::printf("tags:%s\n", tags.empty() ? " none" : "");
+    for (const auto& tag : tags)
+        std::printf("  %-10s %s (%s%s)\n", tag.name.c_str(), tag.expr.c_str(), typeName(tag.type),
+                    tag.descending ? ", descending" : "");
+    return 0;
+}
+
+int dump(const std::string& file, const std::string& order, bool withDeleted) {
+    Session s;
+    OpenOptions o;
+    o.order = order;
+    Table& t = s.open(file, o);
+    t.setShowDeleted(withDeleted);
+    std::string out = dumpHeaderJson(t.header(), t.dbf().codec().codePage());
+    out += '\n';
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (t.goTop(); !t.eof(); t.skip()) {
+        out = dumpRecordJson(t.dbf(), t.recordBytes(), t.recno());
+        out += '\n';
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    return 0;
+}
+
+int check(const std::string& file) {
+    std::vector<std::string> problems;
+    try {
+        Session s;
+        OpenOptions o;
+        o.repairIndex = false;
+        Table& t = s.open(file, o);
+        problems = t.check();
+    } catch (const StoreError& e) {
+        problems.push_back(e.what());
+    }
+    for (const auto& p : problems) std::printf("%s\n", p.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+int reindex(const std::string& file, const std::vector<std::string>& tagArgs) {
+    Session s;
+    OpenOptions o;
+    o.exclusive = true;
+    o.repairIndex = false;
+    Table& t = s.open(file, o);
+    if (tagArgs.empty()) {
+        t.reindex();
+    } else {
+        std::vector<idx::TagDef> tags = t.tagDefs();
+        for (const auto& a : tagArgs) {
+            size_t eq = a.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == a.size()) return usage();
+            idx::TagDef d{a.substr(0, eq), a.substr(eq + 1), idx::KeyType::Text};
+            bool replaced = false;
+            for (auto& old : tags)
+                if (old.name == d.name) {
+                    old = d;
+                    replaced = true;
+                }
+            if (!replaced) tags.push_back(d);
+        }
+        t.rebuildIndex(tags);
+    }
+    for (const auto& tag : t.tagDefs())
+        std::printf("%s %s %u\n", tag.name.c_str(), tag.expr.c_str(), t.recordCount());
+    return 0;
+}
+
+int pack(const std::string& file) {
+    Session s;
+    OpenOptions o;
+    o.exclusive = true;
+    Table& t = s.open(file, o);
+    uint32_t before = t.recordCount();
+    t.pack();
+    std::printf("%u records, %u removed\n", t.recordCount(), before - t.recordCount());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) return usage();
+    const std::string& cmd = args[0];
+    const std::string& file = args[1];
+    try {
+        if (cmd == "info" && args.size() == 2) return info(file);
+        if (cmd == "check" && args.size() == 2) return check(file);
+        if (cmd == "pack" && args.size() == 2) return pack(file);
+        if (cmd == "dump") {
+            std::string order;
+            bool withDeleted = false;
+            for (size_t i = 2; i < args.size(); ++i) {
+                if (args[i] == "--deleted")
+                    withDeleted = true;
+                else if (args[i] == "--order" && i + 1 < args.size())
+                    order = args[++i];
+                else
+                    return usage();
+            }
+            return dump(file, order, withDeleted);
+        }
+        if (cmd == "reindex") {
+            std::vector<std::string> tags;
+            for (size_t i = 2; i < args.size(); ++i) {
+                if (args[i] == "--tag" && i + 1 < args.size())
+                    tags.push_back(args[++i]);
+                else
+                    return usage();
+            }
+            return reindex(file, tags);
+        }
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "wzdb: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "wzdb: %s\n", e.what());
+        return 2;
+    }
+    return usage();
+}
