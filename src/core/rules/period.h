@@ -1,0 +1,20 @@
+#pragma once
+// The next settlement period of an organisation.
+#include "core/rules/date.h"
+
+#include <string_view>
+
+namespace wz::core {
+
+struct Period {
+    Date datum1;
+    Date datum2; // empty when the last closed period does not end on a period boundary
+    friend bool operator==(const Period&, const Period&) = default;
+};
+
+// From `tbzar`, the end of the last closed period, and `tbdb`, the settlements per month ("1",
+// "2" or "4"; anything else counts as "4"). Periods are the month; 1-15 and 16-end; or 1-7,
+// 8-15, 16-23 and 24-end. An empty `tbzar` gives an empty period.
+Period idoszak(Date tbzar, std::string_view tbdb);
+
+} // namespace wz::core
