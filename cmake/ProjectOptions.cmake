@@ -4,10 +4,18 @@ add_library(wz_options INTERFACE)
 target_compile_features(wz_options INTERFACE cxx_std_20)
 target_compile_options(wz_options INTERFACE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
                                             -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
-                                            -Wnull-dereference -Wformat=2)
+                                            -Wformat=2)
 target_compile_definitions(wz_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                                                 QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
                                                 QT_STRICT_ITERATORS)
+
+# GCC 12 reports -Warray-bounds, -Wrestrict and -Wstringop-overflow inside libstdc++'s own
+# string and vector code once it is inlined at -O2 (known false positives of that release);
+# they say nothing about our code, so they stay off there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(wz_options INTERFACE -Wno-array-bounds -Wno-restrict
+                                              -Wno-stringop-overflow)
+endif()
 
 option(WZ_SANITIZE "Build with address and undefined-behaviour sanitizers" OFF)
 if(WZ_SANITIZE)

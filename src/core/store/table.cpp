@@ -240,6 +240,18 @@ void Table::setOrder(std::string_view tag) {
 std::string Table::keyOf(const Tag& tag, const uint8_t* rec) const {
     const RecordCodec& codec = dbf_->codec();
     if (tag.def.type == idx::KeyType::Text) {
+        if (tag.fields.size() == 1 && field(tag.fields.front()).type == 'C' &&
+            codec.codePage().singleByte()) {
+            // ASCII bytes are their own UTF-8: no decoding for codes and numbers.
+            std::string_view raw = codec.raw(rec, tag.fields.front());
+            bool ascii = true;
+            for (char c : raw)
+                if (static_cast<unsigned char>(c) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) return idx::textKey(raw);
+        }
         std::string text;
         for (int f : tag.fields) {
             Value v = codec.get(rec, f, 0);
@@ -309,7 +321,7 @@ bool Table::exists(uint32_t recno) {
     return recno <= committedCount(true);
 }
 
-const uint8_t* Table::image(uint32_t recno) {
+const uint8_t* Table::image(uint32_t recno, bool readAhead) {
     if (isPending(recno))
         return pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength;
     if (!images_.empty()) {
@@ -319,7 +331,7 @@ const uint8_t* Table::image(uint32_t recno) {
     const size_t len = header().recordLength;
     if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
         uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
-        if (recno > committed_) count = 1;
+        if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
         dbf_->readRecords(recno, count, block_.data());
         blockFirst_ = recno;
@@ -380,7 +392,7 @@ bool Table::walkNatural(uint32_t from, bool forward) {
                 --r;
             }
         }
-        if (!hidden(r)) {
+        if (!hidden(r, true)) {
             positionAt(r, {});
             return true;
         }
@@ -659,11 +671,11 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present) 
     for (auto& t : tags_) t.overlay.insert({keyOf(t, bytes), recno});
 }
 
-void Table::writeImage(uint32_t recno, const std::vector<uint8_t>& bytes) {
+void Table::writeImage(uint32_t recno, const uint8_t* bytes) {
     session_.noteWrite(*this, recno);
-    setOverlayImage(recno, bytes.data(), true);
+    setOverlayImage(recno, bytes, true);
     if (recno == recno_) {
-        std::memcpy(rec_.data(), bytes.data(), rec_.size());
+        std::memcpy(rec_.data(), bytes, rec_.size());
         if (orderTag_ >= 0) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
     }
 }
@@ -677,23 +689,23 @@ void Table::replace(std::string_view name, const Value& value) {
 void Table::replace(int f, const Value& value) {
     if (!hasRecord()) throw StoreError(ErrorCode::Usage, path_, "replace without a current record");
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
-    std::vector<uint8_t> img(rec_);
-    dbf_->codec().set(img.data(), f, value); // refuses before anything is written
-    inTransaction(session_, [&] { writeImage(recno_, img); });
+    scratch_ = rec_;
+    dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
+    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
 }
 
 void Table::deleteRecord() {
     if (!hasRecord()) return;
-    std::vector<uint8_t> img(rec_);
-    RecordCodec::setDeleted(img.data(), true);
-    inTransaction(session_, [&] { writeImage(recno_, img); });
+    scratch_ = rec_;
+    RecordCodec::setDeleted(scratch_.data(), true);
+    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
 }
 
 void Table::recall() {
     if (!hasRecord()) return;
-    std::vector<uint8_t> img(rec_);
-    RecordCodec::setDeleted(img.data(), false);
-    inTransaction(session_, [&] { writeImage(recno_, img); });
+    scratch_ = rec_;
+    RecordCodec::setDeleted(scratch_.data(), false);
+    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
 }
 
 void Table::popPending() {
@@ -817,7 +829,7 @@ uint32_t Table::visibleCount() {
     uint32_t total = committedCount(true);
     invalidateBlock();
     for (uint32_t r = 1; r <= total; ++r)
-        if (!imageDeleted(r)) ++n;
+        if (!imageDeleted(r, true)) ++n;
     for (uint32_t i = 1; i <= pendingCount_; ++i)
         if (!imageDeleted(kPendingBase + i)) ++n;
     invalidateBlock();

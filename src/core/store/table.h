@@ -173,9 +173,14 @@ private:
     uint32_t committedCount(bool refresh);
     bool isPending(uint32_t recno) const { return recno > kPendingBase; }
     bool exists(uint32_t recno);
-    const uint8_t* image(uint32_t recno);
-    bool imageDeleted(uint32_t recno) { return RecordCodec::isDeleted(image(recno)); }
-    bool hidden(uint32_t recno) { return !showDeleted_ && imageDeleted(recno); }
+    // readAhead: a walk in record order, which reads the following records in one go.
+    const uint8_t* image(uint32_t recno, bool readAhead = false);
+    bool imageDeleted(uint32_t recno, bool readAhead = false) {
+        return RecordCodec::isDeleted(image(recno, readAhead));
+    }
+    bool hidden(uint32_t recno, bool readAhead = false) {
+        return !showDeleted_ && imageDeleted(recno, readAhead);
+    }
     void load(uint32_t recno);
     std::string keyOf(const Tag& tag, const uint8_t* rec) const;
     std::string seekKey(const Tag& tag, const Value& value) const;
@@ -191,7 +196,7 @@ private:
     void invalidateBlock() { blockCount_ = 0; }
 
     // transaction overlay (driven by Session)
-    void writeImage(uint32_t recno, const std::vector<uint8_t>& bytes);
+    void writeImage(uint32_t recno, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
@@ -223,6 +228,7 @@ private:
     bool bof_ = true;
     bool found_ = false;
     std::vector<uint8_t> rec_;
+    std::vector<uint8_t> scratch_; // the record being changed, before it is written
 
     // read-ahead for natural-order scans
     std::vector<uint8_t> block_;

@@ -173,3 +173,16 @@ TEST(Navigation, DateAndNumberOrders) {
     EXPECT_TRUE(t.seekNear(Date(2024, 5, 1 + (4 % 28))) || !t.eof());
     EXPECT_THROW(t.seek(std::string("x")), StoreError); // a date tag takes a date
 }
+
+TEST(Navigation, RightAlignedSerialNumbersSortAsNumbers) {
+    // A new serial number is the highest + 1, found at the bottom of the sorszam order.
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "forg", 12);
+    Session s;
+    Table& t = s.open(path, openOptions("", "sorszam"));
+    t.goBottom();
+    EXPECT_EQ(t.text("sorszam"), "    12");
+    std::vector<uint32_t> want;
+    for (uint32_t r = 1; r <= 12; ++r) want.push_back(r);
+    EXPECT_EQ(walk(t, true), want);
+}

@@ -317,7 +317,9 @@ void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields
         out += buf.size();
     }
     h.recordCount = kept;
-    encodeHeaderPrefix(h, header.data());
+    uint8_t prefix[32];
+    encodeHeaderPrefix(h, prefix);
+    std::copy(prefix, prefix + 32, header.begin());
     tmp.file().writeAt(0, header);
     const uint8_t eof = 0x1A;
     tmp.file().writeAt(out, std::span<const uint8_t>(&eof, 1));

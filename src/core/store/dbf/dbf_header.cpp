@@ -286,8 +286,10 @@ void encodeHeaderPrefix(const DbfHeader& h, uint8_t out[32]) {
 std::vector<uint8_t> encodeDbfHeader(const DbfHeader& h) {
     size_t minimal =
         kPrefix + h.fields.size() * kDescriptor + 1 + (h.isVisualFoxPro() ? kBacklink : 0);
+    uint8_t prefix[kPrefix];
+    encodeHeaderPrefix(h, prefix);
     std::vector<uint8_t> out(std::max<size_t>(minimal, h.headerLength), 0);
-    encodeHeaderPrefix(h, out.data());
+    std::copy(prefix, prefix + kPrefix, out.begin());
     size_t pos = kPrefix;
     for (const auto& f : h.fields) {
         uint8_t* p = &out[pos];

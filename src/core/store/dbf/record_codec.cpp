@@ -282,6 +282,21 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
     case 'V': {
         const auto* s = std::get_if<std::string>(&v);
         if (!s) throw wrong();
+        if (codePage_->singleByte() && f.type == 'C') {
+            // Plain ASCII is the same in every single-byte code page: copied as it is.
+            size_t n = std::min(s->size(), size_t(f.length));
+            bool ascii = true;
+            for (char ch : *s)
+                if (static_cast<uint8_t>(ch) >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                std::memcpy(p, s->data(), n);
+                std::memset(p + n, ' ', size_t(f.length) - n);
+                return;
+            }
+        }
         std::string bytes;
         size_t bad = 0;
         if (!codePage_->encode(*s, bytes, &bad)) {
@@ -324,10 +339,25 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         if (!d) throw wrong();
         auto r = d->rescaled(f.decimals);
         if (!r) throw tooWide(d->toString());
-        std::string text = r->toString();
-        if (text.size() > size_t(f.length)) throw tooWide(d->toString());
-        std::memset(p, ' ', size_t(f.length));
-        std::memcpy(p + (size_t(f.length) - text.size()), text.data(), text.size());
+        // Right-aligned digits written in place: "-12.50" in a field of 8 is "  -12.50".
+        char buf[32];
+        size_t pos = sizeof buf;
+        int64_t units = r->units();
+        uint64_t mag = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
+        for (int k = 0; k < f.decimals; ++k) {
+            buf[--pos] = char('0' + mag % 10);
+            mag /= 10;
+        }
+        if (f.decimals > 0) buf[--pos] = '.';
+        do {
+            buf[--pos] = char('0' + mag % 10);
+            mag /= 10;
+        } while (mag != 0);
+        if (units < 0) buf[--pos] = '-';
+        size_t len = sizeof buf - pos;
+        if (len > size_t(f.length)) throw tooWide(d->toString());
+        std::memset(p, ' ', size_t(f.length) - len);
+        std::memcpy(p + (size_t(f.length) - len), buf + pos, len);
         return;
     }
     case 'D': {
@@ -338,9 +368,11 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         if (!d->valid())
             throw StoreError(ErrorCode::BadValue, tableName_,
                              "field " + f.name + ": " + std::to_string(d->ymd) + " is not a date");
-        char buf[9];
-        std::snprintf(buf, sizeof buf, "%04d%02d%02d", d->year(), d->month(), d->day());
-        std::memcpy(p, buf, 8);
+        int32_t ymd = d->ymd;
+        for (int k = 7; k >= 0; --k) {
+            p[k] = uint8_t('0' + ymd % 10);
+            ymd /= 10;
+        }
         return;
     }
     case 'L': {

@@ -34,7 +34,9 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         negative = text[b] == '-';
         ++b;
     }
-    __int128 units = 0;
+    // 64-bit arithmetic: every table scan parses numbers, so no 128-bit steps here.
+    constexpr uint64_t kMax = uint64_t(std::numeric_limits<int64_t>::max());
+    uint64_t units = 0;
     int scale = 0;
     int digits = 0;
     bool point = false;
@@ -44,8 +46,10 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
             if (point) {
                 if (++scale > kMaxScale) return std::nullopt;
             }
-            units = units * 10 + (c - '0');
-            if (units > __int128(std::numeric_limits<int64_t>::max())) return std::nullopt;
+            uint64_t d = uint64_t(c - '0');
+            // Eighteen digits always fit; only longer numbers need the overflow test.
+            if (digits >= 18 && (units > (kMax - d) / 10)) return std::nullopt;
+            units = units * 10 + d;
             ++digits;
         } else if ((c == '.' || c == ',') && !point) {
             point = true;
@@ -54,7 +58,8 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         }
     }
     if (digits == 0) return std::nullopt;
-    return Decimal(static_cast<int64_t>(negative ? -units : units), scale);
+    int64_t v = static_cast<int64_t>(units);
+    return Decimal(negative ? -v : v, scale);
 }
 
 std::optional<Decimal> Decimal::rescaled(int scale) const {

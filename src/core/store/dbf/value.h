@@ -65,9 +65,11 @@ struct DateTime {
 };
 
 // Null is the absence of a value: a null-flagged field, an L field holding "?", an unused memo.
-using Value = std::variant<std::monostate, std::string, Decimal, Date, bool, int64_t, double,
-                           DateTime>;
+using Value =
+    std::variant<std::monostate, std::string, Decimal, Date, bool, int64_t, double, DateTime>;
 
-inline bool isNull(const Value& v) { return std::holds_alternative<std::monostate>(v); }
+inline bool isNull(const Value& v) {
+    return std::holds_alternative<std::monostate>(v);
+}
 
 } // namespace wz::store

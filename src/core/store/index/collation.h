@@ -27,7 +27,17 @@ public:
 
 private:
     Collator();
+    void icuSortKey(std::string_view utf8, std::string& out) const;
+    void learnDigitKeys();
+    bool digitKey(std::string_view utf8, std::string& out) const;
+
     UCollator* coll_ = nullptr;
+    // Codes, serial numbers and identifiers are digits and blanks: their keys are put
+    // together from bytes learned from ICU itself (and checked against it at start), which
+    // is several times faster than asking ICU for every key.
+    bool digitsLearned_ = false;
+    unsigned char digitPrimary_[11] = {}; // '0'..'9', then ' '
+    std::vector<std::string> digitTail_;  // the bytes after the primaries, by length
     std::string identity_;
     mutable std::u16string buf_;
 };

@@ -97,7 +97,7 @@ std::pair<uint32_t, int> writeTag(PageWriter& w, uint32_t& next, uint8_t tag,
                 le::put32(o, level[j].pg);
                 le::put32(o + 4, j == first ? 0 : level[j].recno);
                 le::put16(o + 8, uint16_t(key.size()));
-                std::memcpy(o + 10, key.data(), key.size());
+                if (!key.empty()) std::memcpy(o + 10, key.data(), key.size());
                 o += size;
                 used += size;
                 ++j;

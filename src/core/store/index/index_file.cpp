@@ -195,6 +195,16 @@ void IndexFile::adoptOrDrop(const fmt::Header& fresh) {
 }
 
 void IndexFile::refresh() {
+    {
+        // Most refreshes find nothing changed: the first bytes of the header (counter, flags,
+        // commit id) tell that without reading and checking the whole header block.
+        uint8_t head[128];
+        if (file_->readAt(0, std::span<uint8_t>(head, sizeof head)) == sizeof head &&
+            std::memcmp(head, "WZIDX", 5) == 0 && le::get64(head + 16) == hdr_.counter &&
+            le::get32(head + 24) == hdr_.flags && le::get64(head + 112) == hdr_.commitId &&
+            hdr_.counter % 2 == 0 && !(hdr_.flags & fmt::FlagReplaced))
+            return;
+    }
     const auto deadline = Clock::now() + WriterWait;
     int tornLooks = 0;
     for (;;) {

@@ -1,0 +1,47 @@
+#pragma once
+// The command line and the output that every benchmark program shares:
+//   PROGRAM [WORKLOAD...] --n N --dir DIR [--seed S]
+// Each workload prints one line "WORKLOAD N SECONDS"; without workloads a program runs all of
+// its own, in the order given.
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wz::bench {
+
+struct BenchOptions {
+    std::vector<std::string> workloads;
+    uint64_t n = 1000000;
+    std::string dir;
+    uint64_t seed = 1;
+};
+
+// Parses the command line; prints usage and exits with status 2 on a bad one.
+BenchOptions parseBenchOptions(int argc, char** argv,
+                               std::initializer_list<std::string_view> workloads);
+
+void printResult(std::string_view workload, uint64_t n, double seconds);
+
+// A scan's checksum goes to stderr, so runs can be compared without disturbing the results.
+void printChecksum(std::string_view what, int64_t value);
+
+class Stopwatch {
+public:
+    Stopwatch() : start_(std::chrono::steady_clock::now()) {}
+    double seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Keeps the optimizer from dropping work whose result is otherwise unused.
+template <typename T> void keep(const T& value) {
+    asm volatile("" : : "g"(&value) : "memory");
+}
+
+} // namespace wz::bench

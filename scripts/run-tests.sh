@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The project's test command: installs what is missing, then
+#   gcc     release build with debug info, all tests
+#   asan    GCC build with address and undefined-behaviour sanitizers, all tests
+#   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
+#   format  clang-format check of every C++ source
+# Every phase runs even when an earlier one failed; the exit status is non-zero when any failed.
+#
+# Environment:
+#   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-asan, PREFIX-clang (default REPO/build-ci)
+#   WZ_PHASES        the phases to run, default "gcc asan clang format"
+#   WZ_CLANG_TESTS   0 to only compile the Clang build (default 1)
+#   WZ_JOBS          parallel jobs (default: number of CPUs)
+set -euo pipefail
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+PREFIX=${WZ_BUILD_PREFIX:-$REPO/build-ci}
+PHASES=${WZ_PHASES:-gcc asan clang format}
+CLANG_TESTS=${WZ_CLANG_TESTS:-1}
+JOBS=${WZ_JOBS:-$(nproc)}
+
+"$REPO/scripts/install-deps.sh"
+
+failed=()
+timings=()
+ctest_summaries=()
+
+now() { date +%s; }
+
+# build DIR CMAKE-ARGS...: configures, then builds as much as compiles (ninja -k 0), so that one
+# broken file still leaves every other test to run. Status 2 when configuring failed.
+build() {
+    local dir=$1
+    shift
+    cmake -S "$REPO" -B "$dir" -G Ninja "$@" || return 2
+    cmake --build "$dir" --parallel "$JOBS" -- -k 0
+}
+
+# build_and_test NAME DIR CMAKE-ARGS...: the tests run even when part of the build failed;
+# the phase fails when either did.
+build_and_test() {
+    local name=$1 dir=$2 rc=0
+    shift 2
+    build "$dir" "$@" || rc=$?
+    if ((rc == 2)); then return 1; fi
+    run_ctest "$name" "$dir" || rc=1
+    return "$rc"
+}
+
+# run_ctest NAME DIR: runs the tests and keeps ctest's closing lines for the final summary.
+run_ctest() {
+    local name=$1 dir=$2 log rc
+    log=$(mktemp)
+    set +e
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    set -e
+    ctest_summaries+=("ctest of the $name build:")
+    while IFS= read -r line; do
+        ctest_summaries+=("$line")
+    done < <(grep -E 'tests passed|tests failed|Total Test time|No tests were found|The following tests|^[[:space:]]+[0-9]+ - ' "$log" || true)
+    rm -f "$log"
+    return "$rc"
+}
+
+phase_gcc() {
+    build_and_test gcc "$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
+}
+
+phase_asan() {
+    # -O1 keeps sanitized tests fast enough while the stacks stay readable.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
+        UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+        build_and_test asan "$PREFIX-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+        -DCMAKE_CXX_COMPILER=g++ -DWZ_SANITIZE=ON
+}
+
+phase_clang() {
+    local args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DWZ_LIBFUZZER=ON)
+    if [[ "$CLANG_TESTS" == 1 ]]; then
+        build_and_test clang "$PREFIX-clang" "${args[@]}"
+    else
+        build "$PREFIX-clang" "${args[@]}"
+    fi
+}
+
+phase_format() {
+    local files=() bad=() f
+    mapfile -d '' files < <(cd "$REPO" && find src tests tools bench fuzz \
+        -path fuzz/corpus -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0 2>/dev/null |
+        sort -z)
+    for f in "${files[@]}"; do
+        if ! (cd "$REPO" && clang-format --dry-run --Werror "$f" >/dev/null 2>&1); then
+            bad+=("$f")
+        fi
+    done
+    echo "clang-format: ${#files[@]} files checked, ${#bad[@]} not formatted"
+    if ((${#bad[@]} > 0)); then
+        printf '  not formatted: %s\n' "${bad[@]}"
+        echo "  fix with: (cd $REPO && clang-format -i ${bad[*]})"
+        return 1
+    fi
+}
+
+for phase in $PHASES; do
+    if ! declare -F "phase_$phase" >/dev/null; then
+        echo "unknown phase: $phase" >&2
+        exit 2
+    fi
+    echo
+    echo "================ $phase ================"
+    start=$(now)
+    if "phase_$phase"; then result=ok; else result=FAILED; failed+=("$phase"); fi
+    timings+=("$(printf '%-7s %-7s %5ss' "$phase" "$result" "$(($(now) - start))")")
+done
+
+echo
+echo "================ summary ================"
+printf '%s\n' "${timings[@]}"
+if ((${#ctest_summaries[@]} > 0)); then
+    printf '%s\n' "${ctest_summaries[@]}"
+fi
+if ((${#failed[@]} > 0)); then
+    echo "FAILED: ${failed[*]}"
+    exit 1
+fi
+echo "all phases passed"
