@@ -201,12 +201,12 @@ std::vector<std::string> compareDumps(const Dump& ours, const Reference& ref) {
         const Json& o = it->second;
         if (o.at("deleted").b != r.at("deleted").b)
             diffs.push_back("record " + std::to_string(recno) + " deleted mark");
-        const auto& ov = o.at("values").members;
-        const auto& rv = r.at("values").members;
-        for (size_t k = 0; k < ov.size() && k < rv.size(); ++k) {
-            std::string d = compareValue(types[k], ov[k].second, rv[k].second);
+        const Json& ov = o.at("values");
+        const Json& rv = r.at("values");
+        for (size_t k = 0; k < ov.values.size() && k < rv.values.size(); ++k) {
+            std::string d = compareValue(types[k], ov.values[k], rv.values[k]);
             if (!d.empty())
-                diffs.push_back("record " + std::to_string(recno) + " field " + ov[k].first + ": " +
+                diffs.push_back("record " + std::to_string(recno) + " field " + ov.keys[k] + ": " +
                                 d);
         }
     }

@@ -16,11 +16,14 @@ struct Json {
     double num = 0;
     std::string str; // string value, or the number's text
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // Object members in order, as two parallel lists (a vector of pairs of an incomplete
+    // type is not allowed by every standard library).
+    std::vector<std::string> keys;
+    std::vector<Json> values;
 
     const Json* find(std::string_view name) const {
-        for (const auto& [k, v] : members)
-            if (k == name) return &v;
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == name) return &values[i];
         return nullptr;
     }
     const Json& at(std::string_view name) const {
@@ -135,7 +138,9 @@ private:
             while (true) {
                 std::string k = string();
                 expect(':');
-                j.members.emplace_back(std::move(k), value());
+                Json v = value();
+                j.keys.push_back(std::move(k));
+                j.values.push_back(std::move(v));
                 if (peek() == ',') {
                     ++i_;
                     continue;
