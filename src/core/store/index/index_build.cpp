@@ -162,6 +162,37 @@ void markReplaced(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// Sorting a million keys is most of a reindex. The first eight key bytes, zero padded, are
+// compared as one integer (the same order as comparing the bytes); only entries whose
+// prefixes are equal compare their whole keys.
+void sortEntries(std::vector<Entry>& es, bool desc) {
+    struct Slot {
+        uint64_t prefix;
+        uint32_t recno;
+        uint32_t index;
+    };
+    std::vector<Slot> slots(es.size());
+    for (size_t i = 0; i < es.size(); ++i) {
+        const std::string& k = es[i].key;
+        uint64_t p = 0;
+        for (size_t b = 0; b < 8; ++b)
+            p = (p << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
+        slots[i] = Slot{p, es[i].recno, uint32_t(i)};
+    }
+    std::sort(slots.begin(), slots.end(), [&](const Slot& a, const Slot& b) {
+        if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
+        return detail::compareEntries(desc, es[a.index].key, a.recno, es[b.index].key, b.recno) < 0;
+    });
+    std::vector<Entry> sorted;
+    sorted.reserve(es.size());
+    for (const Slot& sl : slots) sorted.push_back(std::move(es[sl.index]));
+    es.swap(sorted);
+}
+
+} // namespace
+
 void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
                       std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig) {
     validate(path, tags, entriesPerTag);
@@ -179,9 +210,7 @@ void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
         for (size_t t = 0; t < tags.size(); ++t) {
             std::vector<Entry>& es = entriesPerTag[t];
             const bool desc = tags[t].descending;
-            std::sort(es.begin(), es.end(), [desc](const Entry& a, const Entry& b) {
-                return detail::compareEntries(desc, a.key, a.recno, b.key, b.recno) < 0;
-            });
+            sortEntries(es, desc);
             es.erase(std::unique(es.begin(), es.end()), es.end());
             auto [root, depth] = writeTag(w, next, uint8_t(t), es);
             TagInfo ti;
