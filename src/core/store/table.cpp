@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace wz::store {
@@ -69,7 +70,11 @@ Table::Table(Session& session, std::string path, const OpenOptions& options)
       repairIndex_(options.repairIndex) {
     alias_ = options.alias.empty() ? upper(tableNameOf(path_)) : upper(options.alias);
     OpenMode mode = OpenMode::ReadWrite;
-    if (::access(path_.c_str(), W_OK) != 0) {
+    // A file without write bits is read-only even for root, as the read-only attribute is on
+    // Windows: nothing is written into it or beside it (no index rebuilt there).
+    struct stat st {};
+    bool noWriteBits = ::stat(path_.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+    if (noWriteBits || ::access(path_.c_str(), W_OK) != 0) {
         mode = OpenMode::ReadOnly;
         readOnly_ = true;
     }

@@ -51,6 +51,18 @@ const std::map<std::string, KnownTags>& catalog() {
            {"isokod", "isokod", KeyType::Text}},
           false}},
         {"micikkek", {{{"cikk", "cikk", KeyType::Text}}, false}},
+        // The item master's work copies of the prescription entry form.
+        {"cik_termek",
+         {{{"cikk", "cikk", KeyType::Text},
+           {"cikknev", "cikknev", KeyType::Text},
+           {"cikkiso", "isokod", KeyType::Text}},
+          false}},
+        {"cik_dij",
+         {{{"cikk", "cikk", KeyType::Text},
+           {"cikknev", "cikknev", KeyType::Text},
+           {"cikkiso", "isokod", KeyType::Text}},
+          false}},
+        {"forvos", {{{"forvosx", "orvos", KeyType::Text}}, false}},
         {"bnotorzs", {{{"bno", "kod10", KeyType::Text}}, false}},
         {"muvelet", {{{"muveletsor", "sor", KeyType::Number, true}}, false}},
     };

@@ -2,6 +2,7 @@
 // before or wholly after that commit; the next open recovers. The writer runs in a real
 // process that is killed with SIGKILL at random points, many times.
 #include "child_process.h"
+#include "run_program.h"
 #include "store_fixture.h"
 
 #include "core/store/io/journal.h"
@@ -49,6 +50,12 @@ struct Counts {
 };
 
 Counts verify(const std::string& main, const std::string& other) {
+    // The service tool's check first: it opens after the crash and recovers, as the next
+    // workstation to open the table would.
+    for (const auto& path : {main, other}) {
+        auto r = wz::test::runProgram(WZDB_PATH, {"check", path});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+    }
     Session s;
     Table& a = s.open(main, openOptions("a", "sorszam"));
     Table& b = s.open(other, openOptions("b"));

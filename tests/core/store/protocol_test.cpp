@@ -74,3 +74,21 @@ TEST(Protocol, NamesMatchCaseInsensitivelyAndBareNamesUseTheSearchPath) {
     // The index found in its other letter case was used, not rebuilt beside it.
     EXPECT_FALSE(std::filesystem::exists(dir.file("D123456/FORG.CDX")));
 }
+
+TEST(Protocol, ReadOnlyFilesAreReadAndNeverWritten) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "forg", 2);
+    std::filesystem::remove(dir.file("forg.cdx"));
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    Session s;
+    Table& t = s.open(path);
+    EXPECT_TRUE(t.readOnly());
+    EXPECT_EQ(t.recordCount(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("forg.cdx"))); // no index made beside it
+    t.goTo(1);
+    EXPECT_THROW(t.replace("nev", std::string("x")), StoreError);
+    EXPECT_THROW(t.appendBlank(), StoreError);
+    EXPECT_EQ(t.recordCount(), 2u);
+}

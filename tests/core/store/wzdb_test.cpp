@@ -1,0 +1,126 @@
+// The service tool's subcommands and output formats, which scripts outside the program rely on.
+#include "run_program.h"
+#include "store_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace wz::store;
+using wz::test::runProgram;
+using wz::test::TempDir;
+
+namespace {
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+// A table with one deleted record and accented text.
+std::string makeTable(const TempDir& dir) {
+    std::string path = wz::test::makeHeaderTable(dir, "forg", 3, {"Őry Ödön", "Bíró", "Ádám"});
+    Session s;
+    Table& t = s.open(path);
+    t.goTo(2);
+    t.deleteRecord();
+    return path;
+}
+
+} // namespace
+
+TEST(Wzdb, InfoShowsLayoutCountsAndTags) {
+    TempDir dir;
+    std::string path = makeTable(dir);
+    auto r = runProgram(WZDB_PATH, {"info", path});
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("version:       0x03"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cp1250"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("records:       3 (1 deleted)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("SERTEK     N   12  2"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("sorszam    sorszam"), std::string::npos) << r.out;
+}
+
+TEST(Wzdb, DumpPrintsJsonLinesInStoredOrTagOrder) {
+    TempDir dir;
+    std::string path = makeTable(dir);
+    auto plain = lines(runProgram(WZDB_PATH, {"dump", path}).out);
+    ASSERT_EQ(plain.size(), 3u); // header and the two visible records
+    EXPECT_EQ(
+        plain[0].rfind("{\"version\":3,\"codepage\":\"cp1250\",\"fields\":[{\"name\":\"SORSZAM\","
+                       "\"type\":\"C\",\"len\":6,\"dec\":0}",
+                       0),
+        0u)
+        << plain[0];
+    EXPECT_EQ(plain[1].rfind("{\"recno\":1,\"deleted\":false,\"values\":{\"SORSZAM\":\"     1\","
+                             "\"DATUM\":\"20240202\"",
+                             0),
+              0u)
+        << plain[1];
+    EXPECT_NE(plain[1].find("\"SERTEK\":\"1.05\""), std::string::npos) << plain[1];
+    EXPECT_NE(plain[1].find("\"NEV\":\"Őry Ödön\""), std::string::npos) << plain[1];
+
+    auto ordered = lines(runProgram(WZDB_PATH, {"dump", path, "--order", "nev", "--deleted"}).out);
+    ASSERT_EQ(ordered.size(), 4u);
+    EXPECT_NE(ordered[1].find("\"recno\":3,"), std::string::npos);                 // Ádám
+    EXPECT_NE(ordered[2].find("\"recno\":2,\"deleted\":true"), std::string::npos); // Bíró
+    EXPECT_NE(ordered[3].find("\"recno\":1,"), std::string::npos);                 // Őry Ödön
+    EXPECT_EQ(runProgram(WZDB_PATH, {"dump", path, "--order", "nincs"}).exitCode, 2);
+}
+
+TEST(Wzdb, CheckReportsProblemsAndReindexAndPackRepair) {
+    TempDir dir;
+    std::string path = makeTable(dir);
+    EXPECT_EQ(runProgram(WZDB_PATH, {"check", path}).exitCode, 0);
+
+    // An index that no longer fits the table is reported, not silently repaired.
+    std::string cdx = dir.file("forg.cdx");
+    std::string saved = dir.file("saved.cdx");
+    std::filesystem::copy_file(cdx, saved);
+    {
+        Session s;
+        Table& t = s.open(path);
+        t.appendBlank();
+    }
+    std::filesystem::copy_file(saved, cdx, std::filesystem::copy_options::overwrite_existing);
+    auto bad = runProgram(WZDB_PATH, {"check", path});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(bad.out.empty());
+
+    auto re = runProgram(WZDB_PATH, {"reindex", path});
+    EXPECT_EQ(re.exitCode, 0) << re.out;
+    EXPECT_EQ(runProgram(WZDB_PATH, {"check", path}).exitCode, 0);
+
+    auto extra = runProgram(WZDB_PATH, {"reindex", path, "--tag", "taj=taj"});
+    EXPECT_EQ(extra.exitCode, 0);
+    EXPECT_NE(extra.out.find("taj taj"), std::string::npos) << extra.out;
+    EXPECT_NE(extra.out.find("sorszam sorszam"), std::string::npos) << extra.out; // others kept
+
+    auto pack = runProgram(WZDB_PATH, {"pack", path});
+    EXPECT_EQ(pack.exitCode, 0);
+    EXPECT_EQ(pack.out, "3 records, 1 removed\n");
+    EXPECT_EQ(runProgram(WZDB_PATH, {"check", path}).exitCode, 0);
+}
+
+TEST(Wzdb, DamagedTableIsReportedWithoutChangingIt) {
+    TempDir dir;
+    std::string path = makeTable(dir);
+    std::filesystem::resize_file(path, 200); // cut inside the records
+    std::string before;
+    {
+        std::ifstream in(path, std::ios::binary);
+        before.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    auto r = runProgram(WZDB_PATH, {"check", path});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("forg.dbf"), std::string::npos) << r.out;
+    EXPECT_EQ(runProgram(WZDB_PATH, {"dump", path}).exitCode, 2);
+    EXPECT_EQ(runProgram(WZDB_PATH, {"bogus", path}).exitCode, 2);
+    std::ifstream in(path, std::ios::binary);
+    std::string after(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(before, after);
+}
