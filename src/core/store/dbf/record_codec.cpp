@@ -146,6 +146,35 @@ Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
     }
     case 'N':
     case 'F': {
+        {
+            // The usual stored form in one pass: blanks, an optional minus, digits and
+            // exactly the field's decimals after a point. Anything else takes the general
+            // parser below (commas, signs, other scales, garbage).
+            size_t i = 0, n = r.size();
+            while (i < n && r[i] == ' ') ++i;
+            bool neg = i < n && r[i] == '-';
+            if (neg) ++i;
+            uint64_t units = 0;
+            int digits = 0, after = -1;
+            for (; i < n; ++i) {
+                char c = r[i];
+                if (c >= '0' && c <= '9') {
+                    units = units * 10 + uint64_t(c - '0');
+                    ++digits;
+                    if (after >= 0) ++after;
+                } else if (c == '.' && after < 0) {
+                    after = 0;
+                } else {
+                    break;
+                }
+            }
+            if (i == n && digits > 0 && digits <= 18 && (after < 0 ? 0 : after) == f.decimals &&
+                (f.decimals == 0 || after > 0)) {
+                int64_t v = int64_t(units);
+                return Decimal(neg ? -v : v, f.decimals);
+            }
+            if (digits == 0 && !neg && after < 0 && i == n) return Decimal(0, f.decimals);
+        }
         if (blank(r)) return Decimal(0, f.decimals);
         auto d = Decimal::parse(r);
         if (!d) badValue(field, recno, "not a number: " + shown(r));
