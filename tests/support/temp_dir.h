@@ -22,6 +22,12 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string operator/(const std::string& name) const { return file(name); }
+    // Creates a folder inside (and its parents) and returns its path.
+    std::string mkdir(const std::string& name) const {
+        std::filesystem::create_directories(file(name));
+        return file(name);
+    }
 
 private:
     std::string path_;

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the table-file tests: a temporary folder per test and whole-file bytes.
+#include "support/temp_dir.h"
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -9,27 +10,6 @@
 #include <vector>
 
 namespace wz::test {
-
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("wz-dbf-test-" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 // update's page writes as the commit above would.
 #include "core/store/index/index_file.h"
 #include "core/store/io/file.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,7 @@
 
 namespace wz::store::idx::test {
 
-class TempDir {
-public:
-    TempDir() {
-        static std::mt19937_64 gen{std::random_device{}()};
-        path_ = std::filesystem::temp_directory_path() / ("wz_index_test_" + std::to_string(gen()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = wz::test::TempDir;
 
 inline const TableSignature kSig{42, 4242, 0xABCD};
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for the io tests: a temporary directory, whole-file access and a forked
 // second process that talks to the test over pipes.
+#include "support/temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -16,29 +17,7 @@
 
 namespace wz::store::testing {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "wz-io-XXXXXX").string();
-        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    std::string mkdir(const std::string& name) const {
-        std::filesystem::create_directories(path_ + "/" + name);
-        return path_ + "/" + name;
-    }
-
-private:
-    std::string path_;
-};
+using TempDir = wz::test::TempDir;
 
 inline void writeFile(const std::string& path, const std::string& content) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
