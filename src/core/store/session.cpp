@@ -172,7 +172,7 @@ void Session::noteAppend(Table& table) {
     if (levels_.empty())
         throw StoreError(ErrorCode::Transaction, table.path(), "a write outside a transaction");
     Level& level = levels_.back();
-    level.pendingAtStart.emplace(&table, table.pendingCount_);
+    level.pendingAtStart.try_emplace(&table, table.pendingCount_);
     if (!level.undo.empty() && level.undo.back().kind == Undo::Kind::Append &&
         level.undo.back().table == &table) {
         ++level.undo.back().count;
@@ -231,7 +231,7 @@ void Session::commit() {
             }
             outer.undo.push_back(std::move(u));
         }
-        for (auto& [t, n] : inner.pendingAtStart) outer.pendingAtStart.emplace(t, n);
+        for (auto& [t, n] : inner.pendingAtStart) outer.pendingAtStart.try_emplace(t, n);
         return;
     }
     commitOutermost();

@@ -1,0 +1,311 @@
+#include "core/schema/demo_installation.h"
+
+#include "core/rules/crypt.h"
+#include "core/schema/demo_codes.h"
+#include "core/schema/demo_countries.h"
+#include "core/schema/demo_products.h"
+#include "core/schema/demo_random.h"
+#include "core/schema/schema.h"
+#include "core/store/session.h"
+#include "core/store/store_error.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace wz::core {
+namespace {
+
+namespace fs = std::filesystem;
+using store::Date;
+using store::Decimal;
+using store::Value;
+
+// The day the demo's fund master was "rebuilt": fixed, so a seed gives identical files.
+constexpr Date kRebuilt{20250102};
+
+// Creates a table from its definition and appends rows to it in one transaction.
+class Filler {
+public:
+    // The tags are built once at the end: faster than keeping them up to date per row.
+    Filler(const TableDefn& defn, const std::string& path) : tags_(defn.tags) {
+        store::Session::createTable(path, fieldSpecs(defn));
+        store::OpenOptions o = store::openOptions("", "", true);
+        o.repairIndex = false;
+        table_ = &session_.open(path, o);
+        session_.begin();
+    }
+    ~Filler() {
+        if (session_.inTransaction()) session_.rollbackAll();
+    }
+    Filler& row() {
+        table_->appendBlank();
+        return *this;
+    }
+    Filler& set(std::string_view field, std::string text) {
+        table_->replace(field, Value(std::move(text)));
+        return *this;
+    }
+    Filler& money(std::string_view field, int64_t filler) {
+        table_->replace(field, Value(Decimal(filler, 2)));
+        return *this;
+    }
+    Filler& number(std::string_view field, int64_t n) {
+        table_->replace(field, Value(Decimal(n, 0)));
+        return *this;
+    }
+    Filler& date(std::string_view field, int32_t ymd) {
+        table_->replace(field, Value(Date(ymd)));
+        return *this;
+    }
+    Filler& flag(std::string_view field, bool b) {
+        table_->replace(field, Value(b));
+        return *this;
+    }
+    void finish() {
+        session_.commit();
+        if (!tags_.empty()) table_->rebuildIndex(tags_);
+    }
+
+private:
+    std::vector<store::idx::TagDef> tags_;
+    store::Session session_;
+    store::Table* table_ = nullptr;
+};
+
+std::string rightAligned3(int n) {
+    std::string s = std::to_string(n);
+    return std::string(s.size() < 3 ? 3 - s.size() : 0, ' ') + s;
+}
+
+// The fund master as the repricing rebuilds it from the source table.
+std::string oepSupportType(const demo::FundItem& it) {
+    return it.tbsz == 0 && it.tbft > 0 ? "FIX" : rightAligned3(it.tbsz);
+}
+std::string oepVat(const demo::FundItem& it) {
+    return it.afa == 0 ? "TAM" : rightAligned3(it.afa);
+}
+
+void writeMicikkek(const std::vector<demo::FundItem>& items, const std::string& path) {
+    Filler f(tableDefn("micikkek"), path);
+    auto yes = [](bool b) { return std::string(b ? "I" : "N"); };
+    for (const auto& it : items) {
+        f.row()
+            .set("cikk", it.cikk)
+            .set("cikknev", it.cikknev)
+            .set("teljnev", it.teljnev)
+            .set("kisz", it.kisz)
+            .money("far", it.far)
+            .money("tbar", it.tbar)
+            .money("tbft", it.tbft)
+            .number("tbsz", it.tbsz)
+            .number("afa", it.afa)
+            .set("rkgy", yes(it.rkgy))
+            .set("rhon", yes(it.rhon))
+            .set("ruba", yes(it.ruba))
+            .set("r100", yes(it.r100))
+            .set("r95", yes(it.r95))
+            .money("r100ft", it.r100ft)
+            .money("r95ft", it.r95ft)
+            .set("isokod", it.isokod)
+            .set("ccs", it.ccs)
+            .date("erv", it.erv)
+            .set("egyedi", yes(it.egyedi));
+    }
+    f.finish();
+}
+
+// oep and cikkek share these fields.
+void putItemFields(Filler& f, const demo::FundItem& it) {
+    f.set("cikk", it.cikk)
+        .set("cikknev", it.cikknev)
+        .set("teljnev", it.teljnev)
+        .set("kisz", it.kisz)
+        .money("far", it.far)
+        .money("tbar", it.tbar)
+        .money("tbft", it.tbft)
+        .set("tbsz", oepSupportType(it))
+        .set("afa", oepVat(it))
+        .flag("rkgy", it.rkgy)
+        .flag("rhon", it.rhon)
+        .flag("ruba", it.ruba)
+        .flag("r100", it.r100)
+        .flag("r90", it.r95)
+        .money("r100ft", it.r100ft)
+        .money("r90ft", it.r95ft)
+        .set("isokod", it.isokod)
+        .flag("cikkjavit", it.ccs == "0083")
+        .flag("egyedi", it.egyedi)
+        .date("ufd", kRebuilt.ymd);
+}
+
+void writeOep(const std::vector<demo::FundItem>& items, const std::string& path) {
+    Filler f(tableDefn("oep"), path);
+    for (const auto& it : items) {
+        putItemFields(f.row(), it);
+        f.date("datum", it.erv);
+    }
+    f.finish();
+}
+
+bool special(const demo::FundItem& it) {
+    return it.cikk == demo::kFeeItemCode || it.cikk == demo::kCapCorrectionCode;
+}
+
+// The organisation's item master: the fund's items (the special lines come from the source
+// table, never from here), a share of them left out by the second organisation, and a few
+// own items the fund does not list, marked by the leading blank of their name.
+void writeCikkek(const std::vector<demo::FundItem>& items, int org, uint64_t seed,
+                 const std::string& path) {
+    demo::Random rnd(seed * 31 + uint64_t(org));
+    Filler f(tableDefn("cikkek"), path);
+    for (const auto& it : items) {
+        if (special(it)) continue;
+        if (org > 0 && it.isokod.rfind("999999991200", 0) != 0 && rnd.chance(15)) continue;
+        putItemFields(f.row(), it);
+    }
+    const char* own[] = {"Kerekesszék párna, saját gyártás", "Mankóvég, gumi",
+                         "Sebtapasz, vegyes méret"};
+    const char* ownCodes[2][3] = {{"300000011", "300000012", "400000013"},
+                                  {"300000021", "300000022", "400000023"}};
+    for (int i = 0; i < 3; ++i) {
+        demo::FundItem it;
+        it.cikk = ownCodes[org > 0 ? 1 : 0][i];
+        it.cikknev = std::string(" ") + own[i];
+        it.kisz = "1 db";
+        it.far = it.tbar = 150000 + 10000 * i;
+        it.afa = 27;
+        it.isokod = "0000000000000";
+        putItemFields(f.row(), it);
+    }
+    f.finish();
+}
+
+struct Organisation {
+    const char* code;
+    const char* name;
+    const char* irsz;
+    const char* town;
+    const char* street;
+    const char* owner;
+    const char* tbdb;
+    const char* afakor;
+    int32_t tbzar;
+    int tbsorsz;
+    const char* placeName;
+    const char* antsz;
+};
+
+const Organisation kOrganisations[] = {
+    {kDemoCodes[0], "Mozgásjavító Gyógyászati Kft.", "1134", "Budapest", "Váci út 41.",
+     "Szőke Ildikó", "1", "00", 20241231, 24, "Központi szaküzlet", "010100123"},
+    {kDemoCodes[1], "Egészségpont Segédeszköz Bt.", "4024", "Debrecen", "Piac utca 17.",
+     "Öreg Gábor", "2", "01", 20241215, 47, "Debreceni mintabolt", "150200456"},
+};
+
+void writeOrganisation(const Organisation& o, int index, const std::vector<demo::FundItem>& items,
+                       uint64_t seed, const std::string& dir) {
+    fs::create_directories(dir);
+    {
+        Filler f(tableDefn("ceg"), tablePath(dir, "ceg"));
+        f.row()
+            .set("gyfnev", o.name)
+            .set("irsz", o.irsz)
+            .set("varos", o.town)
+            .set("utca", o.street)
+            .set("tulnev", o.owner)
+            .set("tbkod", crypt(o.code))
+            .set("tbdb", o.tbdb)
+            .set("afakor", o.afakor)
+            .date("tbzar", o.tbzar)
+            .number("tbsorsz", o.tbsorsz);
+        f.finish();
+    }
+    {
+        Filler f(tableDefn("forghely"), tablePath(dir, "forghely"));
+        f.row().set("forghely", "2000").set("forgnev", o.placeName).set("antsz", o.antsz);
+        f.finish();
+    }
+    writeCikkek(items, index, seed, tablePath(dir, "cikkek"));
+    // Start-up gives an empty forg its blank record; the settlement tables start empty.
+    for (const char* empty : {"forg", "forgtet", "tbfej", "tbforg", "tbforg6", "tbhiba"})
+        createTable(tableDefn(empty), tablePath(dir, empty));
+    createTable(xtbforgTemplateDefn(), tablePath(dir, "xtbforg"));
+}
+
+int writeCodeTables(const std::string& data) {
+    {
+        Filler f(tableDefn("korrtip"), tablePath(data, "korrtip"));
+        for (const auto& k : demo::correctionTypes())
+            f.row()
+                .set("kod", k.kod)
+                .set("szoveg", k.szoveg)
+                .set("magyar1", k.magyar1)
+                .set("magyar2", k.magyar2);
+        f.finish();
+    }
+    {
+        Filler f(tableDefn("engtip"), tablePath(data, "engtip"));
+        for (const auto& k : demo::permitTypes()) f.row().set("szoveg", k.szoveg).set("kod", k.kod);
+        f.finish();
+    }
+    {
+        Filler f(tableDefn("nyomtip"), tablePath(data, "nyomtip"));
+        for (const auto& k : demo::formTypes()) f.row().set("tipus", k.szoveg).set("kod", k.kod);
+        f.finish();
+    }
+    {
+        Filler f(tableDefn("bnotorzs"), tablePath(data, "bnotorzs"));
+        for (const auto& d : demo::diagnoses())
+            f.row()
+                .set("kod10", d.kod10)
+                .set("nev", d.nev)
+                .set("nem", "0")
+                .number("kor_a", 0)
+                .number("kor_f", 99)
+                .set("erv_kezd", d.ervKezd)
+                .set("erv_vege", d.ervVege);
+        f.finish();
+    }
+    Filler f(tableDefn("orszag"), tablePath(data, "orszag"));
+    for (const auto& c : demo::countries())
+        f.row().set("nev", std::string(c.name)).set("orszag", std::string(c.code));
+    f.finish();
+    createTable(xtbforgTemplateDefn(), tablePath(data, "xtbforg"));
+    return int(demo::countries().size());
+}
+
+} // namespace
+
+DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions& options) {
+    if (options.productCount < 0)
+        throw store::StoreError(store::ErrorCode::Usage, mainDir, "negative product count");
+    std::error_code ec;
+    fs::create_directories(mainDir + "/DATA", ec);
+    if (ec)
+        throw store::StoreError(store::ErrorCode::Io, mainDir,
+                                "cannot create the directory: " + ec.message());
+    DemoSummary summary;
+    {
+        Filler f(tableDefn("wzelbor"), tablePath(mainDir, "wzelbor"));
+        // The 400-character settlement record has long been in force.
+        f.row().set("aktdir", std::string("D") + kDemoCodes[0]).date("tb400dat", 20230101);
+        f.finish();
+    }
+    std::ofstream(mainDir + "/wzelbor.ini", std::ios::binary) << "tbcd=N\r\n";
+
+    std::string data = mainDir + "/DATA";
+    std::vector<demo::FundItem> items = demo::generateFundItems(options.seed, options.productCount);
+    writeMicikkek(items, tablePath(data, "micikkek"));
+    writeOep(items, tablePath(data, "oep"));
+    summary.fundItems = int(items.size());
+    summary.countries = writeCodeTables(data);
+
+    int index = 0;
+    for (const Organisation& o : kOrganisations) {
+        writeOrganisation(o, index++, items, options.seed, mainDir + "/D" + o.code);
+        ++summary.organisations;
+    }
+    return summary;
+}
+
+} // namespace wz::core
