@@ -1,0 +1,140 @@
+#pragma once
+// A tiny organisation for the prescription rules: forg, forgtet, cikkek and the fund's micikkek
+// created from the schema in a temporary folder, one prescription header open in a transaction.
+#include "core/rules/recording_messages.h"
+#include "core/schema/schema.h"
+#include "core/store/session.h"
+#include "prescriptions/money.h"
+#include "prescriptions/prescription_edit.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace wz::store {
+inline void PrintTo(const Decimal& d, std::ostream* os) {
+    *os << d.toString();
+}
+} // namespace wz::store
+
+namespace wz::prescriptions::test {
+
+using store::Decimal;
+using store::Value;
+
+inline Decimal m(const char* text) {
+    return dec(text);
+}
+
+struct Item {
+    std::string cikk;
+    const char* far = "0";
+    const char* tbar = "0";
+    const char* tbft = "0";
+    std::string tbsz = " 90";
+    std::string afa = " 27";
+    bool rhon = false, rkgy = false, ruba = false, r100 = false, r90 = false, egyedi = false;
+    const char* r100ft = "0";
+    const char* r90ft = "0";
+    std::string isokod;
+};
+
+class RxFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"forg", "forgtet", "cikkek", "micikkek", "bnotorzs"})
+            core::createTable(core::tableDefn(name), dir.file(std::string(name) + ".dbf"));
+        forg = &session.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
+        forgtet = &session.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
+        cikkek = &session.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"));
+        micikkek = &session.open(dir.file("micikkek.dbf"), store::openOptions("micikkek", "cikk"));
+        session.begin();
+        newHeader("     1");
+        edit = std::make_unique<PrescriptionEdit>(*forg, *forgtet, *cikkek, messages);
+        edit->setFundSource(micikkek);
+    }
+    void TearDown() override { session.rollbackAll(); }
+
+    void newHeader(const std::string& sorszam) {
+        forg->appendBlank();
+        forg->replace("sorszam", sorszam);
+        forg->replace("jog", Decimal(1, 0));
+    }
+
+    static void addItemTo(store::Table& t, const Item& it) {
+        t.appendBlank();
+        t.replace("cikk", it.cikk);
+        t.replace("cikknev", "Termék " + it.cikk);
+        t.replace("kisz", std::string("1 db"));
+        t.replace("far", m(it.far));
+        t.replace("tbar", m(it.tbar));
+        t.replace("tbft", m(it.tbft));
+        t.replace("tbsz", it.tbsz);
+        t.replace("afa", it.afa);
+        t.replace("rhon", it.rhon);
+        t.replace("rkgy", it.rkgy);
+        t.replace("ruba", it.ruba);
+        t.replace("r100", it.r100);
+        t.replace("r90", it.r90);
+        t.replace("egyedi", it.egyedi);
+        t.replace("r100ft", m(it.r100ft));
+        t.replace("r90ft", m(it.r90ft));
+        t.replace("isokod", it.isokod);
+    }
+    void addItem(const Item& it) { addItemTo(*cikkek, it); }
+
+    // A line of the prescription as the entry form fills it when the item is picked.
+    void addLine(const std::string& cikk, const char* menny, const std::string& tip = "A") {
+        edit->appendLine();
+        forgtet->replace("cikk", cikk);
+        forgtet->replace("menny", m(menny));
+        forgtet->replace("tip", tip);
+        forgtet->replace("afa", std::string(" 27"));
+        forgtet->replace("tbsz", std::string(" 90"));
+    }
+    // A line whose values are already computed, for the totals and the special lines.
+    void addComputedLine(const std::string& cikk, const std::string& tbsz, const char* ertek,
+                         const char* tbtam) {
+        edit->appendLine();
+        forgtet->replace("cikk", cikk);
+        forgtet->replace("menny", m("1"));
+        forgtet->replace("tip", std::string("A"));
+        forgtet->replace("tbsz", tbsz);
+        forgtet->replace("afa", std::string(" 27"));
+        forgtet->replace("far", m(ertek));
+        forgtet->replace("ertek", m(ertek));
+        forgtet->replace("tbtam", m(tbtam));
+        forgtet->replace("terit", sub(m(ertek), m(tbtam)));
+    }
+
+    void setHeader(const char* field, const Value& v) { forg->replace(field, v); }
+    void setDate(const char* field, int y, int mo, int d) {
+        forg->replace(field, store::Date(y, mo, d));
+    }
+    Decimal line(const char* field) const { return forgtet->number(field); }
+    Decimal head(const char* field) const { return forg->number(field); }
+
+    // Item codes of the prescription's lines in line order.
+    std::vector<std::string> lineItems() {
+        std::vector<std::string> out;
+        for (uint32_t r : edit->lineRecnos()) {
+            forgtet->goTo(r);
+            out.push_back(forgtet->trimmed("cikk"));
+        }
+        return out;
+    }
+
+    wz::test::TempDir dir;
+    store::Session session;
+    core::test_support::RecordingMessages messages;
+    store::Table* forg = nullptr;
+    store::Table* forgtet = nullptr;
+    store::Table* cikkek = nullptr;
+    store::Table* micikkek = nullptr;
+    std::unique_ptr<PrescriptionEdit> edit;
+};
+
+} // namespace wz::prescriptions::test
