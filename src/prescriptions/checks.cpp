@@ -1,4 +1,5 @@
 #include "prescriptions/checks.h"
+#include "core/startup/table_routines.h"
 
 #include "core/rules/code_lists.h"
 #include "core/rules/format.h"
@@ -104,18 +105,6 @@ bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumbe
     return core::isBlank(number);
 }
 
-bool bnoparos(store::Table& bnotorzs, std::string_view code, core::Date date) {
-    if (core::isBlank(code)) return false;
-    const uint32_t recno = bnotorzs.recno();
-    bool ok = false;
-    if (bnotorzs.seek(std::string(core::trimRight(code)))) {
-        const std::string day = core::dtos(date);
-        ok = day >= bnotorzs.text("erv_kezd") && day <= bnotorzs.text("erv_vege");
-    }
-    if (recno != 0) bnotorzs.goTo(recno);
-    return ok;
-}
-
 bool vatAccepted(std::string_view afa, std::string_view cikk, core::Date datum, bool correction) {
     const std::string key = vatKey(afa);
     if (correction) {
@@ -162,7 +151,8 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
     if ((jog == 3 || jog == 7 || jog == 8) && edit.text("kgyszam").empty()) add("Közgyógyig. szám");
     const std::string bno = edit.text("bno");
     if (bno.empty()) add("BNO");
-    if (!edit.correction() && ctx.vanbno && ctx.bnotorzs && !bnoparos(*ctx.bnotorzs, bno, bdat))
+    if (!edit.correction() && ctx.vanbno && ctx.bnotorzs &&
+        !core::bnoparos(*ctx.bnotorzs, bno, bdat))
         add("Érvénytelen BNO");
     if (fdat > bdat) add("Beváltás dátuma");
     if (fdat >= core::Date(2011, 1, 1) && daysAfter(bdat, fdat) > 90)

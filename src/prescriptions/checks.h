@@ -25,10 +25,6 @@ bool orvvan(store::Table& forg, std::string_view orvos);
 // when given, else the stored one.
 bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumber = std::nullopt);
 
-// The diagnosis master check: the code is found through the table's current index and `date`
-// lies within its validity.
-bool bnoparos(store::Table& bnotorzs, std::string_view code, core::Date date);
-
 // Whether a line's VAT code is accepted for an item code at a settlement date.
 bool vatAccepted(std::string_view afa, std::string_view cikk, core::Date datum, bool correction);
 

@@ -1,0 +1,66 @@
+#include "core/platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace wz::core {
+
+namespace {
+
+struct FileActions {
+    posix_spawn_file_actions_t actions{};
+    FileActions() { posix_spawn_file_actions_init(&actions); }
+    ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+};
+
+} // namespace
+
+ProgramRun startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        bool wait, const std::filesystem::path& workDir) {
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    FileActions fa;
+    if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) != 0)
+        return {};
+    pid_t pid = 0;
+    // A bare name is looked up on the PATH, a path is used as it is.
+    const bool bare = program.string().find('/') == std::string::npos;
+    const int rc =
+        bare ? posix_spawnp(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ)
+             : posix_spawn(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ);
+    if (rc != 0) return {};
+    ProgramRun run;
+    run.started = true;
+    if (!wait) {
+        // Reaped when it ends, so it leaves no zombie behind; nobody waits for its result.
+        std::thread([pid] {
+            int ignored = 0;
+            while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return run;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return run;
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+bool openDocument(const std::filesystem::path& document) {
+    return startProgram("xdg-open", {document.string()}, false).started;
+}
+
+} // namespace wz::core

@@ -1,0 +1,23 @@
+#pragma once
+// Starting outside programs. Arguments go to the program one by one, never through a shell, so
+// paths with blanks or shell characters arrive as they are.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wz::core {
+
+struct ProgramRun {
+    bool started = false;
+    int exitCode = -1; // the program's exit code when waited for; -1 when killed or not waited
+};
+
+// Starts `program` (a path, or a bare name looked up on the PATH) with `args` in `workDir`
+// (the current directory when empty). With `wait`, returns when the program has ended.
+ProgramRun startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        bool wait, const std::filesystem::path& workDir = {});
+
+// Opens a document with the program associated with its type, without waiting.
+bool openDocument(const std::filesystem::path& document);
+
+} // namespace wz::core

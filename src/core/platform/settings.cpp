@@ -1,0 +1,71 @@
+#include "core/platform/settings.h"
+
+#include "core/platform/files.h"
+#include "core/rules/ini.h"
+#include "core/rules/text.h"
+
+#include <string>
+
+namespace wz::core {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+std::string setting(const fs::path& mainDir, std::string_view key) {
+    const fs::path ini = entryPath(mainDir, kIniFileName);
+    std::string v = getiniFile(ini, key);
+    // A file edited by hand may end its lines in CR LF or carry blanks after the path.
+    while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return std::string(trimLeft(v));
+}
+
+fs::path programFile(const fs::path& dir, std::string_view name) {
+    return dir / (std::string(name) + (kWindows ? ".exe" : ""));
+}
+
+} // namespace
+
+std::string_view settingKey(OutsideProgram program) {
+    switch (program) {
+    case OutsideProgram::Archiver:
+        return "7zaprg";
+    case OutsideProgram::CdWriter:
+        return "createcdprg";
+    case OutsideProgram::UpdateCopier:
+        return "execopyprg";
+    case OutsideProgram::EReport:
+        return "ejelentprg";
+    }
+    return {};
+}
+
+fs::path ejelentDirectory(const fs::path& mainDir) {
+    if (std::string v = setting(mainDir, kEjelentDirKey); !v.empty()) return v;
+    return kWindows ? fs::path("c:\\ejelent") : mainDir / "ejelent";
+}
+
+fs::path outsideProgramPath(const fs::path& mainDir, OutsideProgram program) {
+    if (std::string v = setting(mainDir, settingKey(program)); !v.empty()) return v;
+    switch (program) {
+    case OutsideProgram::Archiver: {
+        const fs::path local = programFile(mainDir, "7za");
+        return fileExists(local) ? local : fs::path("7za");
+    }
+    case OutsideProgram::CdWriter:
+        return programFile(mainDir, "createcd");
+    case OutsideProgram::UpdateCopier:
+        return programFile(mainDir, "execopy");
+    case OutsideProgram::EReport:
+        return programFile(ejelentDirectory(mainDir), "ejelent");
+    }
+    return {};
+}
+
+} // namespace wz::core

@@ -1,0 +1,30 @@
+#pragma once
+// Where the outside programs and the fixed Windows paths are. Each is a setting in
+// "wzelbor.ini" of the main directory; without it, the Windows default ("c:\ejelent", the
+// programs in the main directory), and on other systems a folder or program under the main
+// directory.
+#include <filesystem>
+#include <string_view>
+
+namespace wz::core {
+
+enum class OutsideProgram {
+    Archiver,     // 7-Zip's 7za
+    CdWriter,     // createcd
+    UpdateCopier, // execopy
+    EReport,      // the e-report program in the e-report folder
+};
+
+// The settings key of each ("7zaprg", "createcdprg", "execopyprg", "ejelentprg"), and of the
+// e-report folder.
+std::string_view settingKey(OutsideProgram program);
+inline constexpr std::string_view kEjelentDirKey = "ejelentdir";
+
+// The e-report program's folder (its hand-off file and queue table are there).
+std::filesystem::path ejelentDirectory(const std::filesystem::path& mainDir);
+// The program to start. The archiver falls back to the one on the PATH when the main directory
+// has none.
+std::filesystem::path outsideProgramPath(const std::filesystem::path& mainDir,
+                                         OutsideProgram program);
+
+} // namespace wz::core

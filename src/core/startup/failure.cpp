@@ -1,0 +1,29 @@
+#include "core/startup/failure.h"
+
+#include "core/store/store_error.h"
+
+namespace wz::core {
+
+FailureReport reportCurrentException(std::string_view statement, CallSite site) {
+    FailureReport r;
+    r.statement = std::string(statement);
+    r.routine = site.routine ? site.routine : "";
+    r.line = site.line;
+    try {
+        throw;
+    } catch (const Failure& f) {
+        return f.report();
+    } catch (const store::StoreError& e) {
+        r.number = kStoreFailureBase + int(e.code());
+        r.message = e.what();
+    } catch (const std::exception& e) {
+        r.number = kOtherFailureNumber;
+        r.message = e.what();
+    } catch (...) {
+        r.number = kOtherFailureNumber;
+        r.message = "ismeretlen hiba";
+    }
+    return r;
+}
+
+} // namespace wz::core
