@@ -655,12 +655,17 @@ std::vector<uint8_t> Table::currentImageCopy(uint32_t recno) {
     return std::vector<uint8_t>(p, p + header().recordLength);
 }
 
-void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present) {
-    // Drop the overlay key of the image being replaced, then add the new one.
+void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField) {
+    // Drop the overlay keys of the image being replaced, then add the new ones.
     bool hadOverlay = isPending(recno) || images_.count(recno) != 0;
+    auto affected = [&](const Tag& t) {
+        return !hadOverlay || changedField < 0 ||
+               std::find(t.fields.begin(), t.fields.end(), changedField) != t.fields.end();
+    };
     if (hadOverlay) {
         const uint8_t* old = image(recno);
-        for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
+        for (auto& t : tags_)
+            if (affected(t)) t.overlay.erase({keyOf(t, old), recno});
     }
     if (!present) {
         images_.erase(recno);
@@ -673,12 +678,13 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present) 
     } else {
         images_[recno].assign(bytes, bytes + header().recordLength);
     }
-    for (auto& t : tags_) t.overlay.insert({keyOf(t, bytes), recno});
+    for (auto& t : tags_)
+        if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
 }
 
-void Table::writeImage(uint32_t recno, const uint8_t* bytes) {
+void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
     session_.noteWrite(*this, recno);
-    setOverlayImage(recno, bytes, true);
+    setOverlayImage(recno, bytes, true, changedField);
     if (recno == recno_) {
         std::memcpy(rec_.data(), bytes, rec_.size());
         if (orderTag_ >= 0) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
@@ -696,7 +702,7 @@ void Table::replace(int f, const Value& value) {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     scratch_ = rec_;
     dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
+    inTransaction(session_, [&] { writeImage(recno_, scratch_.data(), f); });
 }
 
 void Table::deleteRecord() {

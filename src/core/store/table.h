@@ -196,8 +196,10 @@ private:
     void invalidateBlock() { blockCount_ = 0; }
 
     // transaction overlay (driven by Session)
-    void writeImage(uint32_t recno, const uint8_t* bytes);
-    void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present);
+    // changedField >= 0: only that field differs from the image the transaction already
+    // holds, so only the keys of tags over that field are recomputed.
+    void writeImage(uint32_t recno, const uint8_t* bytes, int changedField = -1);
+    void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
     void popPending();

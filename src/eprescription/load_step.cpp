@@ -1,0 +1,424 @@
+#include "eprescription/load_step.h"
+
+#include "core/rules/text.h"
+#include "core/schema/schema.h"
+#include "eprescription/line_computation.h"
+#include "eprescription/read_step.h"
+#include "eprescription/selection.h"
+
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace wz::eprescription {
+namespace {
+
+using store::Value;
+
+// The work row fields the load reads, taken out of evx once.
+struct WorkRow {
+    std::string eVeny, pVeny, jel, hiba, taj, irpecs, irpecssz, jogcim, irneak, kiadmlap, kgyig,
+        allamp, orszagkod, nev, eucard, bno, szakpecs, helyett, felmeny, felttt, surg, kiadttt,
+        kiadmeny, kiadgysz;
+    store::Date kivd, kiadd, felird, szakd, szuld;
+    bool marked() const { return markedLeftOut(jel); }
+    // p_veny when there is one, else e_veny
+    const std::string& id() const { return pVeny.empty() ? eVeny : pVeny; }
+};
+
+std::vector<WorkRow> readWorkRows(store::Table& evx) {
+    std::vector<WorkRow> rows;
+    auto txt = [&evx](const char* name) { return std::string(core::trim(evx.text(name))); };
+    for (evx.goTop(); !evx.eof(); evx.skip()) {
+        WorkRow r;
+        r.eVeny = txt("e_veny");
+        r.pVeny = txt("p_veny");
+        r.jel = evx.text("jel");
+        r.hiba = txt("hiba");
+        r.taj = txt("taj");
+        r.irpecs = txt("irpecs");
+        r.irpecssz = txt("irpecssz");
+        r.jogcim = txt("jogcim");
+        r.irneak = txt("irneak");
+        r.kiadmlap = txt("kiadmlap");
+        r.kgyig = txt("kgyig");
+        r.allamp = txt("allamp");
+        r.orszagkod = txt("orszagkod");
+        r.nev = txt("nev");
+        r.eucard = txt("eucard");
+        r.bno = txt("bno");
+        r.szakpecs = txt("szakpecs");
+        r.helyett = evx.text("helyett");
+        r.felmeny = txt("felmeny");
+        r.felttt = txt("felttt");
+        r.surg = evx.text("surg");
+        r.kiadttt = txt("kiadttt");
+        r.kiadmeny = txt("kiadmeny");
+        r.kiadgysz = txt("kiadgysz");
+        r.kivd = evx.date("kivd");
+        r.kiadd = evx.date("kiadd");
+        r.felird = evx.date("felird");
+        r.szakd = evx.date("szakd");
+        r.szuld = evx.date("szuld");
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The first character in capitals; the accented letters of Hungarian included.
+std::string upperFirst(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const auto b = static_cast<unsigned char>(utf8[0]);
+    if (b < 0x80) return std::string(1, char(b >= 'a' && b <= 'z' ? b - 32 : b));
+    const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    std::string first(utf8.substr(0, len));
+    static const std::pair<const char*, const char*> kPairs[] = {
+        {"á", "Á"}, {"é", "É"}, {"í", "Í"}, {"ó", "Ó"}, {"ö", "Ö"},
+        {"ő", "Ő"}, {"ú", "Ú"}, {"ü", "Ü"}, {"ű", "Ű"}};
+    for (const auto& [lower, upper] : kPairs)
+        if (first == lower) return upper;
+    return first;
+}
+
+// One record to append, field by name: received tables may order their fields differently.
+using OutRecord = std::vector<std::pair<const char*, Value>>;
+
+class RecordWriter {
+public:
+    explicit RecordWriter(store::Table& table) : table_(table) {}
+    void append(const OutRecord& record) {
+        table_.appendBlank();
+        for (const auto& [name, value] : record) {
+            // Every replace re-keys the record in each tag: a value the blank record already
+            // holds is not written.
+            if (isBlankValue(value)) continue;
+            const int idx = index(name);
+            if (idx < 0) continue; // an older received table without the field
+            const auto* text = std::get_if<std::string>(&value);
+            if (text && keepsLastCharacters(name)) {
+                const auto width = size_t(table_.field(idx).length);
+                table_.replace(idx, Value(std::string(core::rightChars(*text, width))));
+            } else {
+                table_.replace(idx, value);
+            }
+        }
+    }
+
+private:
+    static bool isBlankValue(const Value& v) {
+        if (const auto* t = std::get_if<std::string>(&v)) return core::isBlank(*t);
+        if (const auto* d = std::get_if<store::Decimal>(&v)) return d->isZero();
+        if (const auto* d = std::get_if<store::Date>(&v)) return d->empty();
+        return false;
+    }
+    // The specialist's stamp is stored by its last digits where the field is narrower.
+    static bool keepsLastCharacters(const char* name) { return std::string_view(name) == "szpecs"; }
+    int index(const char* name) {
+        auto it = indexes_.find(name);
+        if (it != indexes_.end()) return it->second;
+        const int idx = table_.fieldIndex(name);
+        indexes_.emplace(name, idx);
+        return idx;
+    }
+    store::Table& table_;
+    std::unordered_map<std::string, int> indexes_;
+};
+
+MasterItem masterItem(store::Table& cikkek, const std::string& code,
+                      std::unordered_map<std::string, MasterItem>& cache) {
+    auto it = cache.find(code);
+    if (it != cache.end()) return it->second;
+    MasterItem m;
+    if (!code.empty() && cikkek.seek(code)) {
+        m.found = true;
+        m.cikknev = cikkek.trimmed("cikknev");
+        m.kisz = cikkek.trimmed("kisz");
+        m.tbsz = cikkek.text("tbsz");
+        m.afa = cikkek.text("afa");
+        m.far = hundredths(cikkek.number("far"));
+        m.tbar = hundredths(cikkek.number("tbar"));
+        m.tbft = hundredths(cikkek.number("tbft"));
+        auto optNumber = [&cikkek](const char* f) {
+            return cikkek.fieldIndex(f) >= 0 ? hundredths(cikkek.number(f)) : 0;
+        };
+        auto optFlag = [&cikkek](const char* f) {
+            return cikkek.fieldIndex(f) >= 0 && cikkek.logical(f);
+        };
+        m.r100ft = optNumber("r100ft");
+        m.r90ft = optNumber("r90ft");
+        m.rhon = optFlag("rhon");
+        m.rkgy = optFlag("rkgy");
+        m.ruba = optFlag("ruba");
+        m.r100 = optFlag("r100");
+        m.r90 = optFlag("r90");
+    }
+    cache.emplace(code, m);
+    return m;
+}
+
+int highestNumber(store::Table& forg) {
+    forg.setOrder("");
+    int highest = 0;
+    for (forg.goTop(); !forg.eof(); forg.skip()) {
+        const std::string stored = forg.text("sorszam");
+        const std::string_view s = core::trim(stored);
+        if (s.empty() || core::nemszam(s) || s.size() > 9) continue;
+        highest = std::max(highest, std::stoi(std::string(s)));
+    }
+    return highest;
+}
+
+std::string indexPathOf(const std::string& tablePath) {
+    std::filesystem::path p(tablePath);
+    p.replace_extension(".cdx");
+    return p.string();
+}
+
+std::string numberText(int n) {
+    std::string digits = std::to_string(n);
+    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
+    return digits;
+}
+
+} // namespace
+
+std::string headerStamp(std::string_view irpecs, std::string_view irpecssz) {
+    const std::string_view stamp = core::trim(irpecs);
+    if (stamp.size() == 5) return "0" + std::string(stamp) + std::string(irpecssz);
+    if (stamp.size() == 6) return std::string(stamp) + std::string(irpecssz);
+    return {};
+}
+
+std::string monthsBetween(store::Date felird, store::Date szakd) {
+    const int a = 12 * felird.year() + felird.month();
+    const int b = 12 * szakd.year() + szakd.month();
+    const int diff = a > b ? a - b : b - a;
+    if (diff > 96) return "99";
+    return std::string(1, char('0' + diff / 10)) + char('0' + diff % 10);
+}
+
+bool hungarianPatient(std::string_view allamp, std::string_view orszagkod) {
+    return core::isBlank(allamp) || core::asciiUpper(core::trim(orszagkod)) == "HU" ||
+           core::asciiUpper(core::trim(allamp)) == "MAGYAR";
+}
+
+LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
+                        std::string_view forghely, core::Messages& messages,
+                        CountryChooser& countries, Progress* progress) {
+    LoadResult result;
+    OpenedTables tables(session);
+    std::vector<WorkRow> rows;
+    {
+        store::Table& evx = tables.open(core::tablePath(paths.mainDir, "evx"), "ev_evx");
+        rows = readWorkRows(evx);
+        tables.closeAll();
+    }
+    bool anyUnmarked = false;
+    bool unmarkedWithProblem = false;
+    for (const WorkRow& r : rows) {
+        if (r.marked()) continue;
+        anyUnmarked = true;
+        if (!r.hiba.empty()) unmarkedWithProblem = true;
+    }
+    if (!anyUnmarked) {
+        messages.warning("Nincs feldolgozható tétel!", "");
+        return result;
+    }
+    if (unmarkedWithProblem &&
+        !messages.yesNoWarning("Van(nak) tétel(ek), melyek a betöltés után vizsgálatra / "
+                               "kiegészítésre szorul(nak)!\r\nFolytatja ?",
+                               "FIGYELEM !")) {
+        result.status = LoadStatus::Declined;
+        return result;
+    }
+
+    store::Table& forg = tables.open(core::tablePath(paths.orgDir, "forg"), "ev_forg");
+    store::Table& forgtet = tables.open(core::tablePath(paths.orgDir, "forgtet"), "ev_forgtet");
+    store::Table& cikkek =
+        tables.open(core::tablePath(paths.orgDir, "cikkek"), "ev_cikkek", "cikk");
+    const std::string tmpforgPath = core::tablePath(paths.mainDir, "tmpforg");
+    const std::string tmpforgtetPath = core::tablePath(paths.mainDir, "tmpforgtet");
+    // The work tables start without their index: it is built in one go once they are filled,
+    // which costs far less than keeping every tag up to date through each write.
+    for (const auto& [name, path] :
+         {std::pair{"tmpforg", tmpforgPath}, {"tmpforgtet", tmpforgtetPath}}) {
+        std::filesystem::remove(indexPathOf(path));
+        store::Session::createTable(path, core::fieldSpecs(core::tableDefn(name)));
+    }
+
+    int next = highestNumber(forg) + 1;
+    forg.setOrder("orvos");
+    // Ids loaded by this load: a prescription that appears again further down the file, after
+    // other ones, is already recorded as far as the user is concerned.
+    std::unordered_set<std::string> loadedIds;
+    auto recorded = [&](const std::string& id) {
+        return loadedIds.count(id) != 0 || forg.seek(id);
+    };
+
+    std::vector<OutRecord> headers;
+    std::vector<OutRecord> lines;
+    std::unordered_map<std::string, MasterItem> items;
+    const std::string place(forghely);
+    LoadCounters& n = result.counters;
+    size_t i = 0;
+    while (i < rows.size()) {
+        if (progress && i % 256 == 0) progress->progress(i, rows.size());
+        const WorkRow& first = rows[i];
+        ++n.olvasott;
+        bool refused = false;
+        if (first.eVeny.empty() && first.pVeny.empty()) {
+            messages.warning("E-vény / Papír-vény hiány!", "");
+            refused = true;
+        }
+        auto testId = [&](const std::string& id, const char* recordedText, const char* lengthText) {
+            if (id.empty()) return;
+            if (id.size() != 18) {
+                messages.warning(lengthText + id, "");
+                refused = true;
+            } else if (recorded(id)) {
+                messages.warning(recordedText + id, "");
+                refused = true;
+            }
+        };
+        testId(first.eVeny, "Már betöltött E-vény: ", "E-vény hosszhiba: ");
+        testId(first.pVeny, "Már betöltött Papír-vény: ", "Papír-vény hosszhiba: ");
+        if (refused) {
+            ++n.marLetezo;
+            ++i;
+            continue;
+        }
+        if (first.marked()) {
+            ++n.torolt;
+            ++i;
+            continue;
+        }
+
+        const std::string sorszam = numberText(next);
+        const std::string id = first.id();
+        const int jog = jognum(core::asciiUpper(first.jogcim));
+        std::string orszag = "348";
+        std::string nyomtip = "  ";
+        if (!hungarianPatient(first.allamp, first.orszagkod)) {
+            // The work table never holds the form type column, so the dialog gets none.
+            std::string answer = countries.choose(first.nev, first.allamp, "", first.eucard);
+            answer.resize(5, ' ');
+            orszag = answer.substr(0, 3);
+            nyomtip = answer.substr(3, 2);
+        }
+        const int64_t fmenny = hundredthsOf(first.felmeny);
+
+        int64_t sertek = 0, stbtam = 0, sterit = 0;
+        size_t j = i;
+        for (; j < rows.size() && rows[j].id() == id; ++j) {
+            const WorkRow& r = rows[j];
+            if (j > i && r.marked()) {
+                ++n.torolt;
+                continue;
+            }
+            const MasterItem m = masterItem(cikkek, r.kiadttt, items);
+            const int64_t rowFmenny = hundredthsOf(r.felmeny);
+            int64_t menny = hundredthsOf(r.kiadmeny);
+            if (menny == 0) menny = rowFmenny;
+            const LineValues v = computeLine(m, jog, first.kivd, r.kiadttt, menny);
+            sertek += v.ertek;
+            stbtam += v.tbtam;
+            sterit += v.terit;
+            if (!r.hiba.empty()) ++n.hibas;
+            lines.push_back({{"sorszam", Value(sorszam)},
+                             {"cikk", Value(r.kiadttt)},
+                             {"cikknev", Value(m.cikknev)},
+                             {"kisz", Value(m.kisz)},
+                             {"menny", Value(money(menny))},
+                             {"far", Value(money(v.far))},
+                             {"tbar", Value(money(v.tbar))},
+                             {"tbft", Value(money(v.tbft))},
+                             {"tbsz", Value(m.tbsz)},
+                             {"kvaft", Value(money(v.kvaft))},
+                             {"etbft", Value(money(v.etbft))},
+                             {"etbar", Value(money(v.etbar))},
+                             {"afa", Value(m.afa)},
+                             {"ertek", Value(money(v.ertek))},
+                             {"tbtam", Value(money(v.tbtam))},
+                             {"terit", Value(money(v.terit))},
+                             {"tip", Value(std::string("A"))},
+                             {"gyartszam", Value(r.kiadgysz)},
+                             {"fcikk", Value(r.felttt)},
+                             {"fmenny", Value(money(rowFmenny))},
+                             {"orvos", Value(id)}});
+        }
+        headers.push_back({{"sorszam", Value(sorszam)},
+                           {"datum", Value(first.kivd)},
+                           {"forghely", Value(place)},
+                           {"jog", Value(store::Decimal(jog, 0))},
+                           {"antsz", Value(first.irneak)},
+                           {"orvos", Value(id)},
+                           {"taj", Value(first.taj)},
+                           {"pecset", Value(headerStamp(first.irpecs, first.irpecssz))},
+                           {"szpecs", Value(first.szakpecs)},
+                           {"fdat", Value(first.felird)},
+                           {"bdat", Value(first.kivd)},
+                           {"kdat", Value(first.kiadd)},
+                           {"szuldat", Value(first.szuld)},
+                           {"kgyszam", Value(first.kgyig)},
+                           {"munkalap", Value(first.kiadmlap)},
+                           {"orszag", Value(orszag)},
+                           {"nyomtip", Value(nyomtip)},
+                           {"sertek", Value(money(sertek))},
+                           {"stbtam", Value(money(stbtam))},
+                           {"sterit", Value(money(sterit))},
+                           {"bno", Value(first.bno)},
+                           {"szjdat", Value(monthsBetween(first.felird, first.szakd))},
+                           {"hely", Value(upperFirst(first.helyett))},
+                           {"fmenny", Value(money(fmenny))},
+                           {"fttt", Value(first.felttt)},
+                           {"cito", Value(upperFirst(first.surg))}});
+        loadedIds.insert(first.eVeny);
+        loadedIds.insert(first.pVeny);
+        if (result.firstNumber == 0) result.firstNumber = next;
+        result.lastNumber = next;
+        ++next;
+        ++n.betoltott;
+        i = j;
+    }
+
+    auto appendAll = [&](store::Table& h, store::Table& l) {
+        RecordWriter hw(h), lw(l);
+        size_t done = 0;
+        const size_t total = headers.size() + lines.size();
+        for (const OutRecord& r : headers) {
+            hw.append(r);
+            if (progress && ++done % 256 == 0) progress->progress(done, total);
+        }
+        for (const OutRecord& r : lines) {
+            lw.append(r);
+            if (progress && ++done % 256 == 0) progress->progress(done, total);
+        }
+    };
+    {
+        OpenedTables work(session);
+        store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
+        unindexed.repairIndex = false;
+        store::Table& th = work.open(tmpforgPath, unindexed);
+        unindexed.alias = "ev_tmpforgtet";
+        store::Table& tl = work.open(tmpforgtetPath, unindexed);
+        TransactionGuard tx(session);
+        appendAll(th, tl);
+        tx.commit();
+        th.rebuildIndex(core::tableDefn("tmpforg").tags);
+        tl.rebuildIndex(core::tableDefn("tmpforgtet").tags);
+    }
+    {
+        TransactionGuard tx(session);
+        appendAll(forg, forgtet);
+        tx.commit();
+    }
+    tables.closeAll();
+    if (progress) progress->progress(rows.size(), rows.size());
+    messages.information("A beolvasás megtörtént.", "");
+    result.status = LoadStatus::Loaded;
+    return result;
+}
+
+} // namespace wz::eprescription

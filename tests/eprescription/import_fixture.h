@@ -1,0 +1,137 @@
+#pragma once
+// A tiny installation for the import: main directory, DATA and one organisation directory with
+// forg, forgtet and cikkek, and export files written from named columns.
+#include "core/rules/recording_messages.h"
+#include "core/schema/schema.h"
+#include "core/store/session.h"
+#include "eprescription/import_paths.h"
+#include "eprescription/interfaces.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wz::eprescription::test {
+
+// One export line by column name; every other column empty.
+struct ExportRow {
+    std::map<std::string, std::string> values;
+    ExportRow& set(const std::string& name, const std::string& value) {
+        values[name] = value;
+        return *this;
+    }
+    std::string line() const {
+        const core::TableDefn& t = core::tableDefn("eveny");
+        std::string out;
+        for (size_t i = 0; i + 3 < t.fields.size(); ++i) {
+            if (i) out += ';';
+            auto it = values.find(t.fields[i].name);
+            if (it != values.end()) out += it->second;
+        }
+        return out;
+    }
+};
+
+// A row that the read keeps and the load takes without a problem, for the period of March 2024.
+inline ExportRow goodRow(const std::string& eVeny, const std::string& item = "123456789") {
+    ExportRow r;
+    r.set("rpsta", "Kiadott")
+        .set("kiadd", "2024.03.10.")
+        .set("felird", "2024.03.01.")
+        .set("kivd", "2024.03.10.")
+        .set("e_veny", eVeny)
+        .set("taj", "123456788")
+        .set("kiadttt", item)
+        .set("felttt", item)
+        .set("kiadmeny", "1")
+        .set("felmeny", "1")
+        .set("jogcim", "Normatív")
+        .set("nev", "Teszt Elek");
+    return r;
+}
+
+// An 18-digit e-prescription id (a "2" in front keeps it whole).
+inline std::string eid(int n) {
+    std::string digits = std::to_string(n);
+    return "2" + std::string(17 - digits.size(), '0') + digits;
+}
+
+class ScriptedCountries : public CountryChooser {
+public:
+    std::string answer = "040E1";
+    std::vector<std::string> asked; // patient names
+    std::string choose(std::string_view name, std::string_view, std::string_view,
+                       std::string_view) override {
+        asked.emplace_back(name);
+        return answer;
+    }
+};
+
+class ImportFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        paths.mainDir = dir.path();
+        paths.dataDir = dir.file("DATA");
+        paths.orgDir = dir.file("D123456");
+        std::filesystem::create_directories(paths.dataDir);
+        std::filesystem::create_directories(paths.orgDir);
+        for (const char* t : {"forg", "forgtet", "cikkek"})
+            core::createTable(core::tableDefn(t), core::tablePath(paths.orgDir, t));
+    }
+
+    std::string writeExport(const std::vector<ExportRow>& rows, const std::string& name = "e.csv",
+                            const std::string& heading = "Státusz;Küldő;Küldés dátuma") {
+        std::string text = heading.empty() ? "" : heading + "\r\n";
+        for (const ExportRow& r : rows) text += r.line() + "\r\n";
+        return writeFile(name, text);
+    }
+    std::string writeFile(const std::string& name, const std::string& bytes) {
+        const std::string path = dir.file(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    void addItem(const std::string& cikk, const std::string& name, double far, double tbar,
+                 double tbft, bool allFlags = false) {
+        store::Table& t =
+            session.open(core::tablePath(paths.orgDir, "cikkek"), store::openOptions("fx_cikkek"));
+        t.appendBlank();
+        t.replace("cikk", store::Value(cikk));
+        t.replace("cikknev", store::Value(name));
+        t.replace("kisz", store::Value(std::string("db")));
+        auto money = [](double v) { return store::Decimal(int64_t(v * 100 + 0.5), 2); };
+        t.replace("far", store::Value(money(far)));
+        t.replace("tbar", store::Value(money(tbar)));
+        t.replace("tbft", store::Value(money(tbft)));
+        t.replace("tbsz", store::Value(std::string(" 80")));
+        t.replace("afa", store::Value(std::string("  5")));
+        for (const char* f : {"rkgy", "rhon", "ruba", "r100", "r90"})
+            t.replace(f, store::Value(allFlags));
+        t.replace("r100ft", store::Value(money(tbar * 0.9)));
+        t.replace("r90ft", store::Value(money(tbar * 0.8)));
+        session.close("fx_cikkek");
+    }
+
+    // A stored prescription with this number and id.
+    void addPrescription(const std::string& sorszam, const std::string& orvos) {
+        store::Table& t =
+            session.open(core::tablePath(paths.orgDir, "forg"), store::openOptions("fx_forg"));
+        t.appendBlank();
+        t.replace("sorszam", store::Value(sorszam));
+        t.replace("orvos", store::Value(orvos));
+        session.close("fx_forg");
+    }
+
+    wz::test::TempDir dir;
+    ImportPaths paths;
+    store::Session session;
+    core::test_support::RecordingMessages messages;
+    ScriptedCountries countries;
+};
+
+} // namespace wz::eprescription::test

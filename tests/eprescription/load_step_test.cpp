@@ -1,0 +1,322 @@
+#include "eprescription/load_step.h"
+
+#include "eprescription/read_step.h"
+#include "import_fixture.h"
+
+namespace wz::eprescription::test {
+namespace {
+
+using core::test_support::ShownMessage;
+using store::Date;
+
+class LoadStep : public ImportFixture {
+protected:
+    void SetUp() override {
+        ImportFixture::SetUp();
+        addItem("123456789", "Mankó", 10000, 9000, 8000);
+        addItem("222222222", "Bot", 500, 400, 300, true);
+    }
+
+    // Reads the rows, marks those whose index is in `marks` with "T", and loads.
+    LoadResult load(const std::vector<ExportRow>& rows, std::vector<int> marks = {}) {
+        ReadRequest r;
+        r.file = writeExport(rows);
+        r.from = Date(2024, 3, 1);
+        r.to = Date(2024, 3, 31);
+        r.forghely = "F001";
+        int errRet = 0;
+        EXPECT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
+        if (!marks.empty()) {
+            store::Table& evx =
+                session.open(core::tablePath(paths.mainDir, "evx"), store::openOptions("t_evx"));
+            for (int m : marks) {
+                evx.goTo(uint32_t(m + 1));
+                toggleMark(evx);
+            }
+            session.close("t_evx");
+        }
+        messages.shown.clear();
+        return loadWorkRows(session, paths, "F002", messages, countries);
+    }
+
+    // Every record of an organisation table as the asked fields joined by "|".
+    std::vector<std::string> rowsOf(const char* table, std::initializer_list<const char*> fields,
+                                    const std::string& dirPath = {}) {
+        std::vector<std::string> out;
+        store::Table& t =
+            session.open(core::tablePath(dirPath.empty() ? paths.orgDir : dirPath, table),
+                         store::openOptions("t_rows"));
+        for (t.goTop(); !t.eof(); t.skip()) {
+            std::string row;
+            bool first = true;
+            for (const char* f : fields) {
+                if (!first) row += '|';
+                first = false;
+                const store::Value v = t.get(f);
+                if (auto* d = std::get_if<store::Date>(&v))
+                    row += d->empty() ? "" : std::to_string(d->ymd);
+                else if (auto* n = std::get_if<store::Decimal>(&v))
+                    row += n->toString();
+                else
+                    row += t.trimmed(f);
+            }
+            out.push_back(row);
+        }
+        session.close("t_rows");
+        return out;
+    }
+    // A number as forg stores it: right-aligned in six characters.
+    static std::string num(int n) {
+        std::string s = std::to_string(n);
+        return std::string(6 - s.size(), ' ') + s;
+    }
+    std::vector<std::string> warnings() const {
+        std::vector<std::string> out;
+        for (const ShownMessage& m : messages.shown)
+            if (m.kind == "warning") out.push_back(m.text);
+        return out;
+    }
+};
+
+TEST_F(LoadStep, AdjacentRowsOfOneIdAndStruckRows) {
+    struct Case {
+        const char* what;
+        std::vector<ExportRow> rows;
+        std::vector<int> marks;
+        std::vector<std::string> lines; // sorszam|cikk
+        LoadCounters counters;
+    };
+    const Case cases[] = {
+        {"three rows, one prescription",
+         {goodRow(eid(1)), goodRow(eid(1), "222222222"), goodRow(eid(1))},
+         {},
+         {num(1) + "|123456789", num(1) + "|222222222", num(1) + "|123456789"},
+         {1, 0, 0, 0, 1}},
+        {"one of three struck out",
+         {goodRow(eid(1)), goodRow(eid(1), "222222222"), goodRow(eid(1))},
+         {1},
+         {num(1) + "|123456789", num(1) + "|123456789"},
+         {1, 0, 0, 1, 1}},
+        {"first row struck out: the second begins it",
+         {goodRow(eid(1)), goodRow(eid(1), "222222222")},
+         {0},
+         {num(1) + "|222222222"},
+         {2, 0, 0, 1, 1}},
+        {"two ids, two prescriptions",
+         {goodRow(eid(1)), goodRow(eid(2), "222222222")},
+         {},
+         {num(1) + "|123456789", num(2) + "|222222222"},
+         {2, 0, 0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* t : {"forg", "forgtet"})
+            core::createTable(core::tableDefn(t), core::tablePath(paths.orgDir, t));
+        const LoadResult r = load(c.rows, c.marks);
+        EXPECT_EQ(r.status, LoadStatus::Loaded);
+        EXPECT_EQ(r.counters, c.counters);
+        EXPECT_EQ(rowsOf("forgtet", {"sorszam", "cikk"}), c.lines);
+        EXPECT_EQ(messages.shown,
+                  (std::vector<ShownMessage>{{"information", "A beolvasás megtörtént.", ""}}));
+    }
+}
+
+TEST_F(LoadStep, NumbersFollowTheHighestStored) {
+    addPrescription("     7", eid(900));
+    addPrescription("    41", eid(901));
+    addPrescription("     9", eid(902));
+    const LoadResult r = load({goodRow(eid(1)), goodRow(eid(2))});
+    EXPECT_EQ(r.firstNumber, 42);
+    EXPECT_EQ(r.lastNumber, 43);
+    const auto forg = rowsOf("forg", {"sorszam", "orvos"});
+    ASSERT_EQ(forg.size(), 5u);
+    EXPECT_EQ(forg[3], "    42|" + eid(1));
+    EXPECT_EQ(forg[4], "    43|" + eid(2));
+    EXPECT_EQ(rowsOf("forgtet", {"sorszam", "orvos"}),
+              (std::vector<std::string>{"    42|" + eid(1), "    43|" + eid(2)}));
+}
+
+TEST_F(LoadStep, HeaderFields) {
+    countries.answer = "276E1";
+    load({
+        goodRow(eid(1))
+            .set("p_veny", "212345678901234599") // the paper id is preferred
+            .set("irpecs", "12345")
+            .set("irpecssz", "7")
+            .set("irneak", "9876")
+            .set("szakpecs", "1234567")
+            .set("szakd", "2023.11.20.") // prescribed 2024.03: four months
+            .set("jogcim", "Kgy+Eü.kiemelt")
+            .set("helyett", "igen")
+            .set("surg", "sürgős")
+            .set("kiadmlap", " ML-1 ")
+            .set("kgyig", "KGY123")
+            .set("bno", "M1234567")
+            .set("szuld", "1950.01.02.")
+            .set("kiadd", "2024.03.12.")
+            .set("felmeny", "2")
+            .set("allamp", "magyar")
+            .set("orszagkod", "AT"),
+        goodRow(eid(2))
+            .set("irpecs", "123456")
+            .set("irpecssz", "12")
+            .set("jogcim", "Eü.kiemelt")
+            .set("orszagkod", "DE"), // no citizenship: Hungarian
+        goodRow(eid(3))
+            .set("irpecs", "1234")
+            .set("irpecssz", "12")
+            .set("jogcim", "egyéb")
+            .set("allamp", "német")
+            .set("orszagkod", "DE")
+            .set("nev", "Hans Muster"),
+    });
+    EXPECT_EQ(
+        rowsOf("forg",
+               {"sorszam", "orvos",    "pecset",  "antsz",  "szpecs",  "szjdat",   "jog",  "hely",
+                "cito",    "munkalap", "kgyszam", "bno",    "szuldat", "datum",    "bdat", "kdat",
+                "fdat",    "fmenny",   "fttt",    "orszag", "nyomtip", "forghely", "taj"}),
+        (std::vector<std::string>{
+            num(1) + "|212345678901234599|01234507|000009876|234567|04|8|I|S|ML-1|KGY123|M1234|"
+                     "19500102|20240310|20240310|20240312|20240301|2.00|123456789|348||F002|"
+                     "123456788",
+            num(2) + "|" + eid(2) +
+                "|12345612|||99|5|||||||20240310|20240310|20240310|20240301|"
+                "1.00|123456789|348||F002|123456788",
+            num(3) + "|" + eid(3) +
+                "||||99|9|||||||20240310|20240310|20240310|20240301|1.00|"
+                "123456789|276|E1|F002|123456788",
+        }));
+    EXPECT_EQ(countries.asked, (std::vector<std::string>{"Hans Muster"}));
+}
+
+TEST_F(LoadStep, LinesAndTotals) {
+    messages.answers = {true}; // the missing item is a problem to confirm
+    load({
+        goodRow(eid(1)).set("kiadmeny", "0").set("felmeny", "2,5"), // the prescribed quantity
+        goodRow(eid(1), "555555555").set("kiadgysz", "GY-1"),       // not in the item master
+        goodRow(eid(1), "222222222").set("kiadmeny", "3").set("felttt", "'123456789"),
+    });
+    EXPECT_EQ(rowsOf("forgtet", {"cikk", "cikknev", "kisz", "menny", "fmenny", "far", "tbar",
+                                 "tbft", "etbft", "etbar", "kvaft", "ertek", "tbtam", "terit",
+                                 "tbsz", "afa", "tip", "fcikk", "gyartszam"}),
+              (std::vector<std::string>{
+                  "123456789|Mankó|db|2.50|2.50|10000.00|9000.00|8000.00|8000.00|9000.00|0.00|"
+                  "25000.00|20000.00|5000.00| 80|  5|A|123456789|",
+                  "555555555|||1.00|1.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|0.00|||A|"
+                  "555555555|GY-1",
+                  "222222222|Bot|db|3.00|1.00|500.00|400.00|300.00|300.00|400.00|0.00|1500.00|"
+                  "900.00|600.00| 80|  5|A|123456789|",
+              }));
+    EXPECT_EQ(rowsOf("forg", {"sertek", "stbtam", "sterit"}),
+              (std::vector<std::string>{"26500.00|20900.00|5600.00"}));
+}
+
+TEST_F(LoadStep, LegalTitleComputesTheLines) {
+    // Item 222222222 may be given under every title: title 8 supports the reference price.
+    load({goodRow(eid(1), "222222222").set("jogcim", "KGY + EÜ KIEMELT")});
+    EXPECT_EQ(rowsOf("forgtet", {"tbft", "kvaft", "etbft", "terit"}),
+              (std::vector<std::string>{"400.00|40.00|360.00|100.00"}));
+}
+
+TEST_F(LoadStep, RefusedIds) {
+    addPrescription("     1", eid(50));
+    const std::string shortId = "21234";
+    messages.answers = {true};
+    const LoadResult r = load({
+        goodRow(eid(50)), // recorded: every row refused
+        goodRow(eid(50), "222222222"), goodRow(eid(1)),
+        goodRow(shortId).set("p_veny", "2999"), // two messages, one row
+        goodRow(""),                            // no id at all
+        goodRow(eid(2)),
+        goodRow(eid(1)),                       // again after another id
+        goodRow(eid(3)).set("p_veny", eid(2)), // paper id loaded above
+    });
+    EXPECT_EQ(warnings(), (std::vector<std::string>{
+                              "Már betöltött E-vény: " + eid(50),
+                              "Már betöltött E-vény: " + eid(50),
+                              "E-vény hosszhiba: " + shortId,
+                              "Papír-vény hosszhiba: 2999",
+                              "E-vény / Papír-vény hiány!",
+                              "Már betöltött E-vény: " + eid(1),
+                              "Már betöltött Papír-vény: " + eid(2),
+                          }));
+    EXPECT_EQ(r.counters, (LoadCounters{8, 0, 6, 0, 2}));
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(1) + "|" + eid(50), num(2) + "|" + eid(1),
+                                        num(3) + "|" + eid(2)}));
+}
+
+TEST_F(LoadStep, RowsWithProblemsAskFirst) {
+    const std::vector<ExportRow> rows = {goodRow(eid(1)), goodRow(eid(2), "555555555")};
+    const std::string question =
+        "Van(nak) tétel(ek), melyek a betöltés után vizsgálatra / kiegészítésre szorul(nak)!\r\n"
+        "Folytatja ?";
+    messages.answers = {false};
+    // load() clears the messages of the read, so the answer is set after it.
+    ReadRequest req;
+    req.file = writeExport(rows);
+    req.from = Date(2024, 3, 1);
+    req.to = Date(2024, 3, 31);
+    int errRet = 0;
+    readExport(session, paths, req, messages, errRet);
+    messages.shown.clear();
+    EXPECT_EQ(loadWorkRows(session, paths, "F001", messages, countries).status,
+              LoadStatus::Declined);
+    EXPECT_EQ(messages.shown,
+              (std::vector<ShownMessage>{{"yesNoWarning", question, "FIGYELEM !"}}));
+    EXPECT_TRUE(rowsOf("forg", {"sorszam"}).empty());
+
+    messages.shown.clear();
+    messages.answers = {true};
+    const LoadResult r = loadWorkRows(session, paths, "F001", messages, countries);
+    EXPECT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(r.counters.hibas, 1u); // the row whose item is missing
+    EXPECT_EQ(rowsOf("forg", {"sorszam"}).size(), 2u);
+}
+
+TEST_F(LoadStep, StruckRowsWithProblemsNeedNoQuestion) {
+    const LoadResult r = load({goodRow(eid(1)), goodRow(eid(2), "555555555")}, {1});
+    EXPECT_EQ(r.status, LoadStatus::Loaded);
+    EXPECT_EQ(messages.shown.front().kind, "information");
+}
+
+TEST_F(LoadStep, EveryRowStruckLoadsNothing) {
+    const LoadResult r = load({goodRow(eid(1)), goodRow(eid(1))}, {0, 1});
+    EXPECT_EQ(r.status, LoadStatus::NothingToLoad);
+    EXPECT_EQ(messages.shown,
+              (std::vector<ShownMessage>{{"warning", "Nincs feldolgozható tétel!", ""}}));
+    EXPECT_TRUE(rowsOf("forg", {"sorszam"}).empty());
+}
+
+TEST_F(LoadStep, WorkTablesHoldTheLoad) {
+    load({goodRow(eid(1)), goodRow(eid(2))});
+    EXPECT_EQ(rowsOf("tmpforg", {"sorszam"}, paths.mainDir),
+              (std::vector<std::string>{num(1), num(2)}));
+    EXPECT_EQ(rowsOf("tmpforgtet", {"sorszam"}, paths.mainDir),
+              (std::vector<std::string>{num(1), num(2)}));
+    // with the tags of forg, up to date
+    store::Table& t = session.open(core::tablePath(paths.mainDir, "tmpforg"),
+                                   store::openOptions("t_tmp", "orvos"));
+    EXPECT_TRUE(t.seek(eid(2)));
+    EXPECT_EQ(t.trimmed("sorszam"), num(2));
+    EXPECT_TRUE(t.check().empty());
+}
+
+TEST_F(LoadStep, AFailureHalfWayWritesNothing) {
+    // A received forgtet whose quantity field cannot hold 1000: the lines fail after the
+    // headers were appended, and the headers must go with them.
+    std::vector<store::FieldSpec> specs = core::fieldSpecs(core::tableDefn("forgtet"));
+    for (auto& s : specs)
+        if (s.name == "menny") s.length = 5;
+    store::Session::createTable(core::tablePath(paths.orgDir, "forgtet"), specs,
+                                core::tableDefn("forgtet").tags);
+    addPrescription("     1", eid(900));
+    EXPECT_THROW(load({goodRow(eid(1)), goodRow(eid(2)).set("kiadmeny", "1000")}),
+                 store::StoreError);
+    EXPECT_EQ(rowsOf("forg", {"sorszam"}), (std::vector<std::string>{num(1)}));
+    EXPECT_TRUE(rowsOf("forgtet", {"sorszam"}).empty());
+    EXPECT_FALSE(session.inTransaction());
+}
+
+} // namespace
+} // namespace wz::eprescription::test
