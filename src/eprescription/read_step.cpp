@@ -1,4 +1,5 @@
 #include "eprescription/read_step.h"
+#include "core/startup/error_handler.h"
 
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
@@ -57,13 +58,7 @@ void toggleMark(store::Table& evx) {
 }
 
 int unreadableExportFile(core::Messages& messages, const std::string& path) {
-    if (messages.yesNoWarning("Nem feldolgozható fájlnév!\r\n\r\nTörli a fájlt?", "Figyelem!")) {
-        // Only a file: a folder chosen by mistake is never removed. A file that cannot be
-        // deleted stays; the import gives up either way.
-        std::error_code ec;
-        if (fs::is_regular_file(path, ec)) fs::remove(path, ec);
-    }
-    return 1;
+    return core::offerToDeleteUnreadableExport(messages, path);
 }
 
 ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,

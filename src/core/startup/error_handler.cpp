@@ -3,6 +3,8 @@
 #include "core/platform/files.h"
 #include "core/rules/text.h"
 
+#include <filesystem>
+
 namespace wz::core {
 
 std::string ErrorHandler::boxText(const FailureReport& r) {
@@ -26,8 +28,10 @@ std::string ErrorHandler::boxText(const FailureReport& r) {
 ErrorHandler::Outcome ErrorHandler::handle(const FailureReport& report) {
     state_.err_ret = 0;
     if (report.statement == kEvLoadStatement) {
-        if (ui_.yesNoWarning(kEvDeleteQuestion, kEvDeleteTitle)) deleteChosenExportFile();
-        state_.err_ret = 1;
+        // The file that failed, when the failure names it: the last chosen file (evpath) may
+        // be another one when the path was typed, and that one must not be deleted.
+        std::string path = report.file.empty() ? chosenExportFile() : report.file;
+        state_.err_ret = offerToDeleteUnreadableExport(ui_, path);
         return Outcome::Resume;
     }
     ui_.plainBox(boxText(report), kErrorTitle);
@@ -52,25 +56,29 @@ ErrorHandler::Outcome ErrorHandler::handleCurrentException(std::string_view stat
     return handle(reportCurrentException(statement, site));
 }
 
-void ErrorHandler::deleteChosenExportFile() {
+void removeUnreadableExport(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty() && std::filesystem::is_regular_file(path, ec)) removeFile(path);
+}
+
+std::string ErrorHandler::chosenExportFile() {
     std::string opened;
+    std::string evpath;
     try {
         opened = session_.kinyit("ceg");
-        std::string evpath;
         store::Table& ceg = session_.table("ceg");
         if (ceg.fieldIndex("evpath") >= 0) {
             ceg.goTop();
             if (ceg.hasRecord()) evpath = std::string(trim(ceg.text("evpath")));
         }
-        session_.becsuk(opened);
-        if (!evpath.empty()) removeFile(evpath);
     } catch (...) {
         // Without the organisation record there is no file name, so nothing to delete.
-        try {
-            session_.becsuk(opened);
-        } catch (...) {
-        }
     }
+    try {
+        session_.becsuk(opened);
+    } catch (...) {
+    }
+    return evpath;
 }
 
 } // namespace wz::core

@@ -30,6 +30,15 @@ inline constexpr std::string_view kEvDeleteQuestion =
     "Nem feldolgozható fájlnév!\r\n\r\nTörli a fájlt?";
 inline constexpr std::string_view kEvDeleteTitle = "Figyelem!";
 
+// The import's way out for an export file that cannot be taken in: asks whether to delete it
+// and deletes it on Yes (a regular file only, never a folder). Gives the err_ret the import
+// reads: 1, it gives up. Shared by the error handler and the import itself.
+void removeUnreadableExport(const std::string& path);
+template <class Ui> int offerToDeleteUnreadableExport(Ui& ui, const std::string& path) {
+    if (ui.yesNoWarning(kEvDeleteQuestion, kEvDeleteTitle)) removeUnreadableExport(path);
+    return 1;
+}
+
 class ErrorHandler {
 public:
     enum class Outcome {
@@ -48,7 +57,7 @@ public:
     static std::string boxText(const FailureReport& report);
 
 private:
-    void deleteChosenExportFile();
+    std::string chosenExportFile();
 
     RunState& state_;
     store::Session& session_;

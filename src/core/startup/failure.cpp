@@ -16,6 +16,7 @@ FailureReport reportCurrentException(std::string_view statement, CallSite site) 
     } catch (const store::StoreError& e) {
         r.number = kStoreFailureBase + int(e.code());
         r.message = e.what();
+        r.file = e.file();
     } catch (const std::exception& e) {
         r.number = kOtherFailureNumber;
         r.message = e.what();

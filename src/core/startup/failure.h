@@ -22,6 +22,7 @@ struct FailureReport {
     std::string statement; // the operation that failed
     std::string routine;
     int line = 0;
+    std::string file; // the file the failure concerns, when the failing operation names one
     friend bool operator==(const FailureReport&, const FailureReport&) = default;
 };
 

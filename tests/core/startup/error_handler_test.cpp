@@ -17,8 +17,9 @@ using test_support::RecordingErrorUi;
 using test_support::ShownMessage;
 
 TEST(ErrorHandler, TheBoxShowsEveryPartOnItsOwnAlignedLine) {
-    const FailureReport r{108, "D123456/forg.dbf: table is in use", "open forg exclusive",
-                          "upgradeCurrentForg", 42};
+    const FailureReport r{
+        108, "D123456/forg.dbf: table is in use", "open forg exclusive", "upgradeCurrentForg", 42,
+        {}};
     EXPECT_EQ(ErrorHandler::boxText(r), "Hiba kod:    108\n\r"
                                         "Hiba uzenet: D123456/forg.dbf: table is in use\n\r"
                                         "Hibas kod:   open forg exclusive\n\r"
@@ -38,7 +39,11 @@ TEST(ErrorHandler, FailuresCarryTheirNumberStatementRoutineAndLine) {
         FAIL();
     } catch (const Failure& f) {
         const FailureReport expected{100 + int(store::ErrorCode::InUse),
-                                     "D1/ceg.dbf: held by another", "open ceg", "TestBody", line};
+                                     "D1/ceg.dbf: held by another",
+                                     "open ceg",
+                                     "TestBody",
+                                     line,
+                                     "D1/ceg.dbf"};
         EXPECT_EQ(f.report(), expected);
     }
     // A failure reported deeper down keeps its own place.
@@ -77,7 +82,7 @@ TEST_F(ErrorHandlerWithTables, UndoesEveryTransactionInnermostFirstAndClosesEver
     session.open("ceg");
     state.err_ret = 5;
 
-    const auto outcome = handler.handle({101, "baj", "append forg", "mentes", 12});
+    const auto outcome = handler.handle({101, "baj", "append forg", "mentes", 12, {}});
 
     EXPECT_EQ(outcome, ErrorHandler::Outcome::EndProgram);
     EXPECT_EQ(state.err_ret, 0);
@@ -94,7 +99,7 @@ TEST_F(ErrorHandlerWithTables, UndoesEveryTransactionInnermostFirstAndClosesEver
 TEST_F(ErrorHandlerWithTables, DeveloperModeAlsoReleasesTheGlobalValues) {
     state.j_fejl = true;
     state.maktualis = "D123456";
-    handler.handle({1, "x", "y", "z", 1});
+    handler.handle({1, "x", "y", "z", 1, {}});
     EXPECT_EQ(state.maktualis, "");
     EXPECT_EQ(ui.restored, 1);
 }
@@ -117,7 +122,8 @@ TEST_F(ErrorHandlerWithTables, AnUnloadableExportFileMayBeDeletedAndTheImportGoe
         ui.shown.clear();
         ui.answer = c.answer;
 
-        const auto outcome = handler.handle({1, "bad", std::string(kEvLoadStatement), "evbe", 9});
+        const auto outcome =
+            handler.handle({1, "bad", std::string(kEvLoadStatement), "evbe", 9, {}});
 
         EXPECT_EQ(outcome, ErrorHandler::Outcome::Resume);
         EXPECT_EQ(state.err_ret, 1);
@@ -128,6 +134,31 @@ TEST_F(ErrorHandlerWithTables, AnUnloadableExportFileMayBeDeletedAndTheImportGoe
         EXPECT_EQ(session.isOpen("ceg"), c.cegOpen) << "left as the import had it";
         session.closeAll();
     }
+}
+
+TEST_F(ErrorHandlerWithTables, TheFileThatFailedIsDeletedNotAnotherOneLastChosen) {
+    // The path was typed: the failure names another file than the one last chosen.
+    const fs::path chosen = inst.main / "chosen.csv";
+    const fs::path typed = inst.main / "typed.csv";
+    writeFileBytes(chosen, "a good export");
+    writeFileBytes(typed, "garbage");
+    {
+        store::Table& ceg = session.open("ceg");
+        ceg.goTop();
+        ceg.replace("evpath", store::Value(chosen.string()));
+        session.close("ceg");
+    }
+    ui.answer = true;
+    const auto outcome =
+        handler.handle({1, "bad", std::string(kEvLoadStatement), "evbe", 9, typed.string()});
+    EXPECT_EQ(outcome, ErrorHandler::Outcome::Resume);
+    EXPECT_FALSE(fs::exists(typed));
+    EXPECT_TRUE(fs::exists(chosen));
+    // A folder named by mistake is never removed.
+    fs::create_directory(inst.main / "folder.csv");
+    handler.handle(
+        {1, "bad", std::string(kEvLoadStatement), "evbe", 9, (inst.main / "folder.csv").string()});
+    EXPECT_TRUE(fs::exists(inst.main / "folder.csv"));
 }
 
 } // namespace
