@@ -158,9 +158,11 @@ std::optional<VolumeSpace> FolderVolumes::space(std::string_view name) const {
         if (v.name != name) continue;
         std::error_code ec;
         if (!fs::is_directory(v.root, ec)) return std::nullopt;
-        auto s = statSpace(v.root);
-        if (!s) return std::nullopt;
-        return VolumeSpace{s->free + contentSize(v.root), s->free};
+        // A fixed capacity, not the free space of the disk the folder lies on: that changes
+        // between two questions while anything else writes to the disk.
+        constexpr uint64_t kCapacity = uint64_t(1) << 30;
+        uint64_t used = std::min<uint64_t>(contentSize(v.root), kCapacity);
+        return VolumeSpace{kCapacity, kCapacity - used};
     }
     return std::nullopt;
 }

@@ -42,8 +42,9 @@ public:
     std::optional<VolumeSpace> space(std::string_view name) const override;
 };
 
-// A fixed list of folders acting as drives. A missing folder is a drive without a medium; the
-// total size is the free space plus what the folder holds, so an empty folder is an empty medium.
+// A fixed list of folders acting as drives. A missing folder is a drive without a medium; each
+// medium holds 1 GiB, its free space being what the folder's content leaves, so an empty
+// folder is an empty medium.
 class FolderVolumes : public Volumes {
 public:
     explicit FolderVolumes(std::vector<Volume> volumes) : volumes_(std::move(volumes)) {}
