@@ -1,0 +1,201 @@
+#include "settlement/settlement_run.h"
+
+#include "core/rules/text.h"
+#include "core/schema/schema.h"
+#include "settlement/header_record.h"
+#include "settlement/precheck.h"
+
+#include <filesystem>
+#include <unordered_map>
+
+namespace wz::settlement {
+
+void recreateSettlementTables(const std::string& orgDir) {
+    for (const char* name : {"tbhiba", "tbfej", "tbforg", "tbforg6"}) {
+        const std::string path = core::tablePath(orgDir, name);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+        core::createTable(core::tableDefn(name), core::tablePath(orgDir, name));
+    }
+}
+
+std::string openSettlementTables(store::Session& s, const std::string& orgDir,
+                                 const std::string& dataDir, bool nineCharStamp, bool withBno) {
+    auto path = [&](const std::string& dir, const char* name) {
+        return core::tablePath(dir, name);
+    };
+    std::string list;
+    list += s.kinyit(path(orgDir, "tbfej"), "tbfej", "", true);
+    list += s.kinyit(path(orgDir, "tbhiba"), "tbhiba", "", true);
+    list += s.kinyit(path(orgDir, nineCharStamp ? "tbforg6" : "tbforg"), "tbforg", "", true);
+    list += s.kinyit(path(orgDir, "forg"), "forg", "datum");
+    list += s.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
+    list += s.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
+    list += s.kinyit(path(orgDir, "ceg"), "ceg");
+    list += s.kinyit(path(orgDir, "forghely"), "forghely", "", true);
+    if (withBno) list += s.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
+    return list;
+}
+
+namespace {
+
+// Writes a record into a table whose fields carry the layout's names.
+class RecordWriter {
+public:
+    RecordWriter(store::Table& table, const Layout& layout) : table_(table) {
+        for (int i = 0; i < layout.count(); ++i) {
+            const int f = table.fieldIndex(layout.name(i));
+            if (f < 0)
+                throw store::StoreError(store::ErrorCode::NotFound, table.path(),
+                                        "no field " + layout.name(i));
+            map_.push_back(f);
+        }
+    }
+    void append(const Record& r) {
+        table_.appendBlank();
+        for (size_t i = 0; i < map_.size(); ++i)
+            table_.replace(map_[i], store::Value(r.get(static_cast<int>(i))));
+    }
+
+private:
+    store::Table& table_;
+    std::vector<int> map_;
+};
+
+class MasterCache {
+public:
+    explicit MasterCache(store::Table& cikkek) : t_(cikkek) {}
+    ItemMaster operator()(std::string_view cikk) {
+        std::string key(cikk);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        ItemMaster m;
+        if (!key.empty() && t_.seek(key)) {
+            m.found = true;
+            try {
+                m.egyedi = t_.fieldIndex("egyedi") >= 0 && t_.logical("egyedi");
+                m.cikkjavit = t_.fieldIndex("cikkjavit") >= 0 && t_.logical("cikkjavit");
+            } catch (const store::StoreError&) {
+                // A damaged flag reads as not set.
+            }
+        }
+        cache_.emplace(std::move(key), m);
+        return m;
+    }
+
+private:
+    store::Table& t_;
+    std::unordered_map<std::string, ItemMaster> cache_;
+};
+
+void appendError(store::Table& tbhiba, const Prescription& p, int code, const std::string& text) {
+    tbhiba.appendBlank();
+    tbhiba.replace("hiba", store::Value(store::Decimal(code, 0)));
+    tbhiba.replace("sorszam", store::Value(p.sorszam));
+    tbhiba.replace("datum", store::Value(store::Date(p.datum.ymd)));
+    tbhiba.replace("forghely", store::Value(p.forghely));
+    tbhiba.replace("orvos", store::Value(p.orvos));
+    tbhiba.replace("jog", store::Value(store::Decimal(p.jog >= 0 && p.jog <= 9 ? p.jog : 0, 0)));
+    tbhiba.replace("hibamezo", store::Value(firstChars(text, 20)));
+}
+
+void noteOverflows(RunResult& result, const Prescription* p, const Record& r) {
+    for (const auto& f : r.overflows())
+        result.overflows.push_back((p ? std::string(core::trim(p->sorszam)) : r.layout().table()) +
+                                   ": " + f);
+}
+
+} // namespace
+
+RunResult runSettlement(store::Session& session, const RunInput& input) {
+    const RunSettings& s = input.settings;
+    RunResult result;
+    result.settings = s;
+    result.summary = Summary(s.afakor);
+
+    store::Table& forghely = session.table("forghely");
+    forghely.pack();
+    const uint32_t places = forghely.recordCount();
+    result.telepsz = places > 0 ? static_cast<int>(places) - 1 : 0;
+
+    store::Table& tbforg = session.table("tbforg");
+    store::Table& tbfej = session.table("tbfej");
+    store::Table& tbhiba = session.table("tbhiba");
+    tbforg.zap();
+    tbfej.zap();
+    tbhiba.zap();
+
+    store::Table& forg = session.table("forg");
+    store::Table& forgtet = session.table("forgtet");
+    forg.setOrder("datum");
+    forgtet.setOrder("sorszam");
+    MasterCache master(session.table("cikkek"));
+    store::Table* bno = session.find("bnotorzs");
+
+    CheckContext ctx;
+    ctx.datum1 = s.datum1;
+    ctx.datum2 = s.datum2;
+    ctx.checkBno = input.checkBno && bno != nullptr;
+    ctx.master = [&](std::string_view c) { return master(c); };
+    if (ctx.checkBno) {
+        bno->setOrder("bno");
+        ctx.bnoValid = [bno](std::string_view code, core::Date date) {
+            if (code.empty() || !bno->seek(std::string(code))) return false;
+            const std::string day = core::dtos(date);
+            return std::string(core::trim(bno->text("erv_kezd"))) <= day &&
+                   day <= std::string(core::trim(bno->text("erv_vege")));
+        };
+    }
+
+    DuplicateCodes forvos;
+    ItemRecordBuilder builder(s, result.summary, ctx.master);
+    RecordWriter writer(tbforg, Layout::item(s.nineCharStamp));
+    const std::string place(core::trim(input.forghely));
+
+    session.begin();
+    try {
+        forg.seekNear(store::Value(store::Date(s.datum1.ymd)));
+        for (; !forg.eof(); forg.skip()) {
+            Prescription p = readPrescription(forg);
+            if (p.datum.empty()) continue; // a damaged date belongs to no period
+            if (p.datum > s.datum2) break;
+            if (!place.empty() && core::trim(p.forghely) != place) continue;
+            readItems(forgtet, p);
+            const CheckResult check = ellen1(p, ctx, forvos);
+            if (check.code != 0) {
+                appendError(tbhiba, p, check.code, check.text);
+                ++result.rejected;
+                continue;
+            }
+            PrescriptionRecords built = builder.build(p);
+            for (const Record& r : built.records) {
+                writer.append(r);
+                noteOverflows(result, &p, r);
+                ++result.records;
+            }
+            if (built.code != 0) {
+                appendError(tbhiba, p, built.code, built.errorText);
+                ++result.rejected;
+            }
+        }
+        if (builder.hasFee()) {
+            const Record fee = builder.feeRecord();
+            writer.append(fee);
+            noteOverflows(result, nullptr, fee);
+            ++result.records;
+        }
+        result.summary.close();
+        result.korrdb = builder.korrdb();
+        result.sumterit = builder.sumterit();
+        const Record header = headerRecord(s, result.records, 1);
+        noteOverflows(result, nullptr, header);
+        RecordWriter(tbfej, Layout::header()).append(header);
+        session.commit();
+    } catch (...) {
+        session.rollbackAll();
+        throw;
+    }
+    return result;
+}
+
+} // namespace wz::settlement

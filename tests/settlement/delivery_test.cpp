@@ -1,0 +1,171 @@
+// Delivery of the settlement files: e-report directory, drives, diskettes of 3600 records.
+#include "core/rules/recording_messages.h"
+#include "settlement/delivery.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace wz::settlement {
+namespace {
+
+using core::test_support::RecordingMessages;
+using core::test_support::ShownMessage;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+SettlementOutput output(size_t records) {
+    SettlementOutput out;
+    out.header = "QZ1704.0012345601" + std::string(6 - std::to_string(records).size(), '0') +
+                 std::to_string(records) + "2025030120250315000000000500";
+    for (size_t i = 0; i < records; ++i) out.items.push_back(std::string(382, 'x'));
+    return out;
+}
+
+struct Delivery {
+    RecordingMessages messages;
+    int serialStored = 0;
+    DeliveryContext ctx() {
+        DeliveryContext c;
+        c.tbdb = "2";
+        c.datum1 = core::Date(2025, 3, 1);
+        c.datum2 = core::Date(2025, 3, 15);
+        c.messages = &messages;
+        c.storeSerial = [this] { ++serialStored; };
+        return c;
+    }
+};
+
+class RecordingProgress : public Progress {
+public:
+    std::vector<std::string> shown;
+    void show(std::string_view title, std::string_view text) override {
+        shown.push_back(std::string(title) + ": " + std::string(text));
+    }
+    void hide() override { shown.push_back("-"); }
+};
+
+class FakeDrive : public DriveAccess {
+public:
+    bool isReady = true, isEmpty = true;
+    int checks = 0;
+    bool ready() override {
+        ++checks;
+        return isReady;
+    }
+    bool empty() override { return isEmpty; }
+};
+
+TEST(Delivery, EreportDirectoryGetsBothFilesAndTheShortCopy) {
+    wz::test::TempDir dir;
+    Delivery d;
+    RecordingProgress progress;
+    DeliveryContext c = d.ctx();
+    c.progress = &progress;
+    ASSERT_TRUE(e_lemez(dir.path(), output(2), c));
+    EXPECT_EQ(progress.shown,
+              (std::vector<std::string>{"Másolás: " + dir.file("FEJ03201.txt"), "-",
+                                        "Másolás: " + dir.file("FRG03201.txt"), "-"}));
+    EXPECT_EQ(slurp(dir.file("FEJ03201.txt")).size(), 54u);
+    EXPECT_EQ(slurp(dir.file("FRG03201.txt")).size(), 2 * 384u + 1);
+    EXPECT_EQ(slurp(dir.file("FRG03201.tx")), slurp(dir.file("FRG03201.txt")));
+    EXPECT_EQ(d.serialStored, 1);
+    EXPECT_EQ(d.messages.shown,
+              (std::vector<ShownMessage>{{"warning", "Sikeres TB. elszámolás készítés!", ""}}));
+}
+
+TEST(Delivery, EreportFailureKeepsTheSerialNumber) {
+    wz::test::TempDir dir;
+    Delivery d;
+    EXPECT_FALSE(e_lemez(dir.file("missing"), output(1), d.ctx()));
+    EXPECT_EQ(d.serialStored, 0);
+    EXPECT_EQ(d.messages.shown,
+              (std::vector<ShownMessage>{{"warning", "Sikertelen TB. elszámolás készítés!", ""}}));
+}
+
+TEST(Delivery, UnknownFrequencyStopsEveryDelivery) {
+    wz::test::TempDir dir;
+    Delivery d;
+    DeliveryContext c = d.ctx();
+    c.tbdb = "3";
+    FakeDrive drive;
+    EXPECT_FALSE(e_lemez(dir.path(), output(1), c));
+    EXPECT_FALSE(deliverToDrive({'E', true, dir.path()}, drive, output(1), c));
+    EXPECT_FALSE(writeTbfelad(dir.path(), output(1), c));
+    const ShownMessage box{"error", "Elszámolások száma: 3", "Hiba a feldolgozásban!!!"};
+    EXPECT_EQ(d.messages.shown, (std::vector<ShownMessage>{box, box}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(d.serialStored, 0);
+}
+
+TEST(Delivery, DriveASplitsBy3600) {
+    for (size_t records : {size_t(3600), size_t(3601)}) {
+        wz::test::TempDir dir;
+        Delivery d;
+        FakeDrive drive;
+        // The same folder stands for every diskette; each diskette's files have their own
+        // names, so both stay to be looked at.
+        ASSERT_TRUE(deliverToDrive({'A', true, dir.path()}, drive, output(records), d.ctx()));
+        const std::string diskettes = records == 3600 ? "01" : "02";
+        const std::string count = records == 3600 ? "003600" : "003601";
+        const std::string h1 = slurp(dir.file("Fej.txt"));
+        EXPECT_EQ(h1.substr(15, 8), diskettes + count);
+        EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3600 * 384u + 1);
+        if (records == 3601) {
+            EXPECT_EQ(slurp(dir.file("Frg03202.txt")).size(), 384u + 1);
+            EXPECT_EQ(slurp(dir.file("Frg03202.tx")), slurp(dir.file("Frg03202.txt")));
+            EXPECT_EQ(d.messages.shown[1].text, "Kérem tegye be az 2. lemezt a meghajtóba!");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(dir.file("Frg03202.txt")));
+            EXPECT_TRUE(std::filesystem::exists(dir.file("Frg03201.tx")));
+        }
+        EXPECT_EQ(d.messages.shown.front().text, "Kérem tegye be az 1. lemezt a meghajtóba!");
+        EXPECT_EQ(d.messages.shown.back().text, "Sikeres TB lemez készítés!");
+        EXPECT_EQ(drive.checks, records == 3600 ? 1 : 2);
+        EXPECT_EQ(d.serialStored, 1);
+    }
+}
+
+TEST(Delivery, OtherDrivesGetEverythingInOneFileNamedForTheEreportProgram) {
+    wz::test::TempDir dir;
+    Delivery d;
+    DeliveryContext c = d.ctx();
+    c.evan = true;
+    FakeDrive drive;
+    ASSERT_TRUE(deliverToDrive({'E', true, dir.path()}, drive, output(3601), c));
+    EXPECT_EQ(drive.checks, 0); // only diskettes are asked for
+    EXPECT_EQ(slurp(dir.file("Fej03201.txt")).substr(15, 8), "01003601");
+    EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3601 * 384u + 1);
+    EXPECT_EQ(d.messages.shown.size(), 1u);
+}
+
+TEST(Delivery, EmptySettlementOnADisketteIsAHeaderAndOneByte) {
+    wz::test::TempDir dir;
+    Delivery d;
+    FakeDrive drive;
+    ASSERT_TRUE(deliverToDrive({'A', true, dir.path()}, drive, output(0), d.ctx()));
+    EXPECT_EQ(slurp(dir.file("Fej.txt")).substr(15, 8), "01000000");
+    EXPECT_EQ(slurp(dir.file("Frg03201.txt")), "\x1A");
+}
+
+TEST(Delivery, DisketteNotReadyStopsTheDelivery) {
+    wz::test::TempDir dir;
+    Delivery d;
+    FakeDrive drive;
+    drive.isEmpty = false;
+    EXPECT_FALSE(deliverToDrive({'A', true, dir.path()}, drive, output(1), d.ctx()));
+    EXPECT_EQ(d.messages.shown, (std::vector<ShownMessage>{
+                                    {"warning", "Kérem tegye be az 1. lemezt a meghajtóba!", ""},
+                                    {"error", "A TB lemez másolása sikertelen!", ""},
+                                    {"warning", "Sikertelen TB. elszámolás készítés!", ""}}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(d.serialStored, 0);
+}
+
+} // namespace
+} // namespace wz::settlement
