@@ -1,5 +1,7 @@
 #include "bench_records.h"
 
+#include "core/rules/date.h"
+
 #include "bench_words.h"
 
 #include <string_view>
@@ -8,18 +10,9 @@ namespace wz::bench {
 
 namespace {
 
-// Civil date from days since 1970-01-01 (H. Hinnant's algorithm), as yyyymmdd.
+// Days since 1970-01-01 as yyyymmdd, by the program's own calendar.
 int32_t ymdFromDays(int64_t days) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t doe = days - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-    const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-    const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-    return static_cast<int32_t>(y * 10000 + m * 100 + d);
+    return wz::core::fromDayNumber(days).ymd;
 }
 
 constexpr int64_t kDays2023 = 19358;  // 2023-01-01

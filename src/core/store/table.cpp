@@ -56,13 +56,6 @@ idx::TableSignature signatureOf(const DbfHeader& h, uint32_t count) {
     return s;
 }
 
-Date today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
 } // namespace
 
 Table::Table(Session& session, std::string path, const OpenOptions& options)
@@ -770,7 +763,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
     }
     DbfHeader nh = h;
     nh.recordCount = total;
-    nh.lastUpdate = today();
+    nh.lastUpdate = Date::today();
     JournalOp hop;
     hop.kind = JournalOp::Kind::Write;
     hop.path = path_;

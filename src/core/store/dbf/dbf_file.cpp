@@ -21,13 +21,6 @@ std::string lower(std::string s) {
     return s;
 }
 
-Date today() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    return Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
 std::string tableName(const std::string& path) {
     return fs::path(path).filename().string();
 }
@@ -210,7 +203,7 @@ void createDbf(const std::string& path, const std::vector<FieldSpec>& specs,
                const CodePage& codePage) {
     DbfHeader h;
     h.version = 0x03;
-    h.lastUpdate = today();
+    h.lastUpdate = Date::today();
     h.languageDriver = codePage.driverByte();
     h.fields = fieldsFromSpecs(specs, path, false);
     layoutDbfHeader(h);
@@ -231,7 +224,7 @@ void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields
                          "tables with null flags (_NullFlags) cannot be restructured");
     DbfHeader h;
     h.version = old.version;
-    h.lastUpdate = today();
+    h.lastUpdate = Date::today();
     h.languageDriver = old.languageDriver;
     h.tableFlags = old.tableFlags;
     h.fields = fieldsFromSpecs(newFields, path, old.hasMemo());
@@ -333,7 +326,7 @@ void zapDbf(const std::string& path) {
     std::vector<uint8_t> header(h.headerLength);
     readExact(src->file(), 0, header, "table header");
     h.recordCount = 0;
-    h.lastUpdate = today();
+    h.lastUpdate = Date::today();
     uint8_t prefix[32];
     encodeHeaderPrefix(h, prefix);
     // Only the count and the date change; the rest of the prefix stays as the file had it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 
 namespace wz::store {
@@ -110,6 +111,13 @@ bool Date::valid() const {
     int dim = kDays[m - 1];
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dim = 29;
     return d <= dim;
+}
+
+Date Date::today() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return Date(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 } // namespace wz::store

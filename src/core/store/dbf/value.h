@@ -53,7 +53,8 @@ struct Date {
     int year() const { return ymd / 10000; }
     int month() const { return ymd / 100 % 100; }
     int day() const { return ymd % 100; }
-    bool valid() const; // a real Gregorian date (the empty date is not "valid")
+    bool valid() const;  // a real Gregorian date (the empty date is not "valid")
+    static Date today(); // the local date, written as a table's date of last update
     friend auto operator<=>(const Date&, const Date&) = default;
 };
 
