@@ -147,6 +147,7 @@ Table* Session::selected() {
 
 void Session::begin() {
     levels_.emplace_back();
+    levels_.back().serial = ++levelSerial_;
 }
 
 void Session::noteWrite(Table& table, uint32_t recno) {
@@ -154,8 +155,11 @@ void Session::noteWrite(Table& table, uint32_t recno) {
         throw StoreError(ErrorCode::Transaction, table.path(), "a write outside a transaction");
     Level& level = levels_.back();
     if (table.isPending(recno)) {
+        // Appended at this level: rolling the level back removes it anyway. The table keeps
+        // the answer for the level it last appended at, a row of field writes asks it often.
+        if (table.appendLevel_ == level.serial && recno - kPendingBase > table.appendLevelStart_)
+            return;
         auto it = level.pendingAtStart.find(&table);
-        // Appended at this level: rolling the level back removes it anyway.
         if (it != level.pendingAtStart.end() && recno - kPendingBase > it->second) return;
     }
     if (!level.saved.insert({&table, recno}).second) return;
@@ -172,7 +176,10 @@ void Session::noteAppend(Table& table) {
     if (levels_.empty())
         throw StoreError(ErrorCode::Transaction, table.path(), "a write outside a transaction");
     Level& level = levels_.back();
-    level.pendingAtStart.try_emplace(&table, table.pendingCount_);
+    auto [at, added] = level.pendingAtStart.try_emplace(&table, table.pendingCount_);
+    table.appendLevel_ = level.serial;
+    table.appendLevelStart_ = at->second;
+    (void)added;
     if (!level.undo.empty() && level.undo.back().kind == Undo::Kind::Append &&
         level.undo.back().table == &table) {
         ++level.undo.back().count;

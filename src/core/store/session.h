@@ -78,6 +78,7 @@ private:
         uint32_t count = 0; // Append: how many appends in a row
     };
     struct Level {
+        uint64_t serial = 0; // distinguishes levels at the same depth over time
         std::vector<Undo> undo;
         std::set<std::pair<Table*, uint32_t>> saved;
         std::unordered_map<Table*, uint32_t> pendingAtStart;
@@ -93,6 +94,7 @@ private:
     std::map<std::string, std::unique_ptr<Table>> tables_; // by upper-cased alias
     std::string selected_;
     std::vector<Level> levels_;
+    uint64_t levelSerial_ = 0;
     CommitHooks* hooks_ = nullptr;
 };
 

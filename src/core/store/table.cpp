@@ -677,6 +677,10 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
 
 void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
     session_.noteWrite(*this, recno);
+    writeImageUnnoted(recno, bytes, changedField);
+}
+
+void Table::writeImageUnnoted(uint32_t recno, const uint8_t* bytes, int changedField) {
     setOverlayImage(recno, bytes, true, changedField);
     if (recno == recno_) {
         std::memcpy(rec_.data(), bytes, rec_.size());
@@ -693,9 +697,54 @@ void Table::replace(std::string_view name, const Value& value) {
 void Table::replace(int f, const Value& value) {
     if (!hasRecord()) throw StoreError(ErrorCode::Usage, path_, "replace without a current record");
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
-    scratch_ = rec_;
+    if (header().nullFlagsField >= 0 || f < 0 || f >= int(header().fields.size())) {
+        // Null flags live outside the field: the whole record is encoded and written.
+        scratch_ = rec_;
+        dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
+        inTransaction(session_, [&] { writeImage(recno_, scratch_.data(), f); });
+        return;
+    }
+    // Only the field's own bytes are encoded (into a spare record whose other bytes are not
+    // used) and copied into the images: a row of field writes then costs no record copies.
+    scratch_.resize(rec_.size());
     dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data(), f); });
+    const FieldDef& fd = field(f);
+    inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
+}
+
+void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
+    session_.noteWrite(*this, recno);
+    const FieldDef& fd = field(f);
+    const size_t len = header().recordLength;
+    uint8_t* img;
+    if (isPending(recno)) {
+        img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
+    } else {
+        auto it = images_.find(recno);
+        if (it == images_.end()) {
+            // First change of a committed record: every tag gets its overlay key below.
+            std::vector<uint8_t> copy(rec_);
+            std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
+            writeImageUnnoted(recno, copy.data());
+            return;
+        }
+        img = it->second.data();
+    }
+    for (auto& t : tags_)
+        if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
+            t.overlay.erase({keyOf(t, img), recno});
+    std::memcpy(img + fd.offset, bytes, size_t(fd.length));
+    for (auto& t : tags_)
+        if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
+            t.overlay.insert({keyOf(t, img), recno});
+    if (recno == recno_) {
+        std::memcpy(rec_.data() + fd.offset, bytes, size_t(fd.length));
+        if (orderTag_ >= 0) {
+            const Tag& ot = tags_[size_t(orderTag_)];
+            if (std::find(ot.fields.begin(), ot.fields.end(), f) != ot.fields.end())
+                curKey_ = keyOf(ot, rec_.data());
+        }
+    }
 }
 
 void Table::deleteRecord() {

@@ -199,6 +199,9 @@ private:
     // changedField >= 0: only that field differs from the image the transaction already
     // holds, so only the keys of tags over that field are recomputed.
     void writeImage(uint32_t recno, const uint8_t* bytes, int changedField = -1);
+    void writeImageUnnoted(uint32_t recno, const uint8_t* bytes, int changedField = -1);
+    // One field's bytes written into the transaction's image of the record.
+    void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
@@ -242,6 +245,9 @@ private:
     std::vector<uint8_t> pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
+    // The transaction level this table last appended at, and its pending count then.
+    uint64_t appendLevel_ = 0;
+    uint32_t appendLevelStart_ = 0;
 };
 
 } // namespace wz::store

@@ -149,3 +149,24 @@ TEST(Transaction, RefusedValueChangesNothing) {
     EXPECT_EQ(t.trimmed("nev"), "a");
     EXPECT_FALSE(s.inTransaction());
 }
+
+TEST(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
+    // The entry form appends a line, then edits it again in a nested level and undoes that.
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 0);
+    Session s;
+    Table& t = s.open(path);
+    s.begin();
+    t.appendBlank();
+    t.replace("nev", std::string("első"));
+    uint32_t line = t.recno();
+    s.begin();
+    t.goTo(line);
+    t.replace("nev", std::string("második"));
+    t.appendBlank();
+    t.replace("nev", std::string("harmadik"));
+    s.rollback();
+    EXPECT_EQ(names(t), (std::vector<std::string>{"első"}));
+    s.commit();
+    EXPECT_EQ(names(t), (std::vector<std::string>{"első"}));
+}
