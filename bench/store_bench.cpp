@@ -39,24 +39,24 @@ void append(const BenchOptions& o) {
     for (uint64_t i = 0; i < o.n; ++i) {
         gen.next(r);
         t.appendBlank();
-        t.replace(0, r.sorszam);
+        t.replace(0, std::string_view(r.sorszam));
         t.replace(1, dateOf(r.datum));
-        t.replace(2, r.forghely);
+        t.replace(2, std::string_view(r.forghely));
         t.replace(3, Decimal(r.jog, 0));
-        t.replace(4, r.antsz);
-        t.replace(5, r.orvos);
-        t.replace(6, r.taj);
-        t.replace(7, r.pecset);
+        t.replace(4, std::string_view(r.antsz));
+        t.replace(5, std::string_view(r.orvos));
+        t.replace(6, std::string_view(r.taj));
+        t.replace(7, std::string_view(r.pecset));
         t.replace(8, dateOf(r.fdat));
         t.replace(9, dateOf(r.bdat));
         t.replace(10, dateOf(r.kdat));
         t.replace(11, dateOf(r.szuldat));
-        t.replace(12, r.kgyszam);
-        t.replace(13, r.bno);
+        t.replace(12, std::string_view(r.kgyszam));
+        t.replace(13, std::string_view(r.bno));
         t.replace(14, Decimal(r.sertek, 2));
         t.replace(15, Decimal(r.stbtam, 2));
         t.replace(16, Decimal(r.sterit, 2));
-        t.replace(17, r.cikknev);
+        t.replace(17, std::string_view(r.cikknev));
     }
     s.commit();
     printResult("append", o.n, sw.seconds());

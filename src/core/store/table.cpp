@@ -97,6 +97,11 @@ std::string Table::name() const {
     return tableNameOf(path_);
 }
 
+const std::vector<uint8_t>& Table::blankRecord() {
+    if (blank_.size() != header().recordLength) blank_ = dbf_->codec().blankRecord();
+    return blank_;
+}
+
 int Table::fieldCount() const {
     int n = 0;
     for (const auto& f : header().fields)
@@ -357,7 +362,7 @@ void Table::setEof() {
     curKey_.clear();
     eof_ = true;
     bof_ = false;
-    std::vector<uint8_t> blank = dbf_->codec().blankRecord();
+    const std::vector<uint8_t>& blank = blankRecord();
     std::memcpy(rec_.data(), blank.data(), rec_.size());
 }
 
@@ -634,7 +639,7 @@ void Table::appendBlank() {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     inTransaction(session_, [&] {
         session_.noteAppend(*this);
-        std::vector<uint8_t> blank = dbf_->codec().blankRecord();
+        const std::vector<uint8_t>& blank = blankRecord();
         pending_.insert(pending_.end(), blank.begin(), blank.end());
         ++pendingCount_;
         uint32_t recno = kPendingBase + pendingCount_;
@@ -710,6 +715,19 @@ void Table::replace(int f, const Value& value) {
     dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
     const FieldDef& fd = field(f);
     inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
+}
+
+void Table::replace(int f, std::string_view text) {
+    if (hasRecord() && !readOnly_ && header().nullFlagsField < 0 && f >= 0 &&
+        f < int(header().fields.size())) {
+        scratch_.resize(rec_.size());
+        if (dbf_->codec().setAsciiText(scratch_.data(), f, text)) {
+            const FieldDef& fd = field(f);
+            inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
+            return;
+        }
+    }
+    replace(f, Value(std::string(text)));
 }
 
 void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
@@ -932,6 +950,7 @@ void Table::reopenAfterRewrite() {
         throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
     committed_ = dbf_->refreshRecordCount();
     rec_.assign(header().recordLength, ' ');
+    blank_.clear();
     invalidateBlock();
     std::string order = orderName_;
     // Tags whose fields went away cannot be kept.

@@ -107,6 +107,7 @@ public:
     void appendBlank();
     void replace(std::string_view name, const Value& value);
     void replace(int field, const Value& value);
+    void replace(int field, std::string_view text); // text without building a Value
     void deleteRecord();
     void recall();
 
@@ -234,6 +235,8 @@ private:
     bool found_ = false;
     std::vector<uint8_t> rec_;
     std::vector<uint8_t> scratch_; // the record being changed, before it is written
+    std::vector<uint8_t> blank_;   // a blank record of this layout, made once
+    const std::vector<uint8_t>& blankRecord();
 
     // read-ahead for natural-order scans
     std::vector<uint8_t> block_;

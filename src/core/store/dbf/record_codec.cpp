@@ -255,6 +255,19 @@ Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
     badValue(field, recno, std::string("unsupported field type ") + f.type);
 }
 
+bool RecordCodec::setAsciiText(uint8_t* rec, int field, std::string_view text) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    if (f.type != 'C' || f.system || f.nullBit >= 0 || !codePage_->singleByte()) return false;
+    for (char ch : text)
+        if (static_cast<uint8_t>(ch) >= 0x80) return false;
+    // Plain ASCII is the same in every single-byte code page: copied as it is.
+    uint8_t* p = rec + f.offset;
+    size_t n = std::min(text.size(), size_t(f.length));
+    std::memcpy(p, text.data(), n);
+    std::memset(p + n, ' ', size_t(f.length) - n);
+    return true;
+}
+
 void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
     const FieldDef& f = header_.fields[size_t(field)];
     uint8_t* p = rec + f.offset;
@@ -311,21 +324,7 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
     case 'V': {
         const auto* s = std::get_if<std::string>(&v);
         if (!s) throw wrong();
-        if (codePage_->singleByte() && f.type == 'C') {
-            // Plain ASCII is the same in every single-byte code page: copied as it is.
-            size_t n = std::min(s->size(), size_t(f.length));
-            bool ascii = true;
-            for (char ch : *s)
-                if (static_cast<uint8_t>(ch) >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            if (ascii) {
-                std::memcpy(p, s->data(), n);
-                std::memset(p + n, ' ', size_t(f.length) - n);
-                return;
-            }
-        }
+        if (setAsciiText(rec, field, *s)) return;
         std::string bytes;
         size_t bad = 0;
         if (!codePage_->encode(*s, bytes, &bad)) {

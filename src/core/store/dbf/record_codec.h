@@ -27,6 +27,9 @@ public:
     // do not write (memo, system), CodePage for text the code page cannot hold, ValueTooWide
     // for a number or integer that does not fit. Text is cut at the field width.
     void set(uint8_t* rec, int field, const Value& v) const;
+    // The common case of set() without building a Value: ASCII text into a text field of a
+    // single-byte code page. False (and nothing written) when the case does not apply.
+    bool setAsciiText(uint8_t* rec, int field, std::string_view text) const;
     std::string_view raw(const uint8_t* rec, int field) const;
     std::vector<uint8_t> blankRecord() const;
 
