@@ -95,7 +95,9 @@ TEST(Crash, WriterKilledAtRandomPointsLeavesBeforeOrAfter) {
     const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
         ChildProcess writer([&] { return writeForever(main, other); });
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 40000));
+        // Mostly short lives; every fourth one long enough for commits on a slow machine.
+        uint32_t span = round % 4 == 3 ? 300000 : 40000;
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % span));
         writer.kill();
         writer.wait();
         Counts c = verify(main, other);
