@@ -1,0 +1,96 @@
+#pragma once
+// The main menu: the program's only event loop. Large buttons in four groups open one modal
+// screen each through the screen registry; after a screen the menu closes every table, reads
+// the organisation record again and recomputes which buttons are enabled.
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QLabel;
+class QGroupBox;
+class QTimer;
+
+namespace wz::store {
+class Session;
+}
+namespace wz::core {
+struct RunState;
+}
+
+namespace wz::ui {
+
+class MenuGombKozepes;
+class ScreenRegistry;
+class AnalogClock;
+
+// The fixed firm name the installation was made for, shown on the menu.
+inline constexpr char16_t kFirmName[] = u"Gyógyászati Segédeszköz Szaküzlet";
+
+class Menu : public QDialog {
+    Q_OBJECT
+public:
+    enum class Phase { Opening, Ready, FormOpen };
+
+    Menu(store::Session& session, core::RunState& state, const ScreenRegistry& screens,
+         QWidget* parent = nullptr);
+    ~Menu() override;
+
+    // Called inside a catch block when a screen fails; the global error handler ends the
+    // program from there. Without one the failure is passed on.
+    void setFailureHandler(std::function<void()> handler) { failure_ = std::move(handler); }
+
+    // The refresh: after a screen (true) every table is closed first; at the end of the
+    // opening (false) the menu is shown. Then `ceg` is read for the enabling and the name.
+    void beallitas(bool formClosed);
+    // Ends the opening animation at once (the last step of the animation, for tests).
+    void finishOpening();
+
+    MenuGombKozepes* button(const QString& name) const;
+    const std::vector<MenuGombKozepes*>& buttons() const { return buttons_; }
+    Phase phase() const { return phase_; }
+    QString organisationName() const;
+    QLabel* archiveLabel() const { return archive_; }
+    QTimer* clockTimer() const { return clockTimer_; }
+    int logoHeight() const;
+
+    // Runs a button's action, as a click, Enter on its face or its letter does.
+    void choose(MenuGombKozepes* b);
+    // Closes the menu, which ends the run. The screens that end the program themselves (the
+    // organisation switch, the restore) call it through their context's parent.
+    void closeMenu();
+
+    // The letter keys test the buttons in this order.
+    static const QStringList& letterOrder();
+    static bool enabledIn(const QString& name, const core::RunState& state);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool menuKey(QKeyEvent* e); // the keys the menu sees before the focused button
+    void chooseByLetter(QChar c);
+    void openScreen(const QString& name);
+    void growLogo();
+
+    store::Session& session_;
+    core::RunState& state_;
+    const ScreenRegistry& screens_;
+    std::function<void()> failure_;
+    std::vector<MenuGombKozepes*> buttons_;
+    std::vector<QGroupBox*> groups_;
+    QLabel* logo_ = nullptr;
+    QLabel* orgName_ = nullptr;
+    QLabel* archive_ = nullptr;
+    QLabel* firm_ = nullptr;
+    AnalogClock* clock_ = nullptr;
+    QTimer* logoTimer_ = nullptr;
+    QTimer* clockTimer_ = nullptr;
+    Phase phase_ = Phase::Opening;
+    bool closing_ = false;
+};
+
+} // namespace wz::ui

@@ -1,0 +1,51 @@
+#pragma once
+// The screens that the menu and other screens open by name. A subsystem registers its screens
+// at start-up; a name that nobody registered is a screen still to be built, and whoever asks
+// for it says so instead of pretending.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace wz::store {
+class Session;
+}
+namespace wz::core {
+struct RunState;
+}
+
+namespace wz::ui {
+
+struct ScreenContext {
+    QWidget* parent;
+    store::Session& session;
+    core::RunState& state;
+    // The reindex opened from the menu asks before it starts and takes every table.
+    bool askFirst = false;
+    bool allTables = false;
+};
+
+// Opens the screen modally and returns when it has closed.
+using ScreenOpener = std::function<void(ScreenContext&)>;
+
+class ScreenRegistry {
+public:
+    void add(std::string name, ScreenOpener opener) {
+        screens_[std::move(name)] = std::move(opener);
+    }
+    const ScreenOpener* find(std::string_view name) const {
+        auto it = screens_.find(std::string(name));
+        return it == screens_.end() ? nullptr : &it->second;
+    }
+    bool has(std::string_view name) const { return find(name) != nullptr; }
+
+private:
+    std::map<std::string, ScreenOpener> screens_;
+};
+
+// The screens of the shell itself: the about box "nevjegy".
+void registerShellScreens(ScreenRegistry& registry);
+
+} // namespace wz::ui

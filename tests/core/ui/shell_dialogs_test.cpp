@@ -1,0 +1,205 @@
+// The message box service with its Hungarian buttons, the scripted double, and the small shell
+// dialogs.
+// moc cannot parse the C++20 library headers that the rules pull in; it needs none of them.
+#ifndef Q_MOC_RUN
+#include "core/rules/run_state.h"
+#endif
+#include "core/ui/message_boxes.h"
+#include "core/ui/scripted_message_boxes.h"
+#include "core/ui/shell_dialogs.h"
+#include "core/ui/translations.h"
+#include "qt_test_main.h"
+
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+
+using namespace wz::ui;
+
+namespace {
+
+// Runs `inspect` on the modal box once it is open and presses the button with `press`.
+void whenBoxOpens(std::function<void(QMessageBox*)> inspect, QString press) {
+    QTimer::singleShot(0, [inspect, press] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        inspect(box);
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == press) b->click();
+    });
+}
+
+QStringList buttonTexts(QMessageBox* box) {
+    QStringList t;
+    for (QAbstractButton* b : box->buttons()) t << b->text();
+    t.sort();
+    return t;
+}
+
+} // namespace
+
+class ShellDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void realBoxes_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<bool>("result");
+        const QStringList ok{QStringLiteral("OK")};
+        const QStringList yesNo{QStringLiteral("Igen"), QStringLiteral("Nem")};
+        const QStringList okCancel{QStringLiteral("Mégse"), QStringLiteral("OK")};
+        QTest::newRow("error") << "error" << int(QMessageBox::Critical) << ok << "OK"
+                               << "OK" << true;
+        QTest::newRow("warning") << "warning" << int(QMessageBox::Warning) << ok << "OK"
+                                 << "OK" << true;
+        QTest::newRow("information") << "information" << int(QMessageBox::Information) << ok << "OK"
+                                     << "OK" << true;
+        QTest::newRow("plain") << "plain" << int(QMessageBox::NoIcon) << ok << "OK"
+                               << "OK" << true;
+        QTest::newRow("question, Yes default, answered No")
+            << "questionYes" << int(QMessageBox::Question) << yesNo << "Igen"
+            << "Nem" << false;
+        QTest::newRow("question, No default, answered Yes")
+            << "questionNo" << int(QMessageBox::Question) << yesNo << "Nem"
+            << "Igen" << true;
+        QTest::newRow("yes/no warning")
+            << "yesNoWarning" << int(QMessageBox::Warning) << yesNo << "Igen"
+            << "Igen" << true;
+        QTest::newRow("OK/Cancel, cancelled")
+            << "okCancel" << int(QMessageBox::Critical) << okCancel << "OK"
+            << "Mégse" << false;
+    }
+    void realBoxes() {
+        QFETCH(QString, kind);
+        QFETCH(int, icon);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, defaultButton);
+        QFETCH(QString, press);
+        QFETCH(bool, result);
+        QtMessageBoxes boxes;
+        bool seen = false;
+        whenBoxOpens(
+            [&](QMessageBox* box) {
+                seen = true;
+                QCOMPARE(box->text(), QStringLiteral("Árvíztűrő tükörfúrógép"));
+                QCOMPARE(box->windowTitle(), QStringLiteral("Cím"));
+                QCOMPARE(int(box->icon()), icon);
+                QCOMPARE(buttonTexts(box), buttons);
+                QVERIFY(box->defaultButton());
+                QCOMPARE(box->defaultButton()->text(), defaultButton);
+            },
+            press);
+        const std::string text = "Árvíztűrő tükörfúrógép", title = "Cím";
+        bool answer = true;
+        using A = wz::core::Messages::Answer;
+        if (kind == QLatin1String("error")) boxes.error(text, title);
+        if (kind == QLatin1String("warning")) boxes.warning(text, title);
+        if (kind == QLatin1String("information")) boxes.information(text, title);
+        if (kind == QLatin1String("plain")) boxes.plain(text, title);
+        if (kind == QLatin1String("questionYes")) answer = boxes.question(text, title, A::Yes);
+        if (kind == QLatin1String("questionNo")) answer = boxes.question(text, title, A::No);
+        if (kind == QLatin1String("yesNoWarning")) answer = boxes.yesNoWarning(text, title);
+        if (kind == QLatin1String("okCancel")) answer = boxes.okCancel(text, title);
+        QVERIFY(seen);
+        QCOMPARE(answer, result);
+    }
+
+    void scriptedBoxesRecordAndAnswer() {
+        using A = wz::core::Messages::Answer;
+        {
+            ScriptedMessageBoxes script;
+            QCOMPARE(&messageBoxes(), static_cast<MessageBoxes*>(&script));
+            script.answers = {true};
+            messageBoxes().error("Hibás dátum!", "Hiba");
+            QVERIFY(messageBoxes().question("Kilép?", "", A::No));  // scripted
+            QVERIFY(!messageBoxes().question("Kilép?", "", A::No)); // default No
+            QVERIFY(messageBoxes().question("Ment?", "", A::Yes));  // default Yes
+            const std::vector<ShownBox> expected{{"error", "Hiba", "Hibás dátum!"},
+                                                 {"question", "", "Kilép?"},
+                                                 {"question", "", "Kilép?"},
+                                                 {"question", "", "Ment?"}};
+            QVERIFY(script.shown == expected);
+            QCOMPARE(script.defaulted, 2);
+        }
+        // The script is taken out when it ends: the real boxes are back.
+        QVERIFY(dynamic_cast<QtMessageBoxes*>(&messageBoxes()));
+    }
+
+    void kiirClosesItselfAfterHalfASecond() {
+        QString shown;
+        bool modal = false, frameless = false, onTop = false;
+        QTimer::singleShot(50, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            modal = true;
+            frameless = w->windowFlags() & Qt::FramelessWindowHint;
+            onTop = w->windowFlags() & Qt::WindowStaysOnTopHint;
+            auto* view = w->findChild<QPlainTextEdit*>();
+            QVERIFY(view && view->isReadOnly());
+            shown = view->toPlainText();
+        });
+        QElapsedTimer t;
+        t.start();
+        kiir(QStringLiteral("Fájlok másolása..."));
+        QVERIFY(t.elapsed() >= 450);
+        QVERIFY(modal && frameless && onTop);
+        QCOMPARE(shown, QStringLiteral("Fájlok másolása..."));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void waitformIsNotModalAndHasNoCloseButton() {
+        auto w = waitform(QStringLiteral("Kérem várjon"), QStringLiteral("Elszámolás..."));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Kérem várjon"));
+        QCOMPARE(w->text(), QStringLiteral("Elszámolás..."));
+        const Qt::WindowFlags f = w->windowFlags();
+        QVERIFY(!(f & Qt::WindowCloseButtonHint));
+        QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
+        QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        w->setText(QStringLiteral("Fájlok írása..."));
+        QCOMPARE(w->text(), QStringLiteral("Fájlok írása..."));
+    }
+
+    void nevjegyShowsProductVersionAndClosesOnOk() {
+        wz::core::RunState state;
+        QString text;
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<NevjegyDialog*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            QCOMPARE(d->windowTitle(), QStringLiteral("Névjegy"));
+            text = d->shownText();
+            for (QPushButton* b : d->findChildren<QPushButton*>())
+                if (b->text() == QLatin1String("OK")) b->click();
+        });
+        nevjegy(state);
+        QVERIFY(text.startsWith(QStringLiteral("Zelbor\nv6.01 I (2024.12.30)\n"
+                                               "VORA dovaruravud ozozired\n")));
+        QVERIFY(text.contains(QStringLiteral("OEP verzió:")));
+        QVERIFY(text.contains(QStringLiteral("QZ 17")) && text.contains(QStringLiteral("04.00")));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void qtsOwnButtonsSpeakHungarian() {
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!installHungarian(*app)) QSKIP("qtbase_hu.qm is not installed (qt6-translations-l10n)");
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                             QDialogButtonBox::Cancel);
+        QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Igen"));
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')),
+                 QStringLiteral("Mégse"));
+        QCOMPARE(QLocale().decimalPoint(), QStringLiteral(","));
+    }
+};
+
+WZ_QTEST_MAIN(ShellDialogsTest)
+#include "shell_dialogs_test.moc"
