@@ -9,22 +9,23 @@ BUILD=${WZ_BUILD_DIR:-$REPO/build-demo}
 "$REPO/scripts/install-deps.sh"
 cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Only what the demo runs: the test programs are the test command's business.
-cmake --build "$BUILD" --target wzdb wzdemo
+cmake --build "$BUILD" --target wzelbor wzdb wzdemo
 
 DEMO=${WZ_DEMO_DIR:-$BUILD/demo}
 if [[ ! -f "$DEMO/wzelbor.dbf" ]]; then
     "$BUILD/tools/demo/wzdemo" "$DEMO"
 fi
 
-cat <<MSG
-
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+    cat <<MSG
 Demo installation: $DEMO
-  DATA (fund master, product source table, code tables), D123456 and D654321.
-
-The desktop program is not built yet: its main menu and screens come next, and
-this command will then start it on the demo installation above. What works today
-is the table store with its service tool, for example:
-    $BUILD/tools/wzdb info $DEMO/DATA/oep.dbf
-    $BUILD/tools/wzdb dump $DEMO/D123456/cikkek.dbf --order cikknev | head
-Tests: $REPO/scripts/run-tests.sh
+There is no display to show the program on. Start it on one with
+    (cd $DEMO && $BUILD/src/app/wzelbor)
+or take a picture of its main menu under a virtual display: $REPO/scripts/screenshot.sh
 MSG
+    exit 0
+fi
+
+# The program works in its main directory, the current directory at start.
+cd "$DEMO"
+exec "$BUILD/src/app/wzelbor"

@@ -1,0 +1,90 @@
+#include "app/shell_ui.h"
+
+#include "core/ui/menu.h"
+#include "core/ui/message_boxes.h"
+#include "core/ui/screen_registry.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+namespace wz::app {
+
+ShellUi::ShellUi(store::Session& session, core::RunState& state, const ui::ScreenRegistry& screens)
+    : session_(session), state_(state), screens_(screens),
+      window_(std::make_unique<QMainWindow>()) {
+    originalCaption_ = window_->windowTitle().toStdString();
+}
+
+ShellUi::~ShellUi() = default;
+
+void ShellUi::error(std::string_view text, std::string_view title) {
+    ui::messageBoxes().error(text, title);
+}
+void ShellUi::warning(std::string_view text, std::string_view title) {
+    ui::messageBoxes().warning(text, title);
+}
+void ShellUi::information(std::string_view text, std::string_view title) {
+    ui::messageBoxes().information(text, title);
+}
+bool ShellUi::question(std::string_view text, std::string_view title, Answer defaultAnswer) {
+    return ui::messageBoxes().question(text, title, defaultAnswer);
+}
+bool ShellUi::yesNoWarning(std::string_view text, std::string_view title) {
+    return ui::messageBoxes().yesNoWarning(text, title);
+}
+void ShellUi::plainBox(std::string_view text, std::string_view title) {
+    ui::messageBoxes().plain(text, title);
+}
+
+void ShellUi::setupMainWindow(std::string_view caption) {
+    // 800 x 550, at most 900 x 550, centred; only the menu's exit ends the program, so the
+    // window has no close button.
+    window_->setWindowTitle(ui::qs(caption));
+    window_->setMaximumSize(900, 550);
+    window_->resize(800, 550);
+    window_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                            Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        window_->move(area.center() - window_->rect().center());
+    }
+    window_->show();
+}
+
+void ShellUi::setCaption(std::string_view caption) {
+    window_->setWindowTitle(ui::qs(caption));
+}
+
+void ShellUi::restoreMainWindow() {
+    window_->setWindowTitle(QString::fromStdString(originalCaption_));
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    window_->setWindowFlags(Qt::Window);
+    window_->showMaximized();
+}
+
+void ShellUi::notBuiltYet(std::string_view what) {
+    information(std::string(what) + " ebben a változatban még nem érhető el.", "");
+}
+
+void ShellUi::runServiceConsole() {
+    notBuiltYet("A szervizkonzol");
+}
+
+void ShellUi::runFirstRunSettings() {
+    notBuiltYet("Az első indítás beállításai");
+}
+
+void ShellUi::discardPendingKeys() {
+    // Keys typed during start-up reach no widget before the menu exists: deliver them now.
+    QApplication::processEvents();
+}
+
+void ShellUi::runMainMenu() {
+    ui::Menu menu(session_, state_, screens_, window_.get());
+    if (failure_) menu.setFailureHandler(failure_);
+    menu.exec();
+}
+
+} // namespace wz::app
