@@ -1,0 +1,54 @@
+#include "masterdata/item_rules.h"
+
+#include "core/rules/code_lists.h"
+#include "core/rules/text.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace wz::masterdata {
+
+bool itemScreenOpensPicker(store::Table& cikkek) {
+    return cikkek.recordCount() > 1;
+}
+
+bool checkItemCode(store::Table& t, std::string_view code, core::Messages& messages) {
+    const std::string c(core::trim(code));
+    if (c.empty()) return true;
+    const uint32_t self = t.recno();
+    const std::string order = t.order();
+    t.setOrder("cikk");
+    bool taken = false;
+    for (bool f = t.seek(c); f && t.hasRecord() && t.trimmed("cikk") == c; t.skip()) {
+        if (t.recno() != self) {
+            taken = true;
+            break;
+        }
+    }
+    t.setOrder(order);
+    if (self != 0) t.goTo(self);
+    if (taken) messages.error("Létező TTT kód!", "");
+    return !taken;
+}
+
+std::optional<std::string> checkSupportType(std::string_view typed, core::Messages& messages) {
+    std::string v = core::asciiUpper(core::trim(typed));
+    if (v.size() < 3) v.insert(0, 3 - v.size(), ' ');
+    if (std::find(core::kXtamsz.begin(), core::kXtamsz.end(), v) != core::kXtamsz.end()) return v;
+    messages.error("Nem létező támogatás!", "");
+    return std::nullopt;
+}
+
+bool checkFar(const store::Decimal& far) {
+    return far > store::Decimal();
+}
+
+bool checkSupportAmount(const store::Decimal& amount, const store::Decimal& far) {
+    return amount >= store::Decimal() && amount <= far;
+}
+
+bool checkTbar(const store::Decimal& tbar, const store::Decimal& far) {
+    return tbar > store::Decimal() && tbar <= far;
+}
+
+} // namespace wz::masterdata

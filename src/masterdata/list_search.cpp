@@ -1,0 +1,155 @@
+#include "masterdata/list_search.h"
+
+#include "core/rules/text.h"
+#include "core/store/index/index_key.h"
+
+#include <array>
+#include <cctype>
+#include <optional>
+#include <utility>
+
+namespace wz::masterdata {
+namespace {
+
+size_t charCount(std::string_view s) {
+    size_t n = 0;
+    for (char c : s)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+} // namespace
+
+std::string upperHu(std::string_view text) {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kPairs = {{
+        {"á", "Á"},
+        {"é", "É"},
+        {"í", "Í"},
+        {"ó", "Ó"},
+        {"ö", "Ö"},
+        {"ő", "Ő"},
+        {"ú", "Ú"},
+        {"ü", "Ü"},
+        {"ű", "Ű"},
+    }};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        bool done = false;
+        for (const auto& [lower, upper] : kPairs) {
+            if (text.substr(i, lower.size()) == lower) {
+                out += upper;
+                i += lower.size();
+                done = true;
+                break;
+            }
+        }
+        if (!done) out += char(std::toupper(static_cast<unsigned char>(text[i++])));
+    }
+    return out;
+}
+
+bool isCodeParameter(std::string_view p) {
+    if (p.size() < 9) return false;
+    for (size_t i = 0; i < 9; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(p[i]))) return false;
+    return core::trim(p).size() == 9;
+}
+
+ListSearch::ListSearch(store::Table& table, OrderTags tags, core::Messages& messages)
+    : table_(table), tags_(std::move(tags)), messages_(messages) {}
+
+void ListSearch::setOrder(ListOrder order) {
+    order_ = order;
+    const uint32_t recno = table_.recno();
+    table_.setOrder(order == ListOrder::Code  ? tags_.code
+                    : order == ListOrder::Iso ? tags_.iso
+                                              : tags_.name);
+    if (recno != 0) table_.goTo(recno);
+}
+
+void ListSearch::backTo(uint32_t recno) {
+    if (recno != 0)
+        table_.goTo(recno);
+    else
+        table_.goTop();
+}
+
+void ListSearch::positionByName(std::string_view parameter) {
+    const std::string p(core::trim(parameter));
+    const size_t blank = p.find(' ');
+    if (blank == std::string::npos) {
+        table_.seekNear(store::Value(upperHu(p)));
+        return;
+    }
+    const std::string rest = p.substr(blank + 1);
+    table_.seekNear(store::Value(upperHu(p.substr(0, blank))));
+    if (!table_.hasRecord()) return;
+    const std::string name = table_.trimmed("cikknev");
+    const size_t nameBlank = name.find(' ');
+    if (nameBlank == std::string::npos) return;
+    table_.seekNear(store::Value(upperHu(name.substr(0, nameBlank) + " " + rest)));
+}
+
+// The next match in the order in force is found by one scan in stored order, which reads the
+// file straight through, ten times faster than stepping along the tag; the match that comes
+// first in the tag's order (key, then record number) wins.
+bool ListSearch::findContaining(bool fromTop) {
+    using Entry = std::pair<std::string, uint32_t>;
+    std::optional<Entry> after;
+    if (!fromTop && table_.hasRecord())
+        after = Entry{store::idx::textKey(table_.text("cikknev")), table_.recno()};
+    const std::string order = table_.order();
+    table_.setOrder("");
+    std::optional<Entry> best;
+    for (table_.goTop(); !table_.eof(); table_.skip()) {
+        const std::string name = table_.text("cikknev");
+        if (name.find(contains_) == std::string::npos) continue;
+        Entry e{store::idx::textKey(name), table_.recno()};
+        if (after && !(*after < e)) continue;
+        if (!best || e < *best) best = std::move(e);
+    }
+    table_.setOrder(order);
+    if (!best) return false;
+    table_.goTo(best->second);
+    return true;
+}
+
+void ListSearch::search(std::string_view rawPattern) {
+    const std::string pattern(core::trim(rawPattern));
+    const uint32_t remembered = table_.recno();
+    if (order_ == ListOrder::Name && !pattern.empty() && pattern[0] == '?') {
+        contains_ = pattern.substr(1);
+        if (findContaining(true)) {
+            searchOnShown_ = true;
+        } else {
+            messages_.warning("Nincs ilyen!", "");
+            backTo(remembered);
+        }
+        return;
+    }
+    bool exactWarned = false;
+    const size_t length = charCount(pattern);
+    if (order_ == ListOrder::Code && length == 9 && !table_.seek(pattern)) {
+        messages_.warning("Nincs pontosan egyező TTT-kód!", "");
+        exactWarned = true;
+    } else if (order_ == ListOrder::Iso && length == 13 && !table_.seek(pattern)) {
+        messages_.warning("Nincs pontosan egyező ISO-kód!", "");
+        exactWarned = true;
+    }
+    table_.seekNear(store::Value(pattern));
+    if (!table_.hasRecord()) {
+        if (!exactWarned) messages_.warning("Nincs ilyen!", "");
+        backTo(remembered);
+    }
+}
+
+void ListSearch::searchOn() {
+    const uint32_t from = table_.recno();
+    if (findContaining(false)) return;
+    searchOnShown_ = false;
+    messages_.warning("Nincs több!", "");
+    backTo(from);
+}
+
+} // namespace wz::masterdata

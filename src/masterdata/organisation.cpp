@@ -1,0 +1,218 @@
+#include "masterdata/organisation.h"
+
+#include "core/rules/crypt.h"
+#include "core/rules/ini.h"
+#include "core/rules/text.h"
+#include "core/startup/kilep.h"
+#include "core/store/tag_catalog.h"
+#include "masterdata/dir_entries.h"
+#include "masterdata/fields.h"
+
+#include <fstream>
+#include <random>
+
+namespace wz::masterdata {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr store::Date kEarliestTbzar(20040930);
+constexpr int kFirst = 0x21, kSpan = 94; // the printable signs without the blank
+
+uint64_t splitmix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+std::string shift(std::string_view text, std::string_view key, int direction) {
+    uint64_t seed = 0xCBF29CE484222325ull; // FNV-1a of the key seeds the stream
+    for (char c : key) seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    std::string out(text);
+    for (char& c : out) {
+        const int k = int(splitmix(seed) % kSpan);
+        const int v = static_cast<unsigned char>(c);
+        if (v < kFirst || v >= kFirst + kSpan) continue; // blanks and accented letters stay
+        c = char(kFirst + ((v - kFirst + direction * k) % kSpan + kSpan) % kSpan);
+    }
+    return out;
+}
+
+} // namespace
+
+FirstRunCheck checkFirstRun(store::Date tbzar, const store::Decimal& tbsorsz) {
+    if (tbzar.ymd < kEarliestTbzar.ymd) return FirstRunCheck::BadDate;
+    if (tbsorsz.isZero()) return FirstRunCheck::BadSerial;
+    return FirstRunCheck::Ok;
+}
+
+bool firstRunOk(store::Date tbzar, const store::Decimal& tbsorsz, core::Messages& messages) {
+    switch (checkFirstRun(tbzar, tbsorsz)) {
+    case FirstRunCheck::BadDate:
+        messages.error("Hibás utolsó TB elszámolás időszak!", "");
+        return false;
+    case FirstRunCheck::BadSerial:
+        messages.error("Hibás utolsó TB sorszám!", "");
+        return false;
+    case FirstRunCheck::Ok:
+        break;
+    }
+    return true;
+}
+
+std::string protectPassword(std::string_view clear, std::string_view key) {
+    return shift(core::trimRight(clear), key, 1);
+}
+
+std::string unprotectPassword(std::string_view stored, std::string_view key) {
+    return shift(core::trimRight(stored), key, -1);
+}
+
+std::string passwordKey(const std::string& mainDir) {
+    const fs::path ini = entryOrNew(mainDir, core::kIniFileName);
+    std::string key(core::trim(core::getiniFile(ini, kPasswordKeySetting)));
+    if (!key.empty()) return key;
+    std::random_device rd;
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (int i = 0; i < 32; ++i) key += kHex[rd() % 16];
+    // Appended after what is there; getini reads the first 1000 bytes, so a long file gets the
+    // key at its top instead.
+    std::string old;
+    {
+        std::ifstream in(ini, std::ios::binary);
+        old.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::ofstream out(ini, std::ios::binary | std::ios::trunc);
+    const std::string line = std::string(kPasswordKeySetting) + "=" + key + "\r\n";
+    if (old.size() + line.size() > core::kIniReadLimit)
+        out << line << old;
+    else
+        out << old << (old.empty() || old.back() == '\n' ? "" : "\r\n") << line;
+    return key;
+}
+
+OrganisationSettings::OrganisationSettings(store::Table& ceg, store::Table& wzelbor,
+                                           core::RunState& state, core::Messages& messages,
+                                           std::string key)
+    : ceg_(ceg), wzelbor_(wzelbor), state_(state), messages_(messages), key_(std::move(key)),
+      openedTbzar_(ceg.date("tbzar")), openedTbsorsz_(ceg.number("tbsorsz")) {}
+
+bool OrganisationSettings::confirmDate() {
+    return messages_.yesNoWarning("Valóban módosítja ezt a dátumot?", "FIGYELEM!");
+}
+
+store::Date OrganisationSettings::leaveTbzar(store::Date value) {
+    if (value == openedTbzar_ || confirmDate()) return value;
+    ceg_.replace("tbzar", store::Value(openedTbzar_));
+    return openedTbzar_;
+}
+
+store::Decimal OrganisationSettings::leaveTbsorsz(const store::Decimal& value) {
+    if (messages_.yesNoWarning("Valóban módosítja ezt a számot?", "FIGYELEM!")) return value;
+    ceg_.replace("tbsorsz", store::Value(openedTbsorsz_));
+    return openedTbsorsz_;
+}
+
+void OrganisationSettings::enterTb400dat() {
+    enteredTb400dat_ = wzelbor_.date("tb400dat");
+}
+
+store::Date OrganisationSettings::leaveTb400dat(store::Date value) {
+    if (value == enteredTb400dat_) return value;
+    if (!confirmDate()) {
+        wzelbor_.replace("tb400dat", store::Value(enteredTb400dat_));
+        return enteredTb400dat_;
+    }
+    state_.pecset6 = core::pecset6For(core::Date(value.ymd), state_.sysdat);
+    return value;
+}
+
+void OrganisationSettings::leaveEjelnev(std::string_view value) {
+    state_.xejelent = !core::trim(value).empty();
+}
+
+void OrganisationSettings::setPassword(std::string_view clear) {
+    ceg_.replace("ejelpass", store::Value(protectPassword(clear, key_)));
+}
+
+std::string OrganisationSettings::password() const {
+    return unprotectPassword(ceg_.text("ejelpass"), key_);
+}
+
+std::string OrganisationSettings::tbkod() const {
+    return core::decrypt(ceg_.trimmed("tbkod"));
+}
+
+std::vector<OrganisationRow> organisationRows(store::Table& cegek) {
+    std::vector<OrganisationRow> rows;
+    for (cegek.goTop(); !cegek.eof(); cegek.skip())
+        rows.push_back({cegek.trimmed("gyfnev"), cegek.trimmed("varos"),
+                        core::decrypt(cegek.trimmed("tbkod"))});
+    cegek.goTop();
+    return rows;
+}
+
+std::string OrganisationSettings::evpathShown() const {
+    const std::string p = ceg_.trimmed("evpath");
+    return p.empty() ? "( nincs kitöltve )" : p;
+}
+
+size_t startRow(const std::vector<std::string>& storedCodes, std::string_view aktdir) {
+    const std::string active(core::rightChars(core::trim(aktdir), 6));
+    for (size_t i = 0; i < storedCodes.size(); ++i)
+        if (core::decrypt(core::trim(storedCodes[i])) == active) return i;
+    return 0;
+}
+
+std::string switchedAktdir(std::string_view aktdir, std::string_view code) {
+    const std::string_view t = core::trim(aktdir);
+    const size_t keep = t.size() > 6 ? t.size() - 6 : 0;
+    return std::string(t.substr(0, keep)) + std::string(code);
+}
+
+void switchOrganisation(const SwitchContext& c, std::string_view code) {
+    core::RunState& st = c.state;
+    store::Session& session = c.session;
+    const fs::path mainDir(st.fokonyvtar);
+    {
+        const std::string opened =
+            session.kinyit(entryOrNew(mainDir, "wzelbor.dbf").string(), "wzelbor");
+        store::Table& root = session.table("wzelbor");
+        root.goTop();
+        st.maktualis = switchedAktdir(root.text("aktdir"), code);
+        root.replace("aktdir", store::Value(st.maktualis));
+        st.aktdata = core::aktdataFor(st.fokonyvtar, st.maktualis);
+        session.becsuk(opened);
+    }
+    session.close("cegek");
+    session.close("wzelbor");
+    st.aktualis = st.maktualis;
+    core::applyPathAll(st);
+    const fs::path orgDir = entryOrNew(mainDir, st.maktualis);
+    std::vector<std::string> dirs{mainDir.string(), orgDir.string()};
+    if (auto data = findEntry(mainDir, "DATA")) dirs.push_back(data->string());
+    session.searchPath().setDirectories(std::move(dirs));
+    c.window.setCaption(st.fejlec + " ( TB kód - " + std::string(code) + " )");
+
+    store::Table& ceg =
+        session.open(entryOrNew(orgDir, "ceg.dbf").string(), store::openOptions("ceg", "", true));
+    ceg.goTop();
+    if (ceg.date("tbzar") == store::Date() && c.firstRun) c.firstRun();
+    for (std::string_view f : {"ejelnev", "ejelpass"})
+        if (!hasField(ceg, f)) ceg.addField({std::string(f), 'C', 20, 0});
+    ceg.goTop();
+    st.xejelent = !ceg.trimmed("ejelnev").empty();
+    session.close("ceg");
+
+    // The same work as the reindex of forg alone: every tag dropped, the four built in order.
+    store::Table& forg =
+        session.open(entryOrNew(orgDir, "forg.dbf").string(), store::openOptions("forg", "", true));
+    forg.rebuildIndex(store::knownTagsFor("forg")->tags);
+    session.close("forg");
+
+    c.messages.warning("Indítsa újra!", "A program most kilép.");
+    session.closeAll();
+    core::kilep(st, session, c.window);
+}
+
+} // namespace wz::masterdata
