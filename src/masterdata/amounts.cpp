@@ -36,7 +36,8 @@ store::Decimal netAmount(const store::Decimal& gross, std::string_view afa) {
 }
 
 store::Decimal minus(const store::Decimal& a, const store::Decimal& b) {
-    return store::Decimal(filler(a) - filler(b), 2);
+    auto r = (a - b).rescaled(2);
+    return r ? *r : store::Decimal(0, 2);
 }
 
 } // namespace wz::masterdata

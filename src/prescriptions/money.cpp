@@ -32,21 +32,19 @@ Wide at(const Decimal& d, int scale) {
 } // namespace
 
 Decimal add(const Decimal& a, const Decimal& b) {
-    const int s = std::max(a.scale(), b.scale());
-    return make(at(a, s) + at(b, s), s);
+    return a + b;
 }
 
 Decimal sub(const Decimal& a, const Decimal& b) {
-    const int s = std::max(a.scale(), b.scale());
-    return make(at(a, s) - at(b, s), s);
+    return a - b;
 }
 
 Decimal mul(const Decimal& a, const Decimal& b) {
-    return make(Wide(a.units()) * Wide(b.units()), a.scale() + b.scale());
+    return a * b;
 }
 
 Decimal neg(const Decimal& a) {
-    return make(-Wide(a.units()), a.scale());
+    return -a;
 }
 
 Decimal absValue(const Decimal& a) {

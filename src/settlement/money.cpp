@@ -38,9 +38,7 @@ Filler mulToFiller(const store::Decimal& a, const store::Decimal& b) {
 }
 
 store::Decimal minus(const store::Decimal& a, const store::Decimal& b) {
-    const int scale = std::max(a.scale(), b.scale());
-    const auto units = rescale(a.units(), a.scale(), scale) - rescale(b.units(), b.scale(), scale);
-    return store::Decimal(static_cast<int64_t>(units), scale);
+    return a - b;
 }
 
 Filler toFiller(const store::Decimal& d) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ctime>
 #include <limits>
+#include <stdexcept>
 
 namespace wz::store {
 namespace {
@@ -111,6 +112,44 @@ bool Date::valid() const {
     int dim = kDays[m - 1];
     if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dim = 29;
     return d <= dim;
+}
+
+namespace {
+
+Decimal fitted(__int128 units, int scale) {
+    while ((units > std::numeric_limits<int64_t>::max() ||
+            units < std::numeric_limits<int64_t>::min()) &&
+           scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    if (units > std::numeric_limits<int64_t>::max() || units < std::numeric_limits<int64_t>::min())
+        throw std::overflow_error("amount out of range");
+    return Decimal(static_cast<int64_t>(units), scale);
+}
+
+__int128 unitsAt(const Decimal& d, int scale) {
+    return __int128(d.units()) * pow10w(scale - d.scale());
+}
+
+} // namespace
+
+Decimal operator+(const Decimal& a, const Decimal& b) {
+    const int s = std::max(a.scale(), b.scale());
+    return fitted(unitsAt(a, s) + unitsAt(b, s), s);
+}
+
+Decimal operator-(const Decimal& a, const Decimal& b) {
+    const int s = std::max(a.scale(), b.scale());
+    return fitted(unitsAt(a, s) - unitsAt(b, s), s);
+}
+
+Decimal operator*(const Decimal& a, const Decimal& b) {
+    return fitted(__int128(a.units()) * __int128(b.units()), a.scale() + b.scale());
+}
+
+Decimal Decimal::operator-() const {
+    return fitted(-__int128(units_), scale_);
 }
 
 Date Date::today() {

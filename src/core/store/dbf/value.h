@@ -38,6 +38,14 @@ public:
     }
     static int compare(const Decimal& a, const Decimal& b);
 
+    // Exact sums, differences and products, at the larger (for a product: the summed) scale.
+    // A product sheds trailing zero decimals it cannot hold; a result that does not fit an
+    // int64 at all throws std::overflow_error.
+    friend Decimal operator+(const Decimal& a, const Decimal& b);
+    friend Decimal operator-(const Decimal& a, const Decimal& b);
+    friend Decimal operator*(const Decimal& a, const Decimal& b);
+    Decimal operator-() const;
+
 private:
     int64_t units_ = 0;
     int scale_ = 0;

@@ -1,5 +1,7 @@
 #include "core/store/dbf/value.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 namespace wz::store {
@@ -95,4 +97,28 @@ TEST(Date, ValidOnlyForRealDates) {
 }
 
 } // namespace
+TEST(DecimalArithmetic, ExactSumsDifferencesAndProducts) {
+    struct Case {
+        Decimal a, b;
+        char op;
+        Decimal want;
+    } cases[] = {
+        {Decimal(10, 2), Decimal(20, 2), '+', Decimal(30, 2)},  // 0,10 + 0,20 is 0,30
+        {Decimal(5, 1), Decimal(125, 3), '+', Decimal(625, 3)}, // the larger scale
+        {Decimal(100, 2), Decimal(250, 2), '-', Decimal(-150, 2)},
+        {Decimal(300, 2), Decimal(2, 0), '*', Decimal(600, 2)},
+        {Decimal(-150, 2), Decimal(6, 1), '*', Decimal(-900, 3)},
+    };
+    for (const auto& c : cases) {
+        Decimal got = c.op == '+' ? c.a + c.b : c.op == '-' ? c.a - c.b : c.a * c.b;
+        EXPECT_EQ(got, c.want) << c.a.toString() << c.op << c.b.toString();
+        EXPECT_EQ(got.scale(), c.want.scale());
+    }
+    // A product too precise for 64 bits sheds trailing zero decimals; one too large throws.
+    Decimal big(1000000000000000000, 2);
+    EXPECT_EQ(big * Decimal(10, 1), Decimal(1000000000000000000, 2));
+    EXPECT_THROW(big * Decimal(1000, 0), std::overflow_error);
+    EXPECT_EQ(-Decimal(5, 2), Decimal(-5, 2));
+}
+
 } // namespace wz::store
