@@ -2,6 +2,7 @@
 // complete new file under a temporary name in the same directory, sync it and rename it over
 // the old one: a crash or an error at any point leaves either the old or the new file.
 #include "core/store/dbf/dbf_file.h"
+#include "core/store/io/journal_fs.h"
 #include "core/store/io/bytes.h"
 #include "core/store/store_error.h"
 
@@ -50,6 +51,8 @@ public:
         if (ec)
             throw StoreError(ErrorCode::Io, target_, "cannot replace the file: " + ec.message());
         committed_ = true;
+        // The new name must survive a power loss as well as the bytes behind it.
+        journal_fs::syncDirectory(fs::absolute(target_).parent_path().string());
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/store/index/index_file_impl.h"
 #include "core/store/io/bytes.h"
 #include "core/store/io/file.h"
+#include "core/store/io/journal_fs.h"
 
 #include <algorithm>
 #include <cstring>
@@ -232,6 +233,8 @@ void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
         out.reset();
         markReplaced(path);
         std::filesystem::rename(tmp, path);
+        // The new name must survive a power loss as well as the bytes behind it.
+        journal_fs::syncDirectory(std::filesystem::absolute(path).parent_path().string());
     } catch (const std::filesystem::filesystem_error& e) {
         std::error_code ec;
         std::filesystem::remove(tmp, ec);
