@@ -1,0 +1,222 @@
+// The report service end to end: reports written as PDF and read back with pdftotext
+// (Hungarian letters, headings and column titles on every page, every row exactly once, totals
+// after the last row, page numbers), a table walk as the row source, the printer and the
+// preview over the same pages, and a file that cannot be written.
+#ifndef Q_MOC_RUN
+#include "core/store/session.h"
+#include "core/store/table.h"
+#include "support/temp_dir.h"
+#endif
+#include "core/ui/report.h"
+#include "qt_test_main.h"
+
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <string>
+
+using namespace wz::ui;
+namespace store = wz::store;
+
+namespace {
+
+const char* const kOrganisation = "Gyógyászati Segédeszköz Kft.";
+
+QString u8(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// A report of `rows` rows named "Árvíztűrő tükörfúrógép N", with amounts N * 1000,01 Ft
+// summed and a quantity column that is not.
+Report sample(int rows) {
+    Report r;
+    r.name = u8("Próbalista");
+    r.title = u8("Kiadott eszközök listája");
+    r.organisation = u8(kOrganisation);
+    r.date = QDate(2024, 12, 30);
+    r.columns = {reportColumn("Megnevezés", 4), reportColumn("Menny.", 1, Qt::AlignRight),
+                 amountColumn("Összeg", 2)};
+    std::vector<ReportRow> data;
+    for (int i = 1; i <= rows; ++i)
+        data.push_back({u8("Árvíztűrő tükörfúrógép %1").arg(i), QString::number(i),
+                        ReportAmount{int64_t{100001} * i}});
+    r.rows = rowsFrom(std::move(data));
+    return r;
+}
+
+// The text of each page.
+QStringList pdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar(u'\f'));
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+QStringList exported(const Report& r, const wz::test::TempDir& dir) {
+    QString path = QString::fromStdString(dir.file("lista.pdf"));
+    QString error;
+    if (!exportPdf(r, path, &error)) return {};
+    return pdfPages(path);
+}
+
+// The rows that fit on a full page: those on the first page of a long report.
+int rowsPerPage(const wz::test::TempDir& dir) {
+    return exported(sample(300), dir).value(0).count(u8("tükörfúrógép"));
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void multiPagePdfReadsBack() {
+        wz::test::TempDir dir;
+        constexpr int kRows = 130;
+        QStringList pages = exported(sample(kRows), dir);
+        QVERIFY(pages.size() >= 3);
+        const int n = static_cast<int>(pages.size());
+        for (int i = 0; i < n; ++i) {
+            const QString& page = pages[i];
+            QVERIFY2(page.contains(u8(kOrganisation)), qPrintable(page));
+            QVERIFY(page.contains(u8("2024.12.30.")));
+            QVERIFY(page.contains(u8("Kiadott eszközök listája")));
+            QVERIFY(page.contains(u8("Megnevezés")) && page.contains(u8("Összeg")) &&
+                    page.contains(u8("Menny.")));
+            QVERIFY(page.contains(pageFooter(i + 1, n)));
+            // The totals after the last row only.
+            QCOMPARE(page.contains(u8("Összesen:")), i == n - 1);
+        }
+        QString all = pages.join(QChar(u'\n'));
+        // Every row exactly once, in order, none lost at a page break.
+        qsizetype at = 0;
+        for (int i = 1; i <= kRows; ++i) {
+            QString name = u8("Árvíztűrő tükörfúrógép %1 ").arg(i);
+            qsizetype found = all.indexOf(name, at);
+            QVERIFY2(found >= 0, qPrintable(name));
+            QCOMPARE(all.indexOf(name, found + 1), qsizetype(-1));
+            at = found;
+        }
+        QVERIFY(all.contains(u8("1 000,01")));
+        QVERIFY(all.contains(u8("130 001,30")));
+        // 1000,01 * (1 + ... + 130) = 8 515 085,15; the quantities are not summed
+        QVERIFY(pages.back().contains(u8("8 515 085,15")));
+        QVERIFY(!pages.back().contains(u8("8515 ")));
+    }
+
+    void pageBreaksAroundTheTotals() {
+        wz::test::TempDir dir;
+        const int per = rowsPerPage(dir);
+        QVERIFY(per > 10);
+        struct Case {
+            const char* what;
+            int rows;
+            int pages;
+            int rowsOnLast;
+            const char* total;
+        };
+        const Case cases[] = {
+            {"no rows: one page, zero total", 0, 1, 0, "0,00"},
+            {"one row", 1, 1, 1, "1 000,01"},
+            {"one row short of a full page: the totals still fit", per - 1, 1, per - 1, nullptr},
+            // The totals need a line of their own under the rows.
+            {"a full page: the totals on a page of their own", per, 2, 0, nullptr},
+            {"a page and one row", per + 1, 2, 1, nullptr},
+        };
+        for (const Case& c : cases) {
+            QStringList pages = exported(sample(c.rows), dir);
+            QVERIFY2(pages.size() == c.pages, c.what);
+            QVERIFY2(pages.back().count(u8("tükörfúrógép")) == c.rowsOnLast, c.what);
+            QVERIFY2(pages.back().contains(u8("Összesen:")), c.what);
+            QVERIFY2(pages.back().contains(pageFooter(c.pages, c.pages)), c.what);
+            if (c.total) QVERIFY2(pages.back().contains(u8(c.total)), c.what);
+        }
+    }
+
+    void tableWalkAsRowSource() {
+        wz::test::TempDir dir;
+        std::string path = dir.file("kiadas.dbf");
+        store::Session::createTable(path, {{"NEV", 'C', 20}, {"OSSZEG", 'N', 10, 2}},
+                                    {{"nev", "nev", store::idx::KeyType::Text}});
+        store::Session s;
+        store::Table& t = s.open(path, store::openOptions("", "nev"));
+        const std::pair<const char*, int64_t> data[] = {
+            {"Zsolt", 150}, {"Ödön", 20000}, {"Ágnes", -50}, {"Törölt", 999900}, {"Kihagyott", 7}};
+        for (auto [nev, osszeg] : data) {
+            t.appendBlank();
+            t.replace("nev", std::string(nev));
+            t.replace("osszeg", store::Decimal(osszeg, 2));
+        }
+        t.goTo(4);
+        t.deleteRecord();
+        t.goTo(2);
+        Report r;
+        r.title = u8("Tételek");
+        r.organisation = u8(kOrganisation);
+        r.columns = {reportColumn("Név", 3), amountColumn("Összeg", 1)};
+        r.rows = tableRows(
+            t,
+            [](const store::Table& tb) {
+                auto filler = tb.number("osszeg").rescaled(2);
+                return ReportRow{QString::fromStdString(tb.trimmed("nev")),
+                                 ReportAmount{filler ? filler->units() : 0}};
+            },
+            [](const store::Table& tb) { return tb.trimmed("nev") != "Kihagyott"; });
+        QStringList pages = exported(r, dir);
+        QCOMPARE(pages.size(), 1);
+        const QString& page = pages[0];
+        // Hungarian order, deleted and filtered records left out.
+        qsizetype a = page.indexOf(u8("Ágnes")), o = page.indexOf(u8("Ödön")),
+                  z = page.indexOf(u8("Zsolt"));
+        QVERIFY(a >= 0 && a < o && o < z);
+        QVERIFY(!page.contains(u8("Törölt")) && !page.contains(u8("Kihagyott")));
+        QVERIFY(page.contains(u8("201,00"))); // 1,50 + 200,00 - 0,50
+        QCOMPARE(t.recno(), 2u);
+    }
+
+    void printerAndPreviewShowTheSamePages() {
+        wz::test::TempDir dir;
+        Report r = sample(130);
+        const int pages = static_cast<int>(exported(r, dir).size());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QString path = QString::fromStdString(dir.file("nyomtato.pdf"));
+        printer.setOutputFileName(path);
+        QVERIFY(printReport(r, printer));
+        QStringList printed = pdfPages(path);
+        QCOMPARE(printed.size(), pages);
+        QVERIFY(printed.back().contains(u8("8 515 085,15")));
+
+        QPrinter previewPrinter(QPrinter::HighResolution);
+        std::unique_ptr<QPrintPreviewDialog> preview(makePreview(r, previewPrinter));
+        QCOMPARE(preview->windowTitle(), u8("Próbalista"));
+        preview->open();
+        QApplication::processEvents();
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        QVERIFY(widget);
+        widget->updatePreview();
+        QCOMPARE(widget->pageCount(), pages);
+        preview->reject();
+    }
+
+    void printerDialogCancelled() {
+        QTimer::singleShot(200, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        QVERIFY(!printWithDialog(sample(3)));
+    }
+
+    void unwritableFile() {
+        QString path = u8("/nincs/ilyen/mappa/lista.pdf");
+        QString error;
+        QVERIFY(!exportPdf(sample(3), path, &error));
+        QVERIFY(error.contains(path));
+    }
+};
+
+WZ_QTEST_MAIN(ReportTest)
+#include "report_test.moc"
