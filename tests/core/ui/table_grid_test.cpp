@@ -290,7 +290,7 @@ private slots:
             s.begin();
             for (int i = 0; i < kRows; ++i) {
                 t.appendBlank();
-                char kod[8];
+                char kod[16];
                 std::snprintf(kod, sizeof kod, "%06d", i + 1);
                 // name order is the reverse of the natural one
                 char nev[16];
