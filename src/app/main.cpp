@@ -6,6 +6,7 @@
 #include "core/platform/volumes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
+#include "masterdata/screens/masterdata_screens.h"
 
 #include <QApplication>
 #include <filesystem>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     wz::core::RunState state;
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
+    wz::masterdata::registerMasterDataScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
