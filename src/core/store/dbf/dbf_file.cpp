@@ -2,8 +2,8 @@
 // complete new file under a temporary name in the same directory, sync it and rename it over
 // the old one: a crash or an error at any point leaves either the old or the new file.
 #include "core/store/dbf/dbf_file.h"
-#include "core/store/io/journal_fs.h"
 #include "core/store/io/bytes.h"
+#include "core/store/io/journal_fs.h"
 #include "core/store/store_error.h"
 
 #include <algorithm>
