@@ -1,16 +1,15 @@
 // Measures opening the item picker and the fund master list and searching them on a fund master
 // of 50 000 products and an item master of 20 000 items. Usage: picker_bench [products] [items]
+#include "bench_products.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "masterdata/list_search.h"
 #include "masterdata/picker.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -27,33 +26,6 @@ public:
     bool yesNoWarning(std::string_view, std::string_view) override { return true; }
 };
 
-std::string code(int i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%09d", 100000000 + i);
-    return buf;
-}
-
-const char* const kWords[] = {"KERESZTPÁNT",   "ORTÉZIS",  "BOT",    "KEREKESSZÉK", "CIPŐ",
-                              "HALLÓKÉSZÜLÉK", "SZEMÜVEG", "LENCSE", "KATÉTER",     "TASAK"};
-
-void fill(store::Table& t, int n, int step) {
-    auto txt = [](const std::string& v) { return store::Value(v); };
-    for (int i = 0; i < n; ++i) {
-        t.appendBlank();
-        t.replace("cikk", txt(code(i * step)));
-        t.replace("cikknev", txt(std::string(kWords[i % 10]) + " " + std::to_string(i)));
-        t.replace("isokod", txt(std::to_string(1000000000000LL + i)));
-        t.replace("far", store::Value(store::Decimal(100000 + i, 2)));
-        t.replace("afa", txt(" 27"));
-    }
-}
-
-double timed(const std::function<void()>& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -67,14 +39,14 @@ int main(int argc, char** argv) {
     {
         store::Session w;
         w.begin();
-        fill(w.open(dir + "/oep.dbf"), products, 1);
-        fill(w.open(dir + "/cikkek.dbf"), items, 2);
+        bench::fillProducts(w.open(dir + "/oep.dbf"), products, 1);
+        bench::fillProducts(w.open(dir + "/cikkek.dbf"), items, 2);
         w.commit();
     }
     Silent messages;
     store::Session s;
     store::Table& cikkek = s.open(dir + "/cikkek.dbf", store::openOptions("cikkek", "cikk"));
-    std::printf("picker_open %d %.4f\n", products, timed([&] {
+    std::printf("picker_open %d %.4f\n", products, bench::timed([&] {
                     masterdata::ItemPicker p(s, cikkek, messages, dir + "/oep.dbf");
                     p.start("orté 12");
                     (void)p.fundPanel();
@@ -82,25 +54,25 @@ int main(int argc, char** argv) {
     masterdata::ItemPicker picker(s, cikkek, messages, dir + "/oep.dbf");
     picker.start("");
     std::printf("picker_search_name %d %.4f\n", items,
-                timed([&] { picker.list().search("SZEMÜVEG 1234"); }));
+                bench::timed([&] { picker.list().search("SZEMÜVEG 1234"); }));
     std::printf("picker_search_contains %d %.4f\n", items,
-                timed([&] { picker.list().search("?ÜVEG 1999"); }));
+                bench::timed([&] { picker.list().search("?ÜVEG 1999"); }));
     picker.close();
 
     store::Table* oep = nullptr;
-    std::printf("fund_open %d %.4f\n", products, timed([&] {
+    std::printf("fund_open %d %.4f\n", products, bench::timed([&] {
                     oep = &s.open(dir + "/oep.dbf", store::openOptions("oep", "cikknev"));
                     oep->goTop();
                 }));
     masterdata::ListSearch list(*oep, masterdata::kFundTags, messages);
     std::printf("fund_search_name %d %.4f\n", products,
-                timed([&] { list.search("KATÉTER 4711"); }));
+                bench::timed([&] { list.search("KATÉTER 4711"); }));
     list.setOrder(masterdata::ListOrder::Code);
     std::printf("fund_search_code %d %.4f\n", products,
-                timed([&] { list.search(code(products / 2)); }));
+                bench::timed([&] { list.search(bench::productCode(products / 2)); }));
     list.setOrder(masterdata::ListOrder::Name);
     std::printf("fund_search_contains %d %.4f\n", products,
-                timed([&] { list.search("?TASAK 49999"); }));
+                bench::timed([&] { list.search("?TASAK 49999"); }));
     s.closeAll();
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,7 +1,10 @@
 #include "masterdata/screens/masterdata_screens.h"
 
 #include "core/ui/screen_registry.h"
+#include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/places_screen.h"
+#include "masterdata/screens/register_items.h"
+#include "masterdata/screens/register_pickers.h"
 
 namespace wz::masterdata {
 
@@ -10,6 +13,8 @@ void registerMasterDataScreens(ui::ScreenRegistry& registry) {
         PlacesScreen screen(c.session, c.parent);
         screen.exec();
     });
+    registerItemScreens(registry, &runItemPicker);
+    registerPickerScreens(registry);
 }
 
 } // namespace wz::masterdata

@@ -1,0 +1,103 @@
+#include "masterdata/screens/item_picker_dialog.h"
+
+#include "core/rules/run_state.h"
+#include "core/store/session.h"
+#include "core/ui/message_boxes.h"
+#include "masterdata/picker.h"
+#include "masterdata/screens/detail_panels.h"
+#include "masterdata/screens/installation_files.h"
+#include "masterdata/screens/master_reports.h"
+#include "masterdata/screens/screen_button.h"
+#include "masterdata/screens/search_list_view.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wz::masterdata {
+namespace {} // namespace
+
+std::string runItemPicker(store::Session& session, core::RunState& state,
+                          std::string_view parameter, QWidget* parent) {
+    store::Table& cikkek = session.table("cikkek");
+    ItemPicker picker(session, cikkek, ui::messageBoxes(), fundMasterFile(state.fokonyvtar));
+    if (auto code = picker.start(parameter)) {
+        picker.close();
+        code->resize(9, ' ');
+        return *code;
+    }
+    std::string result;
+    {
+        ItemPickerDialog dialog(picker, cikkek, organisationName(session), parent);
+        dialog.exec();
+        result = dialog.result();
+    }
+    picker.close();
+    return result;
+}
+
+ItemPickerDialog::ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QString organisation,
+                                   QWidget* parent)
+    : QDialog(parent), picker_(picker), cikkek_(cikkek), organisation_(std::move(organisation)) {
+    setWindowTitle(QStringLiteral("Keresés - Saját cikkek"));
+    setObjectName(QStringLiteral("cikker"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    list_ = new SearchListView(cikkek_, picker_.list(), kItemTags, {}, this);
+    top->addWidget(list_, 3);
+    auto* side = new QVBoxLayout;
+    detail_ = new DetailPanel(DetailPanel::Kind::Item, this);
+    fundPanel_ = new FundPanelView(this);
+    side->addWidget(detail_);
+    side->addWidget(fundPanel_);
+    side->addStretch(1);
+    top->addLayout(side, 2);
+    layout->addLayout(top, 1);
+
+    auto* buttons = new QHBoxLayout;
+    print_ =
+        screenButton(this, "Gomb_Print", "Nyomtatás", "document-print", QStyle::SP_DialogYesButton);
+    exit_ = screenButton(this, "Gomb_Cancel", "Kilépés", "application-exit",
+                         QStyle::SP_DialogCloseButton);
+    buttons->addStretch(1);
+    buttons->addWidget(print_);
+    buttons->addWidget(exit_);
+    layout->addLayout(buttons);
+
+    connect(list_, &SearchListView::currentRecordChanged, this, &ItemPickerDialog::showCurrent);
+    connect(list_, &SearchListView::chosen, this, &ItemPickerDialog::choose);
+    connect(list_, &SearchListView::cancelled, this, &ItemPickerDialog::cancel);
+    connect(exit_, &QPushButton::clicked, this, &ItemPickerDialog::cancel);
+    connect(print_, &QPushButton::clicked, this, &ItemPickerDialog::print);
+
+    showCurrent();
+    list_->focusList();
+}
+
+void ItemPickerDialog::showCurrent() {
+    if (cikkek_.hasRecord())
+        detail_->showRecord(picker_.detail(), store::Date());
+    else
+        detail_->clear();
+    const std::optional<FundPanel> fund = picker_.fundPanel();
+    if (fund) fundPanel_->showRecord(*fund);
+    fundPanel_->setVisible(fund.has_value());
+}
+
+void ItemPickerDialog::choose() {
+    result_ = picker_.choose();
+    accept();
+}
+
+void ItemPickerDialog::cancel() {
+    result_ = picker_.cancel();
+    reject();
+}
+
+void ItemPickerDialog::print() {
+    previewMasterDataReport("cikkek", cikkek_, organisation_, this);
+    list_->focusList();
+}
+
+} // namespace wz::masterdata

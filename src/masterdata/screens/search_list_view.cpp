@@ -1,0 +1,215 @@
+#include "masterdata/screens/search_list_view.h"
+
+#include "core/store/table.h"
+#include "core/ui/message_boxes.h"
+#include "core/ui/table_grid.h"
+#include "masterdata/list_search.h"
+#include "masterdata/picker.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace wz::masterdata {
+namespace {
+
+constexpr int kTitlesColumn = 4;
+constexpr const char* kContainsHint = "( ? = keresés bárhol a megnevezésben )";
+constexpr const char* kContainsTip = "Ha a beírt minta ?-lel kezdődik, az előfordulást nem csak a "
+                                     "mező elejétől, hanem a mezőben bárhol keresi.";
+
+// Packaging and titles are shown only: the cursor stays on the code, ISO and name cells.
+class ListGrid : public ui::TableGrid {
+public:
+    using ui::TableGrid::TableGrid;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        // Taking the focus asks for the first row when none is current; a table left past its
+        // last record (a name after every name) stays there until the user moves.
+        if (action == MoveNext && !currentIndex().isValid() && !table().hasRecord()) return {};
+        return clamped(ui::TableGrid::moveCursor(action, modifiers));
+    }
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        ui::TableGrid::currentChanged(current, previous);
+        if (current.isValid() && current.column() >= SearchListView::kChoosableColumns)
+            selectionModel()->setCurrentIndex(
+                clamped(current), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+
+private:
+    QModelIndex clamped(const QModelIndex& i) const {
+        if (!i.isValid() || i.column() < SearchListView::kChoosableColumns) return i;
+        return model()->index(i.row(), SearchListView::kChoosableColumns - 1);
+    }
+};
+
+class TextColourDelegate : public QStyledItemDelegate {
+public:
+    TextColourDelegate(const SearchListView& view, QObject* parent)
+        : QStyledItemDelegate(parent), view_(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        // The five title cells line up only in a fixed-pitch font.
+        if (index.column() == kTitlesColumn)
+            option->font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        if (auto c = view_.textColour(index.row())) option->palette.setColor(QPalette::Text, *c);
+    }
+
+private:
+    const SearchListView& view_;
+};
+
+ui::GridColumn jogcimekColumn() {
+    ui::GridColumn c;
+    c.caption = QStringLiteral("Jogcímek");
+    c.width = 200;
+    c.compute = [](const store::Table& t) { return ui::qs(jogcimekCell(t)); };
+    return c;
+}
+
+} // namespace
+
+SearchListView::SearchListView(store::Table& table, ListSearch& search, const OrderTags& tags,
+                               ListRowStyleFn style, QWidget* parent)
+    : QWidget(parent), table_(table), search_(search), style_(std::move(style)),
+      codeTag_(tags.code), isoTag_(tags.iso) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* grid = new ListGrid(
+        table,
+        {ui::gridColumn("cikk", "TTT", 90, ui::GridColumn::Format::Text, tags.code),
+         ui::gridColumn("isokod", "ISO kód", 120, ui::GridColumn::Format::Text, tags.iso),
+         ui::gridColumn("cikknev", "Megnevezés", 300, ui::GridColumn::Format::Text, tags.name),
+         ui::gridColumn("kisz", "Kiszerelés", 120), jogcimekColumn()},
+        this);
+    grid_ = grid;
+    grid_->setObjectName(QStringLiteral("lista"));
+    grid_->setItemDelegate(new TextColourDelegate(*this, grid_));
+    if (style_) {
+        grid_->setRowColour([this](const store::Table& t) -> std::optional<QColor> {
+            const ListRowStyle s = style_(t);
+            if (s.text)
+                textColours_[t.recno()] = *s.text;
+            else
+                textColours_.erase(t.recno());
+            return s.background;
+        });
+    }
+    layout->addWidget(grid_, 1);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(new QLabel(QStringLiteral("Keresendő minta"), this));
+    pattern_ = new QLineEdit(this);
+    pattern_->setObjectName(QStringLiteral("minta"));
+    searchRow->addWidget(pattern_, 1);
+    searchOn_ = new QPushButton(QStringLiteral("Keress tovább"), this);
+    searchOn_->setObjectName(QStringLiteral("kerestovabb"));
+    searchOn_->setAutoDefault(false);
+    searchRow->addWidget(searchOn_);
+    layout->addLayout(searchRow);
+    hint_ = new QLabel(ui::qs(kContainsHint), this);
+    layout->addWidget(hint_);
+
+    connect(grid_, &ui::TableGrid::currentRecordChanged, this, &SearchListView::moved);
+    connect(grid_, &ui::TableGrid::orderChanged, this, &SearchListView::orderSwitched);
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid() && i.column() < kChoosableColumns && table_.hasRecord()) emit chosen();
+    });
+    connect(searchOn_, &QPushButton::clicked, this, &SearchListView::searchOn);
+    grid_->installEventFilter(this);
+    pattern_->installEventFilter(this);
+
+    grid_->syncToTable();
+    showSearchState();
+}
+
+std::optional<QColor> SearchListView::textColour(int row) const {
+    const uint32_t recno = grid_->tableModel().recnoAt(row);
+    auto it = textColours_.find(recno);
+    if (recno == 0 || it == textColours_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SearchListView::refresh() {
+    grid_->refresh();
+    showSearchState();
+    emit currentRecordChanged();
+}
+
+void SearchListView::focusList() {
+    grid_->setFocus(Qt::OtherFocusReason);
+}
+
+bool SearchListView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == pattern_) {
+        if (enter) {
+            runSearch();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            search_.escape();
+            showSearchState();
+            focusList();
+            return true;
+        }
+    } else if (watched == grid_) {
+        if (enter) {
+            if (table_.hasRecord()) emit chosen();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            emit cancelled();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SearchListView::orderSwitched(const QString& tag) {
+    const std::string t = tag.toStdString();
+    search_.setOrder(t == codeTag_  ? ListOrder::Code
+                     : t == isoTag_ ? ListOrder::Iso
+                                    : ListOrder::Name);
+    showSearchState();
+    emit currentRecordChanged();
+}
+
+void SearchListView::runSearch() {
+    search_.search(pattern_->text().toStdString());
+    grid_->syncToTable();
+    moved();
+}
+
+void SearchListView::searchOn() {
+    search_.searchOn();
+    grid_->syncToTable();
+    moved();
+    focusList();
+}
+
+void SearchListView::showSearchState() {
+    const bool contains = search_.containsHintShown();
+    hint_->setVisible(contains);
+    pattern_->setToolTip(contains ? ui::qs(kContainsTip) : QString());
+    searchOn_->setVisible(search_.searchOnShown());
+}
+
+void SearchListView::moved() {
+    showSearchState();
+    emit currentRecordChanged();
+}
+
+} // namespace wz::masterdata
