@@ -11,11 +11,39 @@
 
 namespace wz::app {
 
+class ShellWindow : public QMainWindow, public core::MainWindowUi {
+public:
+    ShellWindow() : originalCaption_(windowTitle()) {}
+
+    void setupMainWindow(std::string_view caption) override {
+        // 800 x 550, at most 900 x 550, centred; only the menu's exit ends the program, so the
+        // window has no close button.
+        setWindowTitle(ui::qs(caption));
+        setMaximumSize(900, 550);
+        resize(800, 550);
+        setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            move(area.center() - rect().center());
+        }
+        show();
+    }
+    void setCaption(std::string_view caption) override { setWindowTitle(ui::qs(caption)); }
+    void restoreMainWindow() override {
+        setWindowTitle(originalCaption_);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        setWindowFlags(Qt::Window);
+        showMaximized();
+    }
+
+private:
+    QString originalCaption_;
+};
+
 ShellUi::ShellUi(store::Session& session, core::RunState& state, const ui::ScreenRegistry& screens)
     : session_(session), state_(state), screens_(screens),
-      window_(std::make_unique<QMainWindow>()) {
-    originalCaption_ = window_->windowTitle().toStdString();
-}
+      window_(std::make_unique<ShellWindow>()) {}
 
 ShellUi::~ShellUi() = default;
 
@@ -38,30 +66,20 @@ void ShellUi::plainBox(std::string_view text, std::string_view title) {
     ui::messageBoxes().plain(text, title);
 }
 
+QMainWindow* ShellUi::mainWindow() const {
+    return window_.get();
+}
+
 void ShellUi::setupMainWindow(std::string_view caption) {
-    // 800 x 550, at most 900 x 550, centred; only the menu's exit ends the program, so the
-    // window has no close button.
-    window_->setWindowTitle(ui::qs(caption));
-    window_->setMaximumSize(900, 550);
-    window_->resize(800, 550);
-    window_->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
-                            Qt::WindowMaximizeButtonHint | Qt::CustomizeWindowHint);
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        window_->move(area.center() - window_->rect().center());
-    }
-    window_->show();
+    window_->setupMainWindow(caption);
 }
 
 void ShellUi::setCaption(std::string_view caption) {
-    window_->setWindowTitle(ui::qs(caption));
+    window_->setCaption(caption);
 }
 
 void ShellUi::restoreMainWindow() {
-    window_->setWindowTitle(QString::fromStdString(originalCaption_));
-    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    window_->setWindowFlags(Qt::Window);
-    window_->showMaximized();
+    window_->restoreMainWindow();
 }
 
 void ShellUi::notBuiltYet(std::string_view what) {
@@ -73,7 +91,13 @@ void ShellUi::runServiceConsole() {
 }
 
 void ShellUi::runFirstRunSettings() {
-    notBuiltYet("Az első indítás beállításai");
+    const ui::ScreenOpener* open = screens_.find("beallit");
+    if (!open) {
+        notBuiltYet("Az első indítás beállításai");
+        return;
+    }
+    ui::ScreenContext context{window_.get(), session_, state_};
+    (*open)(context);
 }
 
 void ShellUi::discardPendingKeys() {

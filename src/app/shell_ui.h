@@ -19,6 +19,10 @@ class ScreenRegistry;
 
 namespace wz::app {
 
+// The main window. It is the MainWindowUi the screens find above them (ui::mainWindowOf), so a
+// screen that ends the run restores this window, as start-up's own end does.
+class ShellWindow;
+
 class ShellUi : public core::StartupUi, public core::ErrorUi {
 public:
     ShellUi(store::Session& session, core::RunState& state, const ui::ScreenRegistry& screens);
@@ -26,7 +30,7 @@ public:
 
     // Set once start-up exists: failures inside the menu's screens go to its handler.
     void setFailureHandler(std::function<void()> handler) { failure_ = std::move(handler); }
-    QMainWindow* mainWindow() const { return window_.get(); }
+    QMainWindow* mainWindow() const;
 
     // Messages
     void error(std::string_view text, std::string_view title) override;
@@ -52,8 +56,7 @@ private:
     store::Session& session_;
     core::RunState& state_;
     const ui::ScreenRegistry& screens_;
-    std::unique_ptr<QMainWindow> window_;
-    std::string originalCaption_;
+    std::unique_ptr<ShellWindow> window_;
     std::function<void()> failure_;
 };
 

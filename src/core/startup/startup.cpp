@@ -95,7 +95,9 @@ Startup::Result Startup::run() {
         handler_.handleCurrentException("main menu", WZ_HERE);
         return Result::Failed;
     }
-    kilep(state_, session_, ui_);
+    // A screen that ends the program itself (the organisation switch, the restore) has run
+    // kilep already, which releases the global values, the main directory among them.
+    if (!state_.fokonyvtar.empty()) kilep(state_, session_, ui_);
     return Result::Ready;
 }
 

@@ -14,7 +14,8 @@ class Session;
 }
 namespace wz::core {
 struct RunState;
-}
+class MainWindowUi;
+} // namespace wz::core
 
 namespace wz::ui {
 
@@ -26,6 +27,10 @@ struct ScreenContext {
     bool askFirst = false;
     bool allTables = false;
 };
+
+// The main window of the run, for the screens that set its caption or end the run: the nearest
+// widget from the context's parent upwards that is one; nullptr when there is none.
+core::MainWindowUi* mainWindowOf(const ScreenContext& context);
 
 // Opens the screen modally and returns when it has closed.
 using ScreenOpener = std::function<void(ScreenContext&)>;

@@ -4,6 +4,7 @@
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/places_screen.h"
 #include "masterdata/screens/register_items.h"
+#include "masterdata/screens/register_organisation.h"
 #include "masterdata/screens/register_pickers.h"
 
 namespace wz::masterdata {
@@ -15,6 +16,7 @@ void registerMasterDataScreens(ui::ScreenRegistry& registry) {
     });
     registerItemScreens(registry, &runItemPicker);
     registerPickerScreens(registry);
+    registerOrganisationScreens(registry);
 }
 
 } // namespace wz::masterdata

@@ -1,0 +1,118 @@
+#include "masterdata/screens/organisation_choice_screen.h"
+
+#include "core/store/session.h"
+#include "core/ui/message_boxes.h"
+#include "masterdata/dir_entries.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace wz::masterdata {
+
+OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core::RunState& state,
+                                                   core::MainWindowUi& window,
+                                                   std::function<void()> firstRun, QWidget* parent)
+    : QDialog(parent), session_(session), state_(state), window_(window),
+      firstRun_(std::move(firstRun)) {
+    // Under their own names: the switch closes them by those names.
+    opened_ = session_.kinyit(entryOrNew(state.fokonyvtar, "cegek.dbf").string(), "cegek");
+    std::vector<std::string> storedCodes;
+    std::string aktdir;
+    try {
+        opened_ += session_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
+        store::Table& cegek = session_.table("cegek");
+        rows_ = organisationRows(cegek);
+        for (cegek.goTop(); !cegek.eof(); cegek.skip()) storedCodes.push_back(cegek.text("tbkod"));
+        store::Table& root = session_.table("wzelbor");
+        root.goTop();
+        aktdir = root.text("aktdir");
+    } catch (...) {
+        session_.becsuk(opened_);
+        throw;
+    }
+    setObjectName(QStringLiteral("elszkod"));
+    setWindowTitle(QStringLiteral("Elszámolási kódok kiválasztása"));
+
+    auto* layout = new QVBoxLayout(this);
+    list_ = new QTableWidget(int(rows_.size()), 3, this);
+    list_->setObjectName(QStringLiteral("cegek"));
+    list_->setHorizontalHeaderLabels(
+        {QStringLiteral("Forgalmazó"), QStringLiteral("Város"), QStringLiteral("TB kód")});
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setTabKeyNavigation(false);
+    list_->verticalHeader()->hide();
+    list_->setColumnWidth(0, 300);
+    list_->setColumnWidth(1, 180);
+    list_->setColumnWidth(2, 80);
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const OrganisationRow& o = rows_[size_t(r)];
+        int c = 0;
+        for (const std::string* text : {&o.gyfnev, &o.varos, &o.code})
+            list_->setItem(r, c++, new QTableWidgetItem(ui::qs(*text)));
+    }
+    // Only the first column takes the cursor.
+    connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        if (row >= 0 && column != 0) list_->setCurrentCell(row, 0);
+    });
+    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == 0) choose(row);
+    });
+    list_->installEventFilter(this);
+    if (!rows_.empty()) list_->setCurrentCell(int(startRow(storedCodes, aktdir)), 0);
+    layout->addWidget(list_);
+
+    exit_ = new QToolButton(this);
+    exit_->setObjectName(QStringLiteral("kilep"));
+    exit_->setIcon(QIcon::fromTheme(QStringLiteral("application-exit"),
+                                    style()->standardIcon(QStyle::SP_DialogCloseButton)));
+    exit_->setIconSize(QSize(32, 32));
+    exit_->setAccessibleName(QStringLiteral("Kilépés"));
+    connect(exit_, &QToolButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(exit_);
+    layout->addLayout(buttons);
+    resize(620, 360);
+    list_->setFocus(Qt::OtherFocusReason);
+}
+
+OrganisationChoiceScreen::~OrganisationChoiceScreen() {
+    try {
+        session_.becsuk(opened_); // after a switch nothing of it is open any more
+    } catch (...) { // a destructor must not throw; the session closes what is left at the end
+    }
+}
+
+bool OrganisationChoiceScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (list_->currentRow() >= 0) choose(list_->currentRow());
+            return true; // not on to the dialog's default button
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void OrganisationChoiceScreen::choose(int row) {
+    if (ended_ || row < 0 || row >= int(rows_.size())) return;
+    ended_ = true;
+    try {
+        switchOrganisation({state_, session_, ui::messageBoxes(), window_, firstRun_},
+                           rows_[size_t(row)].code);
+    } catch (...) {
+        // Not through the event loop: the opener passes it on once the loop has ended.
+        failure_ = std::current_exception();
+    }
+    accept();
+}
+
+} // namespace wz::masterdata

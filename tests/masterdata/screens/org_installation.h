@@ -1,0 +1,136 @@
+#pragma once
+// A tiny installation for the organisation screens: the root table `wzelbor`, the list `cegek`,
+// DATA, and two organisation directories D123456 and D222222 with their record and `forg`.
+// A screen sees it through a session whose search path is the main directory, the current
+// organisation directory and DATA, as start-up leaves it.
+#ifndef Q_MOC_RUN
+#include "core/rules/crypt.h"
+#include "core/rules/run_state.h"
+#include "core/schema/schema.h"
+#include "core/startup/main_window.h"
+#include "core/store/session.h"
+#include "support/temp_dir.h"
+#endif
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QTest>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace wz::masterdata::test {
+
+struct OrgRecord {
+    const char* dir;
+    const char* gyfnev;
+    const char* varos;
+    int tbzar = 20250131;
+    int tbsorsz = 12;
+};
+
+struct OrgInstallation {
+    wz::test::TempDir dir;
+    std::string main = dir.path();
+    std::vector<OrgRecord> orgs{{"D123456", "Első Kft.", "Szeged"},
+                                {"D222222", "Második Bt.", "Pécs"}};
+    core::RunState state;
+    store::Session session;
+
+    explicit OrgInstallation(const char* aktdir = "D123456") {
+        dir.mkdir("DATA");
+        core::createTable(core::tableDefn("wzelbor"), dir / "wzelbor.dbf");
+        core::createTable(core::tableDefn("cegek"), dir / "cegek.dbf");
+        store::Session w;
+        store::Table& root = w.open(dir / "wzelbor.dbf");
+        root.appendBlank();
+        root.replace("aktdir", std::string(aktdir));
+        store::Table& cegek = w.open(dir / "cegek.dbf");
+        for (const OrgRecord& o : orgs) {
+            const std::string d = dir.mkdir(o.dir);
+            core::createTable(core::tableDefn("ceg"), d + "/ceg.dbf");
+            core::createTable(core::tableDefn("forg"), d + "/forg.dbf");
+            store::Table& ceg = w.open(d + "/ceg.dbf", store::openOptions("c"));
+            const std::string code = core::crypt(std::string(o.dir).substr(1));
+            ceg.appendBlank();
+            ceg.replace("gyfnev", std::string(o.gyfnev));
+            ceg.replace("varos", std::string(o.varos));
+            ceg.replace("tbkod", code);
+            ceg.replace("tbdb", std::string("2"));
+            ceg.replace("afakor", std::string("01"));
+            ceg.replace("tbzar", store::Value(store::Date(o.tbzar)));
+            ceg.replace("tbsorsz", store::Value(store::Decimal(o.tbsorsz, 0)));
+            w.close("c");
+            cegek.appendBlank();
+            cegek.replace("gyfnev", std::string(o.gyfnev));
+            cegek.replace("varos", std::string(o.varos));
+            cegek.replace("tbkod", code);
+        }
+        state = core::initialRunState(main, core::Date(20261222), "");
+        state.maktualis = aktdir;
+        state.aktdata = core::aktdataFor(main, aktdir);
+        session.searchPath().setDirectories({main, dir / aktdir, dir / "DATA"});
+    }
+
+    std::string org(const char* name) const { return dir / name; }
+
+    // Sets a field of an organisation record, as if someone had stored it before.
+    void set(const char* field, const store::Value& v, const char* org = "D123456") {
+        store::Session w;
+        store::Table& t = w.open(dir / org + "/ceg.dbf");
+        t.goTop();
+        t.replace(field, v);
+    }
+
+    // A record as another workstation sees it now.
+    template <class Read> auto committed(const std::string& path, Read read) {
+        store::Session s;
+        store::Table& t = s.open(path);
+        t.goTop();
+        return read(t);
+    }
+    store::Date tbzar(const char* org = "D123456") {
+        return committed(dir / org + "/ceg.dbf", [](store::Table& t) { return t.date("tbzar"); });
+    }
+    store::Decimal tbsorsz(const char* org = "D123456") {
+        return committed(dir / org + "/ceg.dbf",
+                         [](store::Table& t) { return t.number("tbsorsz"); });
+    }
+    std::string text(const char* field, const char* org = "D123456") {
+        return committed(dir / org + "/ceg.dbf",
+                         [field](store::Table& t) { return t.trimmed(field); });
+    }
+    std::string aktdir() {
+        return committed(dir / "wzelbor.dbf", [](store::Table& t) { return t.trimmed("aktdir"); });
+    }
+};
+
+// Puts the cursor into a field and types over what it holds; the cursor stays there.
+inline void typeOver(QWidget* field, const QString& text) {
+    field->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The same, then leaves the field with Tab.
+inline void retype(QWidget* field, const QString& text) {
+    typeOver(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
+    QApplication::processEvents();
+}
+
+// The main window as the organisation switch sees it: the captions it was given and whether
+// the end of the run restored it.
+class RecordingMainWindow : public QMainWindow, public core::MainWindowUi {
+public:
+    void setupMainWindow(std::string_view) override {}
+    void setCaption(std::string_view c) override { captions.emplace_back(c); }
+    void restoreMainWindow() override { ++restored; }
+    std::vector<std::string> captions;
+    int restored = 0;
+};
+
+} // namespace wz::masterdata::test
