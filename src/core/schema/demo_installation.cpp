@@ -152,15 +152,16 @@ bool special(const demo::FundItem& it) {
 }
 
 // The organisation's item master: the fund's items (the special lines come from the source
-// table, never from here), a share of them left out by the second organisation, and a few
-// own items the fund does not list, marked by the leading blank of their name.
+// table, never from here) less a share left out, so that the fund master has products to take
+// over (a larger share by the second organisation), and a few own items the fund does not
+// list, marked by the leading blank of their name.
 void writeCikkek(const std::vector<demo::FundItem>& items, int org, uint64_t seed,
                  const std::string& path) {
     demo::Random rnd(seed * 31 + uint64_t(org));
     Filler f(tableDefn("cikkek"), path);
     for (const auto& it : items) {
         if (special(it)) continue;
-        if (org > 0 && it.isokod.rfind("999999991200", 0) != 0 && rnd.chance(15)) continue;
+        if (it.isokod.rfind("999999991200", 0) != 0 && rnd.chance(org > 0 ? 15 : 3)) continue;
         putItemFields(f.row(), it);
     }
     const char* own[] = {"Kerekesszék párna, saját gyártás", "Mankóvég, gumi",
