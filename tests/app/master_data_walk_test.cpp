@@ -11,6 +11,7 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
+#include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
@@ -39,34 +40,10 @@
 namespace {
 
 using namespace wz;
+using ui::test::activate;
+using ui::test::retype;
+using ui::test::whenModal;
 using U = ui::Unigomb;
-
-// Runs `step` on the modal window of type W as soon as it is the active one.
-template <class W> void whenModal(std::function<void(W*)> step) {
-    QTimer::singleShot(0, [step] {
-        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible())
-            step(w);
-        else
-            whenModal<W>(step);
-    });
-}
-
-void activate(QWidget* w) {
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-}
-
-// Types into a field from scratch and leaves it, as a user does.
-void retype(QWidget* field, const QString& text) {
-    field->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    QTest::keyClick(field, Qt::Key_Tab);
-    QApplication::processEvents();
-}
 
 // Switches a list to code order by its header and looks the code up in its search field.
 void findCode(masterdata::SearchListView& list, const std::string& code) {

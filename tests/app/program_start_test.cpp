@@ -9,6 +9,7 @@
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/scripted_message_boxes.h"
+#include "core/ui/ui_test_support.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/organisation_choice_screen.h"
 #include "masterdata/screens/register_organisation.h"
@@ -31,6 +32,9 @@
 namespace {
 
 using namespace wz;
+using ui::test::activate;
+using ui::test::retype;
+using ui::test::whenModal;
 
 // Closes the menu as soon as it is the modal window, remembering what it showed.
 struct MenuCloser {
@@ -86,32 +90,6 @@ TEST(ProgramStart, DemoInstallationStartsIntoTheMenuAndEnds) {
     // The end of the run: global values released, no table left open.
     EXPECT_EQ(state.maktualis, "");
     EXPECT_TRUE(session.aliases().empty());
-}
-
-// Runs `step` on the modal window of type W as soon as it is the active one.
-template <class W> void whenModal(std::function<void(W*)> step) {
-    QTimer::singleShot(0, [step] {
-        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible())
-            step(w);
-        else
-            whenModal<W>(step);
-    });
-}
-
-void activate(QWidget* w) {
-    w->activateWindow();
-    QApplication::setActiveWindow(w);
-    QApplication::processEvents();
-}
-
-// Types into a field and leaves it, as a user does.
-void retype(QWidget* field, const QString& text) {
-    field->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-    QApplication::processEvents();
 }
 
 // The shell, counting the ends of the run that start-up itself makes.

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QString>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace wz::ui::test {
 
@@ -18,6 +20,33 @@ inline void activate(QWidget* window) {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+}
+
+// Runs `step` on the modal window of type W as soon as it is the active one; a step may open
+// the next window after scheduling that window's own step.
+template <class W> void whenModal(std::function<void(W*)> step) {
+    QTimer::singleShot(0, [step] {
+        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible())
+            step(w);
+        else
+            whenModal<W>(step);
+    });
+}
+
+// Puts the cursor into a field and types over what it holds; the cursor stays there.
+inline void typeOver(QWidget* field, const QString& text) {
+    field->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Delete);
+    typeText(field, text);
+}
+
+// The same, then leaves the field with Tab, as a user does.
+inline void retype(QWidget* field, const QString& text) {
+    typeOver(field, text);
+    QTest::keyClick(field, Qt::Key_Tab);
     QApplication::processEvents();
 }
 

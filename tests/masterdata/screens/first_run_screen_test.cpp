@@ -15,8 +15,8 @@
 
 using wz::masterdata::FirstRunScreen;
 using wz::masterdata::test::OrgInstallation;
-using wz::masterdata::test::retype;
 using wz::ui::ShownBox;
+using wz::ui::test::retype;
 namespace store = wz::store;
 
 namespace {
@@ -107,7 +107,7 @@ private slots:
         auto& f = s.w->fields();
         retype(f.tbzar, date);
         // OK pressed with the cursor still in the number: its value counts.
-        wz::masterdata::test::typeOver(f.tbsorsz, serial);
+        wz::ui::test::typeOver(f.tbsorsz, serial);
         s.w->okButton()->click();
         QApplication::processEvents();
         if (error.isEmpty()) {

@@ -105,23 +105,6 @@ struct OrgInstallation {
     }
 };
 
-// Puts the cursor into a field and types over what it holds; the cursor stays there.
-inline void typeOver(QWidget* field, const QString& text) {
-    field->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(field, Qt::Key_Delete);
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-// The same, then leaves the field with Tab.
-inline void retype(QWidget* field, const QString& text) {
-    typeOver(field, text);
-    QTest::keyClick(field, Qt::Key_Tab);
-    QApplication::processEvents();
-}
-
 // The main window as the organisation switch sees it: the captions it was given and whether
 // the end of the run restored it.
 class RecordingMainWindow : public QMainWindow, public core::MainWindowUi {

@@ -30,6 +30,7 @@ using wz::masterdata::OrganisationChoiceScreen;
 using wz::masterdata::test::OrgInstallation;
 using wz::masterdata::test::RecordingMainWindow;
 using wz::ui::ShownBox;
+using wz::ui::test::whenModal;
 namespace store = wz::store;
 
 namespace {
@@ -60,16 +61,6 @@ struct Screen {
 std::vector<std::string> forgTags(OrgInstallation& inst, const char* org) {
     store::Session s;
     return s.open(inst.org(org) + "/forg.dbf").tagNames();
-}
-
-// Runs `step` on the modal window of type W as soon as it is the active one.
-template <class W> void whenModal(std::function<void(W*)> step) {
-    QTimer::singleShot(0, [step] {
-        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible())
-            step(w);
-        else
-            whenModal<W>(step);
-    });
 }
 
 } // namespace
@@ -230,7 +221,7 @@ private slots:
                 // Opened in the new organisation: its record, its code.
                 QCOMPARE(first->fields().tbkod->text(), QStringLiteral("222222"));
                 wz::ui::test::activate(first);
-                wz::masterdata::test::retype(first->fields().tbzar, QStringLiteral("20241231"));
+                wz::ui::test::retype(first->fields().tbzar, QStringLiteral("20241231"));
                 first->okButton()->click();
                 // A refusal must fail the test, not leave it waiting in the screen.
                 if (first->isVisible()) first->hide();

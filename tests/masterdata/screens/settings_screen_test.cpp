@@ -22,9 +22,9 @@
 
 using wz::masterdata::SettingsScreen;
 using wz::masterdata::test::OrgInstallation;
-using wz::masterdata::test::retype;
-using wz::masterdata::test::typeOver;
 using wz::ui::ShownBox;
+using wz::ui::test::retype;
+using wz::ui::test::typeOver;
 namespace store = wz::store;
 
 namespace {
