@@ -6,6 +6,7 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/table_grid.h"
+#include "masterdata/fields.h"
 #include "masterdata/item_rules.h"
 #include "masterdata/screens/installation_files.h"
 #include "masterdata/screens/master_reports.h"
@@ -284,12 +285,13 @@ void ItemScreen::writeFields() {
     t.replace("rhon", rhon_->isChecked());
     t.replace("ruba", ruba_->isChecked());
     t.replace("r100", r100_->isChecked());
-    t.replace("r100ft", typedAmount(r100ft_));
+    // Item masters from before the "Eü.kiemelt" amount lack the field until repricing adds it.
+    if (hasField(t, "r100ft")) t.replace("r100ft", typedAmount(r100ft_));
     t.replace("r90", r90_->isChecked());
     t.replace("r90ft", typedAmount(r90ft_));
     t.replace("isokod", text(isokod_));
     t.replace("cikkjavit", javit_->isChecked());
-    t.replace("egyedi", egyedi_->isChecked());
+    if (hasField(t, "egyedi")) t.replace("egyedi", egyedi_->isChecked());
 }
 
 bool ItemScreen::append_after_function() {
@@ -335,10 +337,13 @@ void ItemScreen::showRecord() {
     store::Table& t = table();
     const bool has = t.hasRecord();
     auto str = [&](const char* field) { return has ? ui::qs(t.trimmed(field)) : QString(); };
+    // r100ft and egyedi may be missing from an older item master: shown as 0 and unticked.
     auto amount = [&](ui::AmountEdit* e, const char* field) {
-        e->setAmount(has ? fillerOf(t.number(field)) : 0);
+        e->setAmount(has && hasField(t, field) ? fillerOf(t.number(field)) : 0);
     };
-    auto flag = [&](QCheckBox* c, const char* field) { c->setChecked(has && t.logical(field)); };
+    auto flag = [&](QCheckBox* c, const char* field) {
+        c->setChecked(has && hasField(t, field) && t.logical(field));
+    };
     code_->setText(str("cikk"));
     name_->setText(str("cikknev"));
     kisz_->setText(str("kisz"));

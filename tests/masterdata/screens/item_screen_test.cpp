@@ -3,6 +3,7 @@
 // and the print preview.
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
+#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "items_fixture.h"
 #endif
@@ -295,6 +296,29 @@ private slots:
         QCOMPARE(t.text("afa"), std::string(" 27"));
         QVERIFY(t.logical("r100"));
         QVERIFY(!t.logical("r90"));
+    }
+
+    void olderItemMasterWithoutTheNewFields() {
+        // An item master from before the "Eü.kiemelt" amount and the custom-made mark.
+        Install in;
+        std::vector<store::FieldSpec> specs;
+        for (const store::FieldSpec& f : wz::core::fieldSpecs(wz::core::tableDefn("cikkek")))
+            if (f.name != "r100ft" && f.name != "egyedi") specs.push_back(f);
+        store::Session::createTable(in.items(), specs);
+        in.addItem({"222222222", "BOT", "1200", "1000", "900", " 90", " 27"});
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        QCOMPARE(s.code(), QStringLiteral("222222222"));
+        s.press(U::Gomb_Modify);
+        s.leave(s.field("kisz"), QStringLiteral("2 db"));
+        s.press(U::Gomb_Save);
+        QCOMPARE(s.w->buttons().state(), U::State::Browsing);
+        QVERIFY(boxes.shown.empty());
+        store::Session other;
+        store::Table& t = other.open(in.items());
+        t.goTop();
+        QCOMPARE(t.trimmed("kisz"), std::string("2 db"));
+        QCOMPARE(t.fieldIndex("r100ft"), -1);
     }
 
     void saveRechecksTheCode() {
