@@ -19,7 +19,7 @@ public:
     virtual void information(std::string_view text, std::string_view title) = 0;
     // Question icon, Yes and No with `defaultAnswer` preselected; true for Yes.
     virtual bool question(std::string_view text, std::string_view title, Answer defaultAnswer) = 0;
-    // Exclamation icon, Yes and No; true for Yes.
+    // Exclamation icon, Yes and No with No preselected; true for Yes.
     virtual bool yesNoWarning(std::string_view text, std::string_view title) = 0;
 };
 

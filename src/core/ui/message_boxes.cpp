@@ -56,7 +56,9 @@ bool QtMessageBoxes::question(std::string_view text, std::string_view title, Ans
                 defaultAnswer == Answer::Yes);
 }
 bool QtMessageBoxes::yesNoWarning(std::string_view text, std::string_view title) {
-    return show(parent_, QMessageBox::Warning, text, title, Buttons::YesNo, true);
+    // Every warning asked this way guards a change that is hard to take back (a settlement
+    // date or number, a deleted file, a load or close that goes on): Enter must not confirm it.
+    return show(parent_, QMessageBox::Warning, text, title, Buttons::YesNo, false);
 }
 void QtMessageBoxes::plain(std::string_view text, std::string_view title) {
     show(parent_, QMessageBox::NoIcon, text, title, Buttons::Ok, true);

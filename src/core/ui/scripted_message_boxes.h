@@ -46,7 +46,7 @@ public:
     }
     bool yesNoWarning(std::string_view text, std::string_view title) override {
         record("yesNoWarning", text, title);
-        return next(true);
+        return next(false);
     }
     void plain(std::string_view text, std::string_view title) override {
         record("plain", text, title);

@@ -70,8 +70,8 @@ private slots:
         QTest::newRow("question, No default, answered Yes")
             << "questionNo" << int(QMessageBox::Question) << yesNo << "Nem"
             << "Igen" << true;
-        QTest::newRow("yes/no warning")
-            << "yesNoWarning" << int(QMessageBox::Warning) << yesNo << "Igen"
+        QTest::newRow("yes/no warning, No default, answered Yes")
+            << "yesNoWarning" << int(QMessageBox::Warning) << yesNo << "Nem"
             << "Igen" << true;
         QTest::newRow("OK/Cancel, cancelled")
             << "okCancel" << int(QMessageBox::Critical) << okCancel << "OK"
