@@ -5,6 +5,7 @@
 #include "core/store/session.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/record_list.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/fields.h"
 #include "masterdata/item_rules.h"
@@ -166,12 +167,7 @@ ItemScreen::ItemScreen(store::Session& session, ItemPickerFn picker, QWidget* pa
     gomb_ = std::make_unique<ui::Unigomb>(this, session_, "cikkek", *this, runtime_.get());
     layout->addWidget(gomb_.get());
 
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, [this] {
-        if (gomb_->state() != ui::Unigomb::State::Browsing) return;
-        gomb_->aaaa_checkmovebutton();
-        gomb_->aaaa_checketcbutton();
-        showRecord();
-    });
+    ui::linkListToButtons(*grid_, *gomb_, [this] { showRecord(); });
 
     table().goTop();
     // Designed disabled: the code is typed only into a new item (set_etc_control), the full
@@ -370,10 +366,7 @@ void ItemScreen::showRecord() {
 void ItemScreen::refresh_form() {
     if (!gomb_ || !grid_) return;
     showRecord();
-    // The list follows the record; it cannot move off the record being edited.
-    grid_->setEnabled(gomb_->state() == ui::Unigomb::State::Browsing);
-    grid_->refresh();
-    grid_->syncToTable();
+    ui::followRecord(*grid_, *gomb_);
 }
 
 } // namespace wz::masterdata

@@ -3,6 +3,7 @@
 #include "core/store/session.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/record_list.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/places.h"
 
@@ -74,12 +75,7 @@ PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
     gomb_->button(ui::Unigomb::Gomb_Print)->hide();
     layout->addWidget(gomb_.get());
 
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, [this] {
-        if (gomb_->state() != ui::Unigomb::State::Browsing) return;
-        gomb_->aaaa_checkmovebutton();
-        gomb_->aaaa_checketcbutton();
-        showRecord();
-    });
+    ui::linkListToButtons(*grid_, *gomb_, [this] { showRecord(); });
 
     table().goTop();
     // The code is typed only into a new place: designed disabled, set_etc_control enables it.
@@ -169,11 +165,7 @@ void PlacesScreen::showRecord() {
 void PlacesScreen::refresh_form() {
     if (!gomb_ || !grid_) return;
     showRecord();
-    // The list follows the record; it cannot move off the record being edited.
-    const bool browsing = gomb_->state() == ui::Unigomb::State::Browsing;
-    grid_->setEnabled(browsing);
-    grid_->refresh();
-    grid_->syncToTable();
+    ui::followRecord(*grid_, *gomb_);
 }
 
 } // namespace wz::masterdata
