@@ -133,24 +133,6 @@ const CodePage* lookup(std::string_view name, uint8_t ldid) {
     return it->second.get();
 }
 
-void appendUtf8(uint32_t cp, std::string& out) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
 // One UTF-8 sequence at s[i]; returns its length, 0 when it is not valid UTF-8.
 size_t nextUtf8(std::string_view s, size_t i, uint32_t& cp) {
     auto byte = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
@@ -198,6 +180,24 @@ struct Converter {
 };
 
 } // namespace
+
+void appendUtf8(uint32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
 
 CodePage::CodePage(std::string name, std::string icuName, uint8_t driverByte)
     : name_(std::move(name)), icuName_(std::move(icuName)), driverByte_(driverByte) {

@@ -11,6 +11,9 @@
 
 namespace wz::store {
 
+// Appends the UTF-8 encoding of one code point.
+void appendUtf8(uint32_t cp, std::string& out);
+
 class CodePage {
 public:
     // The code page a table's language-driver byte (header offset 29) names. Bytes we do not

@@ -1,6 +1,8 @@
 #pragma once
 // A small JSON reader for comparing dumps in tests: objects keep their members in order (and
 // duplicate names), numbers keep their text.
+#include "core/store/dbf/codepage.h"
+
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -62,23 +64,6 @@ private:
         if (peek() != c) throw std::runtime_error(std::string("JSON: expected ") + c);
         ++i_;
     }
-    static void utf8(std::string& out, unsigned cp) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
     unsigned hex4() {
         if (i_ + 4 > s_.size()) throw std::runtime_error("JSON: bad \\u escape");
         unsigned v = std::stoul(std::string(s_.substr(i_, 4)), nullptr, 16);
@@ -120,7 +105,7 @@ private:
                     unsigned lo = hex4();
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
                 }
-                utf8(out, cp);
+                store::appendUtf8(cp, out);
                 break;
             }
             default:
