@@ -106,9 +106,12 @@ void ShellUi::discardPendingKeys() {
 }
 
 void ShellUi::runMainMenu() {
-    ui::Menu menu(session_, state_, screens_, window_.get());
-    if (failure_) menu.setFailureHandler(failure_);
-    menu.exec();
+    // The menu fills the main window; the window owns it while it is its central widget.
+    auto* menu = new ui::Menu(session_, state_, screens_, window_.get());
+    if (failure_) menu->setFailureHandler(failure_);
+    menu->fillWindow(window_.get());
+    menu->exec();
+    std::unique_ptr<QWidget> done(window_->takeCentralWidget());
 }
 
 } // namespace wz::app

@@ -36,7 +36,7 @@ using ui::test::activate;
 using ui::test::retype;
 using ui::test::whenModal;
 
-// Closes the menu as soon as it is the modal window, remembering what it showed.
+// Closes the menu as soon as it is shown, remembering what it showed.
 struct MenuCloser {
     const core::RunState* state = nullptr;
     const app::ShellUi* shell = nullptr;
@@ -46,8 +46,8 @@ struct MenuCloser {
     bool sawMenu = false;
     void arm() {
         QTimer::singleShot(50, [this] {
-            auto* menu = qobject_cast<ui::Menu*>(QApplication::activeModalWidget());
-            if (!menu) {
+            auto* menu = ui::test::modalOrFilling<ui::Menu>();
+            if (!menu || !menu->isVisible()) {
                 arm();
                 return;
             }

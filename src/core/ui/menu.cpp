@@ -3,6 +3,7 @@
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
 #include "core/ui/analog_clock.h"
+#include "core/ui/button_pictures.h"
 #include "core/ui/menu_button.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,7 +71,14 @@ QString u16(const char16_t* s) {
 
 constexpr int kLogoHeight = 60;
 constexpr int kLogoPauseMs = 600;
-constexpr int kButtonHeight = 50;
+// Two caption lines need 40 pixels; the Szervíz column (eight buttons in developer mode) and
+// the bottom row fit the main window's 550 pixels.
+constexpr int kButtonHeight = 42;
+// The size of the main window the menu fills.
+constexpr int kWindowWidth = 800;
+constexpr int kWindowHeight = 550;
+// The captions shrink no further than this to fit a narrow window.
+constexpr double kSmallestCaptionPoints = 7;
 
 QPixmap makerLogo() {
     QPixmap pm(260, kLogoHeight);
@@ -120,14 +129,18 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
       screens_(screens) {
     setObjectName(QStringLiteral("menu"));
     setModal(true);
-    setMinimumSize(1000, 720);
+    // The captions are fitted to the width the menu has (fitCaptions), so the menu never asks
+    // the main window for more than its own 800 x 550.
+    setMinimumSize(kWindowWidth, kWindowHeight);
+    resize(kWindowWidth, kWindowHeight);
     setStyleSheet(QStringLiteral("QDialog#menu { background: #eef2f7; }"
                                  "QGroupBox { font-weight: bold; border: 1px solid #b8c4d4;"
                                  " border-radius: 6px; margin-top: 14px; padding: 4px; }"
                                  "QGroupBox::title { subcontrol-origin: margin; left: 10px; }"));
 
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(16, 16, 16, 16);
+    root->setContentsMargins(10, 8, 10, 8);
+    root->setSpacing(6);
     logo_ = new QLabel(this);
     logo_->setPixmap(makerLogo());
     logo_->setAlignment(Qt::AlignCenter);
@@ -135,18 +148,20 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
     logo_->setFixedHeight(0);
     root->addWidget(logo_, 0, Qt::AlignHCenter);
 
-    auto* groupsRow = new QHBoxLayout;
+    groupsRow_ = new QHBoxLayout;
+    groupsRow_->setSpacing(6);
     std::vector<QVBoxLayout*> groupLayouts;
     for (const char16_t* title : kGroupTitles) {
         auto* box = new QGroupBox(u16(title), this);
         auto* l = new QVBoxLayout(box);
-        l->setSpacing(8);
-        // The closings have short captions: their frame gives room to the others.
-        groupsRow->addWidget(box, groups_.size() == 2 ? 2 : 3, Qt::AlignTop);
+        l->setSpacing(4);
+        l->setContentsMargins(6, 8, 4, 6);
+        // Each frame is as wide as its captions need; what is left is shared out evenly.
+        groupsRow_->addWidget(box, 1, Qt::AlignTop);
         groups_.push_back(box);
         groupLayouts.push_back(l);
     }
-    root->addLayout(groupsRow);
+    root->addLayout(groupsRow_);
     root->addStretch();
 
     auto* bottom = new QGridLayout;
@@ -155,11 +170,13 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
         QWidget* parentWidget = d.group >= 0 ? static_cast<QWidget*>(groups_[size_t(d.group)])
                                              : static_cast<QWidget*>(this);
         auto* b = new MenuGombKozepes(name, u16(d.tag), QChar(d.letter), parentWidget);
+        if (buttons_.empty()) captionFont_ = b->lab->font();
         b->setNeighbours(u16(d.left), u16(d.up), u16(d.right), u16(d.down));
         const bool red = name == QLatin1String("evzaras") || name == QLatin1String("mentvissza");
-        b->setPictures(menuFacePicture(red, true, 96), menuFacePicture(red, false, 96));
+        const Pictogram picture = menuPictogram(name);
+        b->setPictures(menuFacePicture(picture, red, true, 96),
+                       menuFacePicture(picture, red, false, 96));
         b->setFixedHeight(kButtonHeight);
-        b->setMinimumWidth(200);
         b->hide();
         if (d.group >= 0)
             groupLayouts[size_t(d.group)]->addWidget(b);
@@ -178,9 +195,9 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
     archive_->setVisible(false);
     orgName_ = new QLabel(this);
     orgName_->setAlignment(Qt::AlignRight | Qt::AlignBottom);
-    orgName_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 13pt;"));
+    orgName_->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 12pt;"));
     clock_ = new AnalogClock(this);
-    clock_->setFixedSize(90, 90);
+    clock_->setFixedSize(72, 72);
     clock_->hide();
     bottom->addWidget(firm_, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
     bottom->addWidget(archive_, 1, 1, Qt::AlignLeft | Qt::AlignBottom);
@@ -206,6 +223,35 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
 }
 
 Menu::~Menu() = default;
+
+void Menu::fillWindow(QMainWindow* window) {
+    setWindowFlags(Qt::Widget);
+    window->setCentralWidget(this);
+}
+
+void Menu::resizeEvent(QResizeEvent* e) {
+    QDialog::resizeEvent(e);
+    fitCaptions();
+}
+
+void Menu::fitCaptions() {
+    // Only the shown buttons count in the frames' layouts; before the opening ends none is.
+    if (phase_ == Phase::Opening || buttons_.empty()) return;
+    const QMargins m = layout()->contentsMargins();
+    const int available = width() - m.left() - m.right();
+    QFont f = captionFont_;
+    for (double points = captionFont_.pointSizeF();; points -= 0.5) {
+        f.setPointSizeF(points);
+        for (MenuGombKozepes* b : buttons_) b->setCaptionFont(f);
+        int needed = groupsRow_->spacing() * static_cast<int>(groups_.size() - 1);
+        for (QGroupBox* g : groups_) {
+            g->layout()->invalidate();
+            needed += g->minimumSizeHint().width();
+        }
+        if (needed <= available || points - 0.5 < kSmallestCaptionPoints) break;
+    }
+    groupsRow_->invalidate();
+}
 
 int Menu::logoHeight() const {
     return logo_->height();
@@ -250,6 +296,7 @@ void Menu::beallitas(bool formClosed) {
         clock_->show();
         clockTimer_->start();
         phase_ = Phase::Ready;
+        fitCaptions();
     }
     QString name;
     try {

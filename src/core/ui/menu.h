@@ -3,14 +3,17 @@
 // screen each through the screen registry; after a screen the menu closes every table, reads
 // the organisation record again and recomputes which buttons are enabled.
 #include <QDialog>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QGroupBox;
+class QMainWindow;
 class QTimer;
 
 namespace wz::store {
@@ -37,6 +40,11 @@ public:
     Menu(store::Session& session, core::RunState& state, const ScreenRegistry& screens,
          QWidget* parent = nullptr);
     ~Menu() override;
+
+    // The menu fills the main window as its central widget instead of being a window of its
+    // own; the window keeps its caption and size. Call before exec(); take the widget back
+    // from the window (takeCentralWidget) once the menu has closed.
+    void fillWindow(QMainWindow* window);
 
     // Called inside a catch block when a screen fails; the global error handler ends the
     // program from there. Without one the failure is passed on.
@@ -68,6 +76,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -75,6 +84,8 @@ private:
     void chooseByLetter(QChar c);
     void openScreen(const QString& name);
     void growLogo();
+    // The largest caption font, up to the program's own, at which every caption is whole.
+    void fitCaptions();
 
     store::Session& session_;
     core::RunState& state_;
@@ -82,6 +93,8 @@ private:
     std::function<void()> failure_;
     std::vector<MenuGombKozepes*> buttons_;
     std::vector<QGroupBox*> groups_;
+    QHBoxLayout* groupsRow_ = nullptr;
+    QFont captionFont_;
     QLabel* logo_ = nullptr;
     QLabel* orgName_ = nullptr;
     QLabel* archive_ = nullptr;

@@ -1,5 +1,7 @@
 #include "core/ui/menu_button.h"
 
+#include "core/ui/button_pictures.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,12 +16,13 @@ namespace wz::ui {
 namespace {
 
 constexpr int kPressShift = 3;
+constexpr int kCaptionGap = 8;
 const QColor kCaptionEnabled(0x1a, 0x1a, 0x2e);
 const QColor kCaptionDisabled(0x9a, 0x9a, 0x9a);
 
 } // namespace
 
-QPixmap menuFacePicture(bool red, bool enabled, int size) {
+QPixmap menuFacePicture(Pictogram picture, bool red, bool enabled, int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -43,14 +46,15 @@ QPixmap menuFacePicture(bool red, bool enabled, int size) {
     p.setPen(QPen(bottom.darker(130), 1));
     p.setBrush(g);
     p.drawRoundedRect(r, size / 6.0, size / 6.0);
-    // A soft highlight on the upper half and a ring in the middle: the face of a key.
+    // A soft highlight on the upper half: the face of a key.
     QPainterPath gloss;
     gloss.addRoundedRect(QRectF(r.left() + 3, r.top() + 3, r.width() - 6, r.height() / 2 - 3),
                          size / 8.0, size / 8.0);
     p.fillPath(gloss, QColor(255, 255, 255, enabled ? 60 : 40));
-    p.setPen(QPen(QColor(255, 255, 255, enabled ? 220 : 150), size / 14.0));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(r.center(), size / 4.5, size / 4.5);
+    // The picture sits towards the upper left, clear of the hot letter in the corner.
+    const double side = size * 0.56;
+    drawPictogram(p, picture, QRectF(size * 0.12, size * 0.12, side, side),
+                  QColor(255, 255, 255, enabled ? 235 : 160));
     return pm;
 }
 
@@ -95,13 +99,39 @@ MenuGombKozepes::MenuGombKozepes(const QString& name, const QString& tag, QChar 
     lbetu->setFont(bold);
     lbetu->setStyleSheet(QStringLiteral("color: white;"));
     lbetu->setAttribute(Qt::WA_TransparentForMouseEvents);
+    captionFont_ = lab->font();
     setFocusProxy(com);
     com->installEventFilter(this);
     lab->installEventFilter(this);
     labk->installEventFilter(this);
     connect(com, &QAbstractButton::clicked, this, &MenuGombKozepes::chosen);
-    setMinimumSize(200, 48);
     updateLook();
+}
+
+void MenuGombKozepes::setCaptionFont(const QFont& f) {
+    captionFont_ = f;
+    updateLook();
+    updateGeometry();
+}
+
+int MenuGombKozepes::captionWidth() const {
+    const QFontMetrics fm(captionFont_);
+    return qMax(fm.horizontalAdvance(lab->text()), fm.horizontalAdvance(labk->text()));
+}
+
+int MenuGombKozepes::faceSide() const {
+    // The menu fixes the height; before that the face is as high as a two-line caption needs.
+    const int h = minimumHeight() > 0 ? minimumHeight() : 48;
+    return qMax(16, h);
+}
+
+QSize MenuGombKozepes::sizeHint() const {
+    return minimumSizeHint();
+}
+
+QSize MenuGombKozepes::minimumSizeHint() const {
+    // The face, the gap, and the caption whole, with a little air for the label's own margin.
+    return {faceSide() + kCaptionGap + captionWidth() + 4, faceSide()};
 }
 
 void MenuGombKozepes::setNeighbours(const QString& left, const QString& up, const QString& right,
@@ -215,7 +245,7 @@ void MenuGombKozepes::updateLook() {
     lbetu->setVisible(on);
 
     const int h = height();
-    QFont f = font();
+    QFont f = captionFont_;
     if (h < 40) f.setPointSizeF(f.pointSizeF() * 0.85);
     lab->setFont(f);
     labk->setFont(f);
@@ -224,20 +254,26 @@ void MenuGombKozepes::updateLook() {
 
     const int side = qMax(16, h);
     com->setGeometry(0, 0, side, side);
-    const int x = side + 8;
+    const int x = side + kCaptionGap;
     const int w = qMax(0, width() - x);
     if (twoLines) {
         lab->setGeometry(x, 0, w, h / 2);
-        labk->setGeometry(x, h / 2, w, h / 2);
+        labk->setGeometry(x, h / 2, w, h - h / 2);
         lab->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
         labk->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     } else {
         lab->setGeometry(x, 0, w, h);
         lab->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
-    const QSize ls = lbetu->sizeHint();
-    lbetu->setGeometry(side - ls.width() - 4, side - ls.height() - 2 - kPressShift, ls.width(),
-                       ls.height());
+    // The letter's box is as high as the font's whole line, so accents (Á, É) keep their room
+    // above the capital; it sits in the face's bottom right corner.
+    const QFontMetrics lm(lbetu->font());
+    const QRect ink = lm.boundingRect(lbetu->text());
+    const int lw = qMax(lm.horizontalAdvance(lbetu->text()), ink.width()) + 2;
+    const int lh = qMax(lm.height(), ink.height()) + 2;
+    lbetu->setContentsMargins(0, 0, 0, 0);
+    lbetu->setAlignment(Qt::AlignCenter);
+    lbetu->setGeometry(side - lw - 3, side - lh - kPressShift, lw, lh);
     lbetu->raise();
 }
 

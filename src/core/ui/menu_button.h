@@ -1,7 +1,10 @@
 #pragma once
 // The large menu button: a face that takes the focus, keys and clicks, one or two caption lines
 // and the hot letter in the face's corner; the arrow keys move along the menu's neighbour graph.
+#include "core/ui/button_pictures.h"
+
 #include <QAbstractButton>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -44,6 +47,13 @@ public:
     QLabel* labk;
     QLabel* lbetu;
 
+    // The font of the caption lines (the menu picks one that fits every caption whole).
+    void setCaptionFont(const QFont& f);
+    // The width of the widest caption line in the caption font.
+    int captionWidth() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
     void setNeighbours(const QString& left, const QString& up, const QString& right,
                        const QString& down);
     void setPictures(const QPixmap& enabled, const QPixmap& disabled);
@@ -64,11 +74,14 @@ protected:
 private:
     void updateLook();
     MenuGombKozepes* sibling(const QString& name) const;
+    int faceSide() const;
+
+    QFont captionFont_;
 };
 
-// The face pictures of the menu: blue, or red for the two weighty operations; dimmed for the
-// disabled state.
-QPixmap menuFacePicture(bool red, bool enabled, int size);
+// The face pictures of the menu: the button's own picture on a blue face, or a red one for the
+// two weighty operations; dimmed for the disabled state.
+QPixmap menuFacePicture(Pictogram picture, bool red, bool enabled, int size);
 
 // The red buttons of the settlement and e-report forms: a caption on a red face, no letter and
 // no neighbours. `large` chooses the larger of the two sizes.

@@ -1,6 +1,7 @@
 #include "core/ui/unigomb.h"
 
 #include "core/store/session.h"
+#include "core/ui/button_pictures.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
@@ -62,7 +63,7 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         const ButtonLook& look = kLooks[i];
         b->setObjectName(u16(look.name));
         b->setToolTip(u16(look.tooltip));
-        b->setIcon(QIcon::fromTheme(u16(look.themeIcon), style()->standardIcon(look.fallback)));
+        b->setIcon(recordButtonIcon(u16(look.name)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
         b->setFocusPolicy(Qt::StrongFocus);

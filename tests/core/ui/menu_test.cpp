@@ -14,6 +14,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMainWindow>
+#include <QSet>
 #include <QTimer>
 #include <filesystem>
 #include <memory>
@@ -44,7 +46,8 @@ struct MenuFixture {
     std::function<void(const QString&)> duringScreen;
     std::unique_ptr<Menu> menu;
 
-    explicit MenuFixture(Mode mode = Normal, bool open = true) {
+    // With a main window the menu fills it, as the program shows it.
+    explicit MenuFixture(Mode mode = Normal, bool open = true, QMainWindow* window = nullptr) {
         store::Session::createTable(dir.file("ceg.dbf"), {{"GYFNEV", 'C', 40}});
         setOrganisationName("Példa Gyógyászati Kft.  ");
         store::Session::createTable(dir.file("naplo.dbf"), {{"MIT", 'C', 10}});
@@ -59,7 +62,8 @@ struct MenuFixture {
                 if (duringScreen) duringScreen(name);
             });
         }
-        menu = std::make_unique<Menu>(session, state, screens);
+        menu = std::make_unique<Menu>(session, state, screens, window);
+        if (window) menu->fillWindow(window);
         menu->show();
         if (open) menu->finishOpening();
         wz::ui::test::activate(menu.get());
@@ -113,6 +117,67 @@ private slots:
         QVERIFY(!f.menu->archiveLabel()->isVisible());
         QCOMPARE(f.focusedButton(), QStringLiteral("forg"));
         QVERIFY(f.session.aliases().empty()); // ceg was closed again
+    }
+
+    // The main window is 800 x 550 and may grow to 900 x 550: the menu fills it without making
+    // it larger, and every caption line and hot letter is whole inside its button, its frame
+    // and the window.
+    void fillsTheMainWindowWithEveryCaptionWhole() {
+        for (Mode mode : {Normal, Developer, Archive}) {
+            for (int width : {800, 900}) {
+                const QByteArray what =
+                    QByteArray::number(int(mode)) + " at " + QByteArray::number(width);
+                QMainWindow window;
+                window.setMaximumSize(900, 550);
+                window.resize(width, 550);
+                window.show();
+                MenuFixture f(mode, true, &window);
+                QApplication::processEvents();
+                QCOMPARE(window.size(), QSize(width, 550));
+                QCOMPARE(f.menu->geometry(), window.rect());
+                const QRect menuRect = f.menu->rect();
+                auto inMenu = [&](QWidget* w) {
+                    return menuRect.contains(
+                        QRect(w->mapTo(f.menu.get(), QPoint(0, 0)), w->size()));
+                };
+                for (QGroupBox* g : f.menu->findChildren<QGroupBox*>())
+                    QVERIFY2(inMenu(g), (what + " " + g->title().toUtf8()).constData());
+                for (MenuGombKozepes* b : f.menu->buttons()) {
+                    if (!b->isVisible()) continue;
+                    const QByteArray name = what + " " + b->objectName().toUtf8();
+                    QVERIFY2(inMenu(b), name.constData());
+                    for (QLabel* line : {b->lab, b->labk}) {
+                        if (!line->isVisible()) continue;
+                        QVERIFY2(b->rect().contains(line->geometry()), name.constData());
+                        QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <=
+                                     line->contentsRect().width(),
+                                 (name + ": " + line->text().toUtf8()).constData());
+                    }
+                    if (!b->lbetu->isVisible()) continue;
+                    // The accent of Á and É needs the font's whole height above the baseline.
+                    const QFontMetrics fm(b->lbetu->font());
+                    QVERIFY2(b->lbetu->height() >= fm.height(), name.constData());
+                    QVERIFY2(b->lbetu->width() >= fm.horizontalAdvance(b->lbetu->text()),
+                             name.constData());
+                    QVERIFY2(b->com->geometry().contains(b->lbetu->geometry()), name.constData());
+                }
+            }
+        }
+    }
+
+    // Each button has a picture of its own, and a dimmed one when it is disabled.
+    void everyButtonHasItsOwnPicture() {
+        MenuFixture f{Developer};
+        QSet<QByteArray> seen;
+        for (MenuGombKozepes* b : f.menu->buttons()) {
+            const QImage on = b->picture_enabled.toImage();
+            const QByteArray bits(reinterpret_cast<const char*>(on.constBits()),
+                                  static_cast<qsizetype>(on.sizeInBytes()));
+            QVERIFY2(!seen.contains(bits), qPrintable(b->objectName()));
+            seen.insert(bits);
+            QVERIFY2(on != b->picture_disabled.toImage(), qPrintable(b->objectName()));
+        }
+        QCOMPARE(seen.size(), 23);
     }
 
     void letterKeys_data() {

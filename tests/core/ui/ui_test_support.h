@@ -23,11 +23,23 @@ inline void activate(QWidget* window) {
     QApplication::processEvents();
 }
 
+// The modal window of type W the user works in, or, when no window is modal, a shown W that
+// fills a window (the main menu in the main window).
+template <class W> W* modalOrFilling() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return dynamic_cast<W*>(modal);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        if (auto* w = dynamic_cast<W*>(top)) return w;
+        if (auto* w = top->findChild<W*>(); w && w->isVisible()) return w;
+    }
+    return nullptr;
+}
+
 // Runs `step` on the modal window of type W as soon as it is the active one; a step may open
 // the next window after scheduling that window's own step.
 template <class W> void whenModal(std::function<void(W*)> step) {
     QTimer::singleShot(0, [step] {
-        if (auto* w = dynamic_cast<W*>(QApplication::activeModalWidget()); w && w->isVisible())
+        if (auto* w = modalOrFilling<W>(); w && w->isVisible())
             step(w);
         else
             whenModal<W>(step);
