@@ -31,11 +31,17 @@ using ReportRow = std::vector<ReportCell>;
 // Calls the sink once for every row, in order.
 using ReportSource = std::function<void(const std::function<void(const ReportRow&)>& sink)>;
 
+// Every column is as wide as its title and its widest value need; the room left over is shared
+// out by the columns' shares. When the page is too narrow for that, the titles break at their
+// blanks, the free-text columns (`wrap`) break their long values onto more lines, and only then
+// does the whole list get a smaller font; a value is never cut, and the closing note under the
+// list says what was done.
 struct ReportColumn {
     QString title;
-    double width = 1; // share of the line, against the other columns' shares
+    double width = 1; // share of the room left over, against the other columns' shares
     Qt::Alignment alignment = Qt::AlignLeft;
     bool total = false; // sums the column's amounts under the last row
+    bool wrap = false;  // free text (a name): may break at blanks; codes and amounts never do
 };
 
 struct Report {
@@ -51,6 +57,8 @@ struct Report {
 
 ReportColumn reportColumn(const char* titleUtf8, double width,
                           Qt::Alignment alignment = Qt::AlignLeft, bool total = false);
+// A column of free text (names, descriptions) that may break onto more lines.
+ReportColumn textColumn(const char* titleUtf8, double width);
 // A column of amounts: on the right, with a total.
 ReportColumn amountColumn(const char* titleUtf8, double width, bool total = true);
 
@@ -62,6 +70,20 @@ ReportSource tableRows(store::Table& table, std::function<ReportRow(const store:
 
 // "Oldal: 2 / 5"
 QString pageFooter(int page, int pages);
+
+// How the report lies on a device already set to its page layout: the body font's size, each
+// column's width in the device's pixels (the cell's padding included) and whether its values
+// break onto more lines, and the closing note (empty when everything fits on one line at the
+// normal size).
+struct ReportLayout {
+    double pointSize = 0;
+    bool shrunk = false;
+    std::vector<double> columnWidths;
+    std::vector<bool> wrapped;
+    double padding = 0; // on either side of a cell's text
+    QString note;
+};
+ReportLayout measureReport(const Report& report, QPagedPaintDevice& device);
 
 // Paints the report on a paged device already set to its page layout; the page count.
 int paintReport(const Report& report, QPainter& painter, QPagedPaintDevice& device);

@@ -30,8 +30,8 @@ std::optional<ui::Report> masterDataReport(std::string_view name, store::Table& 
     r.landscape = true;
     r.columns = {ui::reportColumn("TTT", 9),
                  ui::reportColumn("ISO kód", 12),
-                 ui::reportColumn("Megnevezés", 30),
-                 ui::reportColumn("Kiszerelés", 12),
+                 ui::textColumn("Megnevezés", 30),
+                 ui::textColumn("Kiszerelés", 12),
                  ui::reportColumn("Jogcímek", 8),
                  ui::reportColumn("TB %", 5, Qt::AlignRight),
                  ui::reportColumn("ÁFA", 4, Qt::AlignRight),

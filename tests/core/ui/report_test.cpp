@@ -11,10 +11,12 @@
 #include "qt_test_main.h"
 
 #include <QApplication>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <string>
 
@@ -208,6 +210,81 @@ private slots:
             if (QWidget* w = QApplication::activeModalWidget()) w->close();
         });
         QVERIFY(!printWithDialog(sample(3)));
+    }
+
+    // Columns sized from their values: a list that fits keeps the normal font and says nothing;
+    // codes too wide for the page shrink the font; a long free text breaks at its blanks; a
+    // value wider than the page even at the smallest font breaks anywhere. No value is cut,
+    // and the closing note on the last page says what was done.
+    void columnsSizedFromTheirValues() {
+        wz::test::TempDir dir;
+        auto codes = [](int columns) {
+            Report r = sample(0);
+            r.columns.clear();
+            ReportRow row;
+            for (int i = 0; i < columns; ++i) {
+                r.columns.push_back(reportColumn("Kód", 1));
+                row.push_back(QStringLiteral("%1").arg(1234567890120 + i));
+            }
+            r.rows = rowsFrom({row});
+            return r;
+        };
+        QString words;
+        for (int i = 0; i < 40; ++i) words += u8("tükörfúrógép%1 ").arg(i);
+        Report longName = sample(0);
+        longName.columns = {reportColumn("TTT", 1), textColumn("Megnevezés", 5),
+                            amountColumn("Összeg", 1)};
+        longName.rows =
+            rowsFrom({{QStringLiteral("300000011"), words.trimmed(), ReportAmount{123456789}}});
+        Report endless = sample(0);
+        endless.columns = {reportColumn("Kód", 1)};
+        const QString endlessCode = QString(400, QLatin1Char('7'));
+        endless.rows = rowsFrom({{endlessCode}});
+
+        struct Case {
+            const char* what;
+            Report report;
+            bool normalSize;
+            const char* note; // nullptr: no note
+            QStringList whole;
+        };
+        const Case cases[] = {
+            {"fits", sample(3), true, nullptr, {u8("Árvíztűrő tükörfúrógép 3"), u8("3 000,03")}},
+            {"codes too wide", codes(7), false, "pontos betűvel készült", {u8("1234567890126")}},
+            {"a long name",
+             longName,
+             true,
+             "„Megnevezés” oszlop",
+             {u8("300000011"), u8("1 234 567,89")}},
+            {"wider than the page", endless, false, "pontos betűvel", {}},
+        };
+        for (const Case& c : cases) {
+            const QString path = QString::fromStdString(dir.file("meret.pdf"));
+            QPdfWriter device(path);
+            setReportPageLayout(c.report, device);
+            const ReportLayout layout = measureReport(c.report, device);
+            QVERIFY2((layout.pointSize == 9) == c.normalSize, c.what);
+            QVERIFY2(c.note ? layout.note.contains(u8(c.note)) : layout.note.isEmpty(), c.what);
+            QVERIFY2(exportPdf(c.report, path), c.what);
+            const QStringList pages = pdfPages(path);
+            QVERIFY2(!pages.isEmpty(), c.what);
+            const QString all = pages.join(QChar(u'\n'));
+            QVERIFY2(!all.contains(QChar(0x2026)), c.what);
+            for (const QString& w : c.whole) QVERIFY2(all.contains(w), qPrintable(w));
+            if (c.note) QVERIFY2(pages.back().simplified().contains(u8(c.note)), c.what);
+        }
+        // The broken values are all there, in order.
+        QStringList pages = exported(longName, dir);
+        const QString text = pages.join(QChar(u' ')).simplified() + QLatin1Char(' ');
+        qsizetype at = 0;
+        for (const QString& w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            at = text.indexOf(w + QLatin1Char(' '), at);
+            QVERIFY2(at >= 0, qPrintable(w));
+        }
+        pages = exported(endless, dir);
+        QString digits = pages.join(QString());
+        digits.remove(QRegularExpression(QStringLiteral("[^7]")));
+        QCOMPARE(digits.size(), endlessCode.size());
     }
 
     void unwritableFile() {
