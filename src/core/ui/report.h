@@ -33,9 +33,10 @@ using ReportSource = std::function<void(const std::function<void(const ReportRow
 
 // Every column is as wide as its title and its widest value need; the room left over is shared
 // out by the columns' shares. When the page is too narrow for that, the titles break at their
-// blanks, the free-text columns (`wrap`) break their long values onto more lines, and only then
-// does the whole list get a smaller font; a value is never cut, and the closing note under the
-// list says what was done.
+// blanks and the whole list gets a smaller font (down to 7,5 points) so that every value stays
+// on one line; only then do the free-text columns (`wrap`) break their long values onto more
+// lines, and last the font gets smaller still. A value is never cut; the closing note under
+// the list says what was done.
 struct ReportColumn {
     QString title;
     double width = 1; // share of the room left over, against the other columns' shares
