@@ -7,7 +7,7 @@ PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-translations-l10n libicu-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev
-    fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils
+    fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
     python3-xlrd python3-pyftpdlib python3-dbfread python3-dbf
     p7zip-full
     clang libclang-rt-14-dev clang-format

@@ -1,25 +1,121 @@
 #!/usr/bin/env bash
-# Starts the program on the demo installation under a virtual X display and takes a picture of
-# the screen once the main menu is up (for the README).
-# Usage: scripts/screenshot.sh [OUTPUT.png]   (default: docs/main-menu.png)
-# Environment: WZ_BUILD_DIR (default REPO/build-demo).
+# Photographs every built screen: starts the program on a fresh demo installation under a
+# virtual 1280x1024 X display with a real window manager (openbox, so windows get their frames
+# and the focus as on a desktop), opens each screen from the menu with its letter, as a user
+# does, and writes one PNG per screen into a folder. Look at the pictures after a change.
+#
+# Usage: scripts/screenshot.sh [OUT_DIR]     (default: REPO/docs/screens)
+# Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
+# to open, default 2).
+#
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${WZ_BUILD_DIR:-$REPO/build-demo}
-OUT=$(realpath -m "${1:-$REPO/docs/main-menu.png}")
+OUT=$(realpath -m "${1:-$REPO/docs/screens}")
+DELAY=${WZ_SHOT_DELAY:-2}
 
 "$REPO/scripts/install-deps.sh"
-cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target wzelbor wzdemo
-DEMO=$BUILD/demo
-[[ -f "$DEMO/wzelbor.dbf" ]] || "$BUILD/tools/demo/wzdemo" "$DEMO"
-mkdir -p "$(dirname "$OUT")"
 
-cd "$DEMO"
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c "
-    '$BUILD/src/app/wzelbor' & pid=\$!
-    sleep 5
-    import -window root '$OUT'
-    kill \$pid" 
-echo "picture: $OUT"
+# A fresh installation each time, so the pictures do not depend on earlier runs.
+DEMO=$BUILD/demo-screens
+rm -rf "$DEMO"
+"$BUILD/tools/demo/wzdemo" "$DEMO" >/dev/null
+mkdir -p "$OUT"
+
+# A free display number.
+display=99
+while [[ -e /tmp/.X${display}-lock ]]; do display=$((display + 1)); done
+export DISPLAY=:$display
+
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+(cd "$DEMO" && exec "$BUILD/src/app/wzelbor") >/dev/null 2>&1 &
+program=$!
+pids+=("$program")
+sleep 5
+
+active_title() {
+    xdotool getactivewindow getwindowname 2>/dev/null || true
+}
+
+# shot NAME EXPECTED: the active window's title must contain EXPECTED.
+shot() {
+    local name=$1 expected=$2 title
+    title=$(active_title)
+    if [[ "$title" != *"$expected"* ]]; then
+        echo "screenshot: $name: the active window is \"$title\", not \"$expected\"" >&2
+        exit 1
+    fi
+    import -window root "$OUT/$name.png"
+    echo "$OUT/$name.png"
+}
+
+# press KEY...: the keys go to the focused window, then the screen is given time to open.
+press() {
+    xdotool key --clearmodifiers "$@"
+    sleep "$DELAY"
+}
+
+if ! kill -0 "$program" 2>/dev/null; then
+    echo "screenshot: the program did not start" >&2
+    exit 1
+fi
+shot menu "TB kód"
+
+press c # Cikkek: the item master opens with its picker
+shot item-picker "Keresés - Saját cikkek"
+press Escape
+shot item-master "Cikkek"
+press Escape
+shot menu-after "TB kód"
+rm -f "$OUT/menu-after.png"
+
+press o
+shot fund-master "Keresés - OEP törzs"
+press Escape
+
+press Aacute
+shot repricing "Átárazás"
+press Escape
+
+press h
+shot places "Forgalmazói helyek"
+press Escape
+
+press j
+shot settings "Rendszerjellemzők"
+press Escape
+
+press k
+shot organisation-switch "Elszámolási kódok"
+press Escape
+
+press n
+shot about "Névjegy"
+press Return
+
+press Escape
+shot exit-question ""
+press Return # the question defaults to No: the menu stays
+
+echo "pictures: $OUT"

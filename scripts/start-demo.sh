@@ -21,7 +21,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
 Demo installation: $DEMO
 There is no display to show the program on. Start it on one with
     (cd $DEMO && $BUILD/src/app/wzelbor)
-or take a picture of its main menu under a virtual display: $REPO/scripts/screenshot.sh
+or photograph every screen under a virtual display: $REPO/scripts/screenshot.sh
 MSG
     exit 0
 fi
