@@ -325,6 +325,13 @@ void draw(QPainter& p, Pictogram which, const QColor& ink) {
     }
 }
 
+template <size_t N>
+Pictogram lookUp(const std::pair<const char*, Pictogram> (&table)[N], QStringView name) {
+    for (const auto& [n, p] : table)
+        if (name == QLatin1String(n)) return p;
+    return Pictogram::None;
+}
+
 } // namespace
 
 void drawPictogram(QPainter& painter, Pictogram pictogram, const QRectF& box, const QColor& ink) {
@@ -361,9 +368,7 @@ Pictogram menuPictogram(QStringView name) {
         {"ftp", Pictogram::Cloud},         {"install", Pictogram::Install},
         {"kilep", Pictogram::Exit},
     };
-    for (const auto& [n, p] : kMenu)
-        if (name == QLatin1String(n)) return p;
-    return Pictogram::None;
+    return lookUp(kMenu, name);
 }
 
 Pictogram recordPictogram(QStringView name) {
@@ -375,9 +380,7 @@ Pictogram recordPictogram(QStringView name) {
         {"Gomb_Save", Pictogram::Disk},     {"Gomb_Undo", Pictogram::Undo},
         {"Gomb_Print", Pictogram::Printer}, {"Gomb_Cancel", Pictogram::Exit},
     };
-    for (const auto& [n, p] : kRecord)
-        if (name == QLatin1String(n)) return p;
-    return Pictogram::None;
+    return lookUp(kRecord, name);
 }
 
 QIcon recordButtonIcon(QStringView name) {
