@@ -44,6 +44,8 @@ struct MenuCloser {
     QString caption;
     std::string maktualis;
     bool sawMenu = false;
+    bool menuFillsTheWindow = false;
+    QSize windowSize;
     void arm() {
         QTimer::singleShot(50, [this] {
             auto* menu = ui::test::modalOrFilling<ui::Menu>();
@@ -56,6 +58,9 @@ struct MenuCloser {
             organisation = menu->organisationName();
             maktualis = state->maktualis;
             caption = shell->mainWindow()->windowTitle();
+            menuFillsTheWindow = shell->mainWindow()->centralWidget() == menu &&
+                                 menu->geometry() == shell->mainWindow()->rect();
+            windowSize = shell->mainWindow()->size();
             menu->closeMenu();
         });
     }
@@ -87,6 +92,9 @@ TEST(ProgramStart, DemoInstallationStartsIntoTheMenuAndEnds) {
     EXPECT_FALSE(closer.organisation.isEmpty());
     EXPECT_TRUE(closer.caption.contains(QStringLiteral("( TB kód - 123456 )")))
         << closer.caption.toStdString();
+    // The menu is no window of its own: it fills the 800 x 550 main window.
+    EXPECT_TRUE(closer.menuFillsTheWindow);
+    EXPECT_EQ(closer.windowSize, QSize(800, 550));
     // The end of the run: global values released, no table left open.
     EXPECT_EQ(state.maktualis, "");
     EXPECT_TRUE(session.aliases().empty());
