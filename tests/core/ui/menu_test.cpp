@@ -121,8 +121,25 @@ private slots:
 
     // The main window is 800 x 550 and may grow to 900 x 550: the menu fills it without making
     // it larger, and every caption line and hot letter is whole inside its button, its frame
-    // and the window.
+    // and the window, with the desktop's usual font and with a large one, which the captions
+    // shrink from.
+    void fillsTheMainWindowWithEveryCaptionWhole_data() {
+        QTest::addColumn<double>("points");
+        QTest::newRow("usual font") << 0.0;
+        QTest::newRow("large font") << 14.0;
+    }
     void fillsTheMainWindowWithEveryCaptionWhole() {
+        QFETCH(double, points);
+        const QFont usual = QApplication::font();
+        if (points > 0) {
+            QFont large = usual;
+            large.setPointSizeF(points);
+            QApplication::setFont(large);
+        }
+        struct Restore {
+            QFont font;
+            ~Restore() { QApplication::setFont(font); }
+        } restore{usual};
         for (Mode mode : {Normal, Developer, Archive}) {
             for (int width : {800, 900}) {
                 const QByteArray what =
