@@ -118,7 +118,6 @@ void draw(QPainter& p, Pictogram which, const QColor& ink) {
         arrowHead(p, QPointF(14, 66), 180, 20);
         return;
     case Pictogram::Gear: {
-        QPainterPath teeth;
         for (int i = 0; i < 8; ++i) {
             const double a = qDegreesToRadians(45.0 * i);
             const QPointF dir(std::cos(a), std::sin(a));
