@@ -147,7 +147,7 @@ std::string findFileNoCase(const std::string& dir, const std::string& name) {
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode,
                                        const CodePage* codePage) {
     std::unique_ptr<DbfFile> t(new DbfFile());
-    t->file_ = openOsFile(path, mode);
+    t->file_ = openFile(path, mode);
     t->header_ = readDbfHeader(*t->file_);
     const CodePage& cp = codePage ? *codePage : CodePage::forDriverByte(t->header_.languageDriver);
     for (auto& f : t->header_.fields) f.name = cp.decode(f.name);

@@ -66,7 +66,7 @@ std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, const TableS
     const auto deadline = Clock::now() + WriterWait;
     int tornLooks = 0;
     for (;;) {
-        auto file = openOsFile(path, OpenMode::ReadOnly);
+        auto file = openFile(path, OpenMode::ReadOnly);
         const uint64_t size = file->size();
         std::vector<uint8_t> buf = readHeaderBytes(*file);
         fmt::Header h;
@@ -222,7 +222,7 @@ void IndexFile::refresh() {
                 return;
             }
             // Rebuilt: the new file is at our path (or will be, once the rename is done).
-            auto nf = openOsFile(path_, OpenMode::ReadOnly);
+            auto nf = openFile(path_, OpenMode::ReadOnly);
             std::vector<uint8_t> nb = readHeaderBytes(*nf);
             fmt::Header nh;
             if (fmt::decodeHeader(nb.data(), nb.size(), nh, problem) == fmt::HeaderProblem::None &&
