@@ -31,7 +31,7 @@ class TempFile {
 public:
     explicit TempFile(const std::string& target)
         : target_(target), path_(target + ".wz-tmp-" + std::to_string(::getpid())) {
-        file_ = openOsFile(path_, OpenMode::CreateReadWrite);
+        file_ = openFile(path_, OpenMode::CreateReadWrite);
     }
     ~TempFile() {
         if (!committed_) {
