@@ -313,7 +313,10 @@ std::string Table::seekKey(const Tag& tag, const Value& value) const {
 // records
 
 uint32_t Table::committedCount(bool refresh) {
-    if (refresh && !exclusive_) committed_ = dbf_->refreshRecordCount();
+    if (refresh && !exclusive_) {
+        beforeFileRead();
+        committed_ = dbf_->refreshRecordCount();
+    }
     return committed_;
 }
 
@@ -336,6 +339,7 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
         uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
+        beforeFileRead();
         dbf_->readRecords(recno, count, block_.data());
         blockFirst_ = recno;
         blockCount_ = count;
@@ -364,6 +368,41 @@ void Table::setEof() {
     bof_ = false;
     const std::vector<uint8_t>& blank = blankRecord();
     std::memcpy(rec_.data(), blank.data(), rec_.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// reads across commits
+
+Table::ReadScope::~ReadScope() {
+    if (--t_.readDepth_ != 0 || !t_.readLocked_) return;
+    t_.readLocked_ = false;
+    try {
+        t_.locks_->unlockApply();
+    } catch (const StoreError&) {
+        // the lock goes with the file at the latest
+    }
+}
+
+void Table::lockForReading() {
+    locks_->lockApplyShared();
+    readLocked_ = true;
+}
+
+Table::ConsistentRead::ConsistentRead(Table& table) : table_(table) {
+    ++table_.readDepth_;
+    // Records read ahead before now may be of an older commit than the ones read from now on.
+    table_.invalidateBlock();
+    try {
+        table_.beforeFileRead();
+    } catch (...) {
+        --table_.readDepth_;
+        throw;
+    }
+}
+
+Table::ConsistentRead::~ConsistentRead() {
+    ReadScope last(table_);
+    --table_.readDepth_;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,7 +498,10 @@ bool Table::stepOrdered(const Pos* from, bool forward, Pos& out) {
 }
 
 bool Table::walkVisible(const Pos* from, bool forward) {
-    if (!exclusive_) idx_->refresh();
+    if (!exclusive_) {
+        beforeFileRead();
+        idx_->refresh();
+    }
     Pos cur;
     const Pos* at = from;
     Pos next;
@@ -476,6 +518,7 @@ bool Table::walkVisible(const Pos* from, bool forward) {
 }
 
 void Table::goTop() {
+    ReadScope scope(*this);
     invalidateBlock();
     found_ = false;
     bool ok = orderTag_ < 0 ? walkNatural(0, true) : walkVisible(nullptr, true);
@@ -486,6 +529,7 @@ void Table::goTop() {
 }
 
 void Table::goBottom() {
+    ReadScope scope(*this);
     invalidateBlock();
     found_ = false;
     bool ok = orderTag_ < 0 ? walkNatural(0, false) : walkVisible(nullptr, false);
@@ -496,6 +540,7 @@ void Table::goBottom() {
 }
 
 void Table::skip(int64_t n) {
+    ReadScope scope(*this);
     found_ = false;
     if (n == 0) {
         if (hasRecord()) load(recno_);
@@ -528,6 +573,7 @@ void Table::skip(int64_t n) {
 }
 
 void Table::goTo(uint32_t recno) {
+    ReadScope scope(*this);
     found_ = false;
     invalidateBlock();
     if (!exists(recno)) {
@@ -546,6 +592,7 @@ bool Table::seek(const Value& value) {
 
 bool Table::seekNear(const Value& value) {
     if (orderTag_ < 0) throw StoreError(ErrorCode::Usage, path_, "seek without an index order");
+    ReadScope scope(*this);
     invalidateBlock();
     const Tag& tag = tags_[size_t(orderTag_)];
     std::string key = seekKey(tag, value);
@@ -667,6 +714,7 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     }
     if (!present) {
         images_.erase(recno);
+        dirty_.erase(recno);
         invalidateBlock();
         return;
     }
@@ -706,7 +754,11 @@ void Table::replace(int f, const Value& value) {
         // Null flags live outside the field: the whole record is encoded and written.
         scratch_ = rec_;
         dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-        inTransaction(session_, [&] { writeImage(recno_, scratch_.data(), f); });
+        inTransaction(session_, [&] {
+            writeImage(recno_, scratch_.data(), f);
+            markDirty(recno_, f);
+            markDirty(recno_, header().nullFlagsField);
+        });
         return;
     }
     // Only the field's own bytes are encoded (into a spare record whose other bytes are not
@@ -732,6 +784,7 @@ void Table::replace(int f, std::string_view text) {
 
 void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
     session_.noteWrite(*this, recno);
+    markDirty(recno, f);
     const FieldDef& fd = field(f);
     const size_t len = header().recordLength;
     uint8_t* img;
@@ -769,14 +822,60 @@ void Table::deleteRecord() {
     if (!hasRecord()) return;
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
+    inTransaction(session_, [&] {
+        writeImage(recno_, scratch_.data());
+        markDeletedDirty(recno_);
+    });
 }
 
 void Table::recall() {
     if (!hasRecord()) return;
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
+    inTransaction(session_, [&] {
+        writeImage(recno_, scratch_.data());
+        markDeletedDirty(recno_);
+    });
+}
+
+void Table::markDirty(uint32_t recno, int field) {
+    if (field < 0 || isPending(recno)) return;
+    std::vector<uint64_t>& bits = dirty_[recno];
+    if (bits.empty()) bits.assign((header().fields.size() + 64) / 64, 0);
+    bits[size_t(field) / 64] |= uint64_t(1) << (size_t(field) % 64);
+}
+
+void Table::markDeletedDirty(uint32_t recno) {
+    markDirty(recno, int(header().fields.size()));
+}
+
+std::vector<uint64_t> Table::dirtyOf(uint32_t recno) const {
+    auto it = dirty_.find(recno);
+    return it == dirty_.end() ? std::vector<uint64_t>{} : it->second;
+}
+
+void Table::restoreDirty(uint32_t recno, std::vector<uint64_t> bits, bool present) {
+    if (isPending(recno)) return;
+    if (!present || bits.empty())
+        dirty_.erase(recno);
+    else
+        dirty_[recno] = std::move(bits);
+}
+
+void Table::mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const {
+    const auto& fields = header().fields;
+    auto it = dirty_.find(recno);
+    if (it == dirty_.end()) {
+        std::memcpy(stored, image, header().recordLength);
+        return;
+    }
+    const std::vector<uint64_t>& bits = it->second;
+    auto isSet = [&](size_t f) { return (bits[f / 64] >> (f % 64)) & 1; };
+    for (size_t f = 0; f < fields.size(); ++f)
+        if (isSet(f))
+            std::memcpy(stored + fields[f].offset, image + fields[f].offset,
+                        size_t(fields[f].length));
+    if (isSet(fields.size())) stored[0] = image[0];
 }
 
 void Table::popPending() {
@@ -791,6 +890,7 @@ void Table::popPending() {
 
 void Table::discardChanges() {
     images_.clear();
+    dirty_.clear();
     pending_.clear();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
@@ -820,12 +920,31 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
         }
         f.sync();
     }
+    // A changed record is written as stored now with the transaction's fields over it, so a
+    // field another user committed meanwhile is kept.
+    std::unique_ptr<idx::IndexFile::Update> upd;
+    if (idx_) {
+        idx_->refresh();
+        upd = idx_->beginUpdate();
+    }
+    std::vector<uint8_t> stored(h.recordLength);
     for (const auto& [recno, img] : images_) {
+        dbf_->readRecord(recno, stored.data());
         JournalOp op;
         op.kind = JournalOp::Kind::Write;
         op.path = path_;
         op.offset = dbf_->recordOffset(recno);
-        op.bytes = img;
+        op.bytes = stored;
+        mergeDirty(recno, img.data(), op.bytes.data());
+        if (upd) {
+            for (size_t t = 0; t < tags_.size(); ++t) {
+                std::string oldKey = keyOf(tags_[t], stored.data());
+                std::string newKey = keyOf(tags_[t], op.bytes.data());
+                if (oldKey == newKey) continue;
+                upd->erase(int(t), oldKey, recno);
+                upd->insert(int(t), newKey, recno);
+            }
+        }
         ops.push_back(std::move(op));
     }
     DbfHeader nh = h;
@@ -845,20 +964,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
     eofOp.bytes = {0x1A};
     ops.push_back(std::move(eofOp));
 
-    if (idx_) {
-        idx_->refresh();
-        auto upd = idx_->beginUpdate();
-        std::vector<uint8_t> disk(h.recordLength);
-        for (const auto& [recno, img] : images_) {
-            dbf_->readRecord(recno, disk.data());
-            for (size_t t = 0; t < tags_.size(); ++t) {
-                std::string oldKey = keyOf(tags_[t], disk.data());
-                std::string newKey = keyOf(tags_[t], img.data());
-                if (oldKey == newKey) continue;
-                upd->erase(int(t), oldKey, recno);
-                upd->insert(int(t), newKey, recno);
-            }
-        }
+    if (upd) {
         for (uint32_t i = 0; i < pendingCount_; ++i) {
             const uint8_t* rec = pending_.data() + size_t(i) * h.recordLength;
             for (size_t t = 0; t < tags_.size(); ++t)
@@ -873,6 +979,26 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             op.bytes = std::move(w.bytes);
             ops.push_back(std::move(op));
         }
+    }
+}
+
+void Table::dropCommitted() noexcept {
+    if (isPending(recno_)) {
+        uint32_t i = recno_ - kPendingBase - 1;
+        recno_ = i < commitMap_.size() ? commitMap_[i] : 0;
+    }
+    discardChanges();
+    commitMap_.clear();
+    try {
+        committed_ = dbf_->refreshRecordCount();
+        if (idx_) idx_->refresh();
+        if (recno_ != 0 && !eof_ && recno_ <= committed_)
+            positionAt(recno_, {});
+        else
+            setEof();
+    } catch (...) {
+        // The file cannot be read now; the next navigation reads it again.
+        setEof();
     }
 }
 
@@ -892,10 +1018,12 @@ void Table::finishCommit() {
 // counts and locks
 
 uint32_t Table::recordCount() {
+    ReadScope scope(*this);
     return committedCount(true) + pendingCount_;
 }
 
 uint32_t Table::visibleCount() {
+    ReadScope scope(*this);
     uint32_t n = 0;
     uint32_t total = committedCount(true);
     invalidateBlock();
@@ -914,7 +1042,25 @@ bool Table::lockRecord() {
 bool Table::lockRecord(uint32_t recno) {
     if (isPending(recno)) return true; // nobody else can see it yet
     if (readOnly_) return false;
-    return locks_->tryLockRecord(recno);
+    if (!locks_->tryLockRecord(recno)) return false;
+    refreshRecord(recno);
+    return true;
+}
+
+void Table::refreshRecord(uint32_t recno) {
+    ReadScope scope(*this);
+    if (recno > committed_) committedCount(true);
+    if (recno == 0 || recno > committed_) return;
+    invalidateBlock();
+    auto it = images_.find(recno);
+    if (it != images_.end()) {
+        std::vector<uint8_t> stored(header().recordLength);
+        beforeFileRead();
+        dbf_->readRecord(recno, stored.data());
+        mergeDirty(recno, it->second.data(), stored.data());
+        setOverlayImage(recno, stored.data(), true);
+    }
+    if (recno == recno_ && !eof_) positionAt(recno, {});
 }
 
 void Table::unlockRecord(uint32_t recno) {
@@ -1105,7 +1251,9 @@ void Table::reindex() {
 }
 
 std::vector<std::string> Table::check() {
+    ConsistentRead whole(*this);
     std::vector<std::string> problems;
+    beforeFileRead();
     const uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
     const uint64_t need = uint64_t(header().headerLength) + uint64_t(total) * header().recordLength;

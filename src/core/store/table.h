@@ -111,11 +111,30 @@ public:
     void deleteRecord();
     void recall();
 
+    // --- reads across commits ---------------------------------------------------------------
+    // Each navigation call and count reads one committed state of a shared table. While a
+    // ConsistentRead lives, all of its reads do: a total over many records then matches some
+    // commit. Other users' commits of the table wait meanwhile before they write into it, so
+    // keep it short; a commit of the table through another session of this same process
+    // would wait for ever. A commit through the table's own session lets it go for a moment.
+    class ConsistentRead {
+    public:
+        explicit ConsistentRead(Table& table);
+        ~ConsistentRead();
+        ConsistentRead(const ConsistentRead&) = delete;
+        ConsistentRead& operator=(const ConsistentRead&) = delete;
+
+    private:
+        Table& table_;
+    };
+
     // --- counts ----------------------------------------------------------------------------
     uint32_t recordCount();  // every record, deleted ones and this transaction's included
     uint32_t visibleCount(); // records not marked deleted
 
     // --- record locks (non-blocking, never retried) ----------------------------------------
+    // A lock taken re-reads the record from the file, so the editor sees and changes what is
+    // stored now (fields this transaction already changed keep their new values).
     bool lockRecord(); // the current record
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
@@ -163,6 +182,23 @@ private:
         uint32_t recno = 0;
     };
 
+    // Reads of the committed file from here to its end belong to one committed state: the
+    // first file read takes the shared apply lock, the outermost scope's end lets it go.
+    class ReadScope {
+    public:
+        explicit ReadScope(Table& t) : t_(t) { ++t_.readDepth_; }
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Table& t_;
+    };
+    void beforeFileRead() {
+        if (readDepth_ > 0 && !readLocked_ && !exclusive_) lockForReading();
+    }
+    void lockForReading();
+
     // opening and index health
     void openIndex();
     void resolveTags();
@@ -205,6 +241,16 @@ private:
     void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
+    // Which fields of a committed record the transaction wrote (bit per field, the deleted
+    // mark after the last field): the commit writes those over the record as stored then.
+    void markDirty(uint32_t recno, int field);
+    void markDeletedDirty(uint32_t recno);
+    std::vector<uint64_t> dirtyOf(uint32_t recno) const;
+    void restoreDirty(uint32_t recno, std::vector<uint64_t> bits, bool present);
+    void mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const;
+    void refreshRecord(uint32_t recno);
+    // After a commit failed past its commit point: the transaction holds, forget it.
+    void dropCommitted() noexcept;
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
     void popPending();
     void prepareCommit(std::vector<JournalOp>& ops);
@@ -245,12 +291,16 @@ private:
 
     // this transaction's records: committed ones changed, and the appended ones
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
+    std::unordered_map<uint32_t, std::vector<uint64_t>> dirty_;
     std::vector<uint8_t> pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
     // The transaction level this table last appended at, and its pending count then.
     uint64_t appendLevel_ = 0;
     uint32_t appendLevelStart_ = 0;
+
+    int readDepth_ = 0;
+    bool readLocked_ = false;
 };
 
 } // namespace wz::store
