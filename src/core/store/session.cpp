@@ -208,7 +208,7 @@ void Session::rollback() {
             for (uint32_t i = 0; i < it->count; ++i) t.popPending();
         } else {
             t.setOverlayImage(it->recno, it->previous.data(), it->hadImage);
-            t.restoreDirty(it->recno, std::move(it->previousDirty), it->hadImage);
+            if (it->hadImage) t.restoreDirty(it->recno, it->previousDirty);
         }
     }
     for (Table* t : touched) {

@@ -79,8 +79,8 @@ private:
         uint32_t recno = 0;    // Image: the record whose earlier image this is
         bool hadImage = false; // Image: whether the transaction had an image for it before
         std::vector<uint8_t> previous;
-        std::vector<uint64_t> previousDirty; // the fields written before, for the commit
-        uint32_t count = 0;                  // Append: how many appends in a row
+        std::vector<uint8_t> previousDirty; // the fields written before, for the commit
+        uint32_t count = 0;                 // Append: how many appends in a row
     };
     struct Level {
         uint64_t serial = 0; // distinguishes levels at the same depth over time

@@ -339,7 +339,9 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
         uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
-        beforeFileRead();
+        // One record is one read of what a commit writes with one write: it is wholly of one
+        // commit without the apply lock. Several records read ahead need it.
+        if (count > 1) beforeFileRead();
         dbf_->readRecords(recno, count, block_.data());
         blockFirst_ = recno;
         blockCount_ = count;
@@ -498,10 +500,29 @@ bool Table::stepOrdered(const Pos* from, bool forward, Pos& out) {
 }
 
 bool Table::walkVisible(const Pos* from, bool forward) {
-    if (!exclusive_) {
-        beforeFileRead();
-        idx_->refresh();
+    if (exclusive_ || readLocked_) return walkVisibleOnce(from, forward);
+    // A commit writes the index's change counter odd before it writes anything of the table
+    // and even after all of it, so a walk between two looks at an unchanged counter read one
+    // committed state: the index and the records alike, without the apply lock.
+    for (int attempt = 0;; ++attempt) {
+        idx_->refresh(); // waits while a commit is writing
+        const uint64_t counter = idx_->changeCounter();
+        bool ok;
+        {
+            CounterRead bracketed(*this);
+            ok = walkVisibleOnce(from, forward);
+        }
+        if (idx_->counterStillAt(counter)) return ok;
+        invalidateBlock();
+        if (attempt >= 50) {
+            // Commits keep coming: read under the apply lock instead.
+            beforeFileRead();
+            return walkVisibleOnce(from, forward);
+        }
     }
+}
+
+bool Table::walkVisibleOnce(const Pos* from, bool forward) {
     Pos cur;
     const Pos* at = from;
     Pos next;
@@ -714,7 +735,6 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     }
     if (!present) {
         images_.erase(recno);
-        dirty_.erase(recno);
         invalidateBlock();
         return;
     }
@@ -722,7 +742,9 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
         std::memcpy(pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength,
                     bytes, header().recordLength);
     } else {
-        images_[recno].assign(bytes, bytes + header().recordLength);
+        std::vector<uint8_t>& img = images_[recno];
+        if (img.empty()) img.assign(header().recordLength + dirtyBytes(), 0);
+        std::memcpy(img.data(), bytes, header().recordLength);
     }
     for (auto& t : tags_)
         if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
@@ -784,7 +806,6 @@ void Table::replace(int f, std::string_view text) {
 
 void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
     session_.noteWrite(*this, recno);
-    markDirty(recno, f);
     const FieldDef& fd = field(f);
     const size_t len = header().recordLength;
     uint8_t* img;
@@ -797,8 +818,10 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
             std::vector<uint8_t> copy(rec_);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
+            markDirty(recno, f);
             return;
         }
+        it->second[len + size_t(f) / 8] |= uint8_t(1u << (size_t(f) % 8));
         img = it->second.data();
     }
     for (auto& t : tags_)
@@ -838,39 +861,47 @@ void Table::recall() {
     });
 }
 
+size_t Table::dirtyBytes() const {
+    return (header().fields.size() + 1 + 7) / 8;
+}
+
 void Table::markDirty(uint32_t recno, int field) {
     if (field < 0 || isPending(recno)) return;
-    std::vector<uint64_t>& bits = dirty_[recno];
-    if (bits.empty()) bits.assign((header().fields.size() + 64) / 64, 0);
-    bits[size_t(field) / 64] |= uint64_t(1) << (size_t(field) % 64);
+    auto it = images_.find(recno);
+    if (it == images_.end()) return;
+    it->second[header().recordLength + size_t(field) / 8] |= uint8_t(1u << (size_t(field) % 8));
 }
 
 void Table::markDeletedDirty(uint32_t recno) {
     markDirty(recno, int(header().fields.size()));
 }
 
-std::vector<uint64_t> Table::dirtyOf(uint32_t recno) const {
-    auto it = dirty_.find(recno);
-    return it == dirty_.end() ? std::vector<uint64_t>{} : it->second;
+std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return {};
+    return std::vector<uint8_t>(it->second.begin() + std::ptrdiff_t(header().recordLength),
+                                it->second.end());
 }
 
-void Table::restoreDirty(uint32_t recno, std::vector<uint64_t> bits, bool present) {
-    if (isPending(recno)) return;
-    if (!present || bits.empty())
-        dirty_.erase(recno);
+void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return;
+    uint8_t* mask = it->second.data() + header().recordLength;
+    if (bits.size() == dirtyBytes())
+        std::memcpy(mask, bits.data(), bits.size());
     else
-        dirty_[recno] = std::move(bits);
+        std::memset(mask, 0, dirtyBytes());
 }
 
 void Table::mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const {
     const auto& fields = header().fields;
-    auto it = dirty_.find(recno);
-    if (it == dirty_.end()) {
+    auto it = images_.find(recno);
+    if (it == images_.end()) {
         std::memcpy(stored, image, header().recordLength);
         return;
     }
-    const std::vector<uint64_t>& bits = it->second;
-    auto isSet = [&](size_t f) { return (bits[f / 64] >> (f % 64)) & 1; };
+    const uint8_t* mask = it->second.data() + header().recordLength;
+    auto isSet = [&](size_t f) { return (mask[f / 8] >> (f % 8)) & 1; };
     for (size_t f = 0; f < fields.size(); ++f)
         if (isSet(f))
             std::memcpy(stored + fields[f].offset, image + fields[f].offset,
@@ -890,7 +921,6 @@ void Table::popPending() {
 
 void Table::discardChanges() {
     images_.clear();
-    dirty_.clear();
     pending_.clear();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
@@ -901,6 +931,7 @@ void Table::discardChanges() {
 // commit: called by the session with the table's write lock held
 
 void Table::prepareCommit(std::vector<JournalOp>& ops) {
+    const size_t firstOp = ops.size();
     const uint32_t base = dbf_->refreshRecordCount();
     committed_ = base;
     const DbfHeader& h = header();
@@ -971,13 +1002,20 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
         }
         upd->setSignature(signatureOf(h, total));
+        bool first = true;
         for (auto& w : upd->finish()) {
             JournalOp op;
             op.kind = JournalOp::Kind::Write;
             op.path = idxPath_;
             op.offset = w.offset;
             op.bytes = std::move(w.bytes);
-            ops.push_back(std::move(op));
+            // The index header that marks the index busy goes before every write of the
+            // table, so readers checking its counter notice the whole commit.
+            if (first)
+                ops.insert(ops.begin() + std::ptrdiff_t(firstOp), std::move(op));
+            else
+                ops.push_back(std::move(op));
+            first = false;
         }
     }
 }

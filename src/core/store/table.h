@@ -195,8 +195,20 @@ private:
         Table& t_;
     };
     void beforeFileRead() {
-        if (readDepth_ > 0 && !readLocked_ && !exclusive_) lockForReading();
+        if (readDepth_ > 0 && !readLocked_ && !exclusive_ && !counterRead_) lockForReading();
     }
+    // Reads checked by the index's change counter instead of the apply lock.
+    class CounterRead {
+    public:
+        explicit CounterRead(Table& t) : t_(t), was_(t.counterRead_) { t_.counterRead_ = true; }
+        ~CounterRead() { t_.counterRead_ = was_; }
+        CounterRead(const CounterRead&) = delete;
+        CounterRead& operator=(const CounterRead&) = delete;
+
+    private:
+        Table& t_;
+        bool was_;
+    };
     void lockForReading();
 
     // opening and index health
@@ -227,6 +239,7 @@ private:
     bool committedStep(int tag, const Pos* from, bool forward, Pos& out);
     bool overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const;
     bool walkVisible(const Pos* from, bool forward);
+    bool walkVisibleOnce(const Pos* from, bool forward);
     bool walkNatural(uint32_t from, bool forward);
     void positionAt(uint32_t recno, std::string key);
     void setEof();
@@ -241,12 +254,14 @@ private:
     void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
-    // Which fields of a committed record the transaction wrote (bit per field, the deleted
-    // mark after the last field): the commit writes those over the record as stored then.
+    // Which fields of a committed record the transaction wrote (a bit per field, the deleted
+    // mark after the last field, kept behind the record in its image): the commit writes
+    // those over the record as stored then.
+    size_t dirtyBytes() const;
     void markDirty(uint32_t recno, int field);
     void markDeletedDirty(uint32_t recno);
-    std::vector<uint64_t> dirtyOf(uint32_t recno) const;
-    void restoreDirty(uint32_t recno, std::vector<uint64_t> bits, bool present);
+    std::vector<uint8_t> dirtyOf(uint32_t recno) const;
+    void restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits);
     void mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const;
     void refreshRecord(uint32_t recno);
     // After a commit failed past its commit point: the transaction holds, forget it.
@@ -290,8 +305,8 @@ private:
     uint32_t blockCount_ = 0;
 
     // this transaction's records: committed ones changed, and the appended ones
+    // this transaction's images of committed records, each followed by its written-fields mask
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
-    std::unordered_map<uint32_t, std::vector<uint64_t>> dirty_;
     std::vector<uint8_t> pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
@@ -301,6 +316,7 @@ private:
 
     int readDepth_ = 0;
     bool readLocked_ = false;
+    bool counterRead_ = false;
 };
 
 } // namespace wz::store

@@ -159,6 +159,11 @@ const TagInfo& IndexFile::tag(int t) const {
     return hdr_.tags[size_t(t)];
 }
 
+bool IndexFile::counterStillAt(uint64_t counter) {
+    uint8_t b[8];
+    return file_->readAt(fmt::HdrCounter, b) == sizeof b && le::get64(b) == counter;
+}
+
 void IndexFile::checkCounter() {
     uint8_t b[8];
     if (file_->readAt(fmt::HdrCounter, b) != sizeof b || le::get64(b) != hdr_.counter)
