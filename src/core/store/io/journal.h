@@ -7,7 +7,7 @@
 //   2. write and sync <otherDir>/<name>.wzp pointers   crash: pointers to an invalid journal
 //   3. write the journal: header, ops, checksum         crash: invalid (torn) journal
 //   4. sync the journal and its directory               -- the commit point --
-//   5. apply the ops, sync every touched file           crash: recovery replays the journal
+//   5. apply the ops (inside the ApplyGate), sync them  crash: recovery replays the journal
 //   6. delete the pointers, then the journal            crash: replay again (ops are idempotent)
 // The writer holds an exclusive lock on its journal (and pointers) until it is gone, so a
 // recoverer can tell a live commit (wait for it) from a dead one (finish or discard it).

@@ -21,11 +21,16 @@
 // editor starts from what is stored now; a commit writes only the fields its transaction
 // changed, over the record as stored at the commit (read under kWrite).
 //
-// Readers and the apply phase: a reader holds kApply shared from the first file read of one
-// navigation call (a skip, a seek, a count ...) to its end, or through a whole consistent
-// read, so what it reads lies wholly before or wholly after any commit. A commit takes
-// kApply exclusively on all its tables at once, without holding one while it waits for
-// another (so a reader holding several never deadlocks with it), and writes, then lets go.
+// Readers and the apply phase: a commit takes kApply exclusively on all its tables at once,
+// without holding one while it waits for another (so a reader holding several never
+// deadlocks with it), writes into them, and lets go before it syncs. A reader holds kApply
+// shared from the first read ahead of several records (or of the record count) in one
+// navigation call to the end of that call, or through a whole Table::ConsistentRead, so
+// what it reads lies wholly before or after any commit. Walks in tag order need no lock:
+// the commit writes the index header's change counter odd before its first write into the
+// table or index and even after its last, and the walk is repeated when the counter moved.
+// A single record is read with one read, as the commit writes it with one write.
+
 #include <cstdint>
 
 namespace wz::store::lock_layout {
