@@ -125,6 +125,13 @@ const Kind kKinds[] = {{"read", &FaultPlan::failRead, &FaultCounters::reads},
                        {"write", &FaultPlan::failWrite, &FaultCounters::writes},
                        {"sync", &FaultPlan::failSync, &FaultCounters::syncs}};
 
+// The k-th call of that kind inside the commit fails (or crashes).
+FaultPlan planAt(const Kind& kind, const Calls& calls, uint64_t k) {
+    FaultPlan plan;
+    plan.*kind.plan = calls.before.*kind.count + k;
+    return plan;
+}
+
 } // namespace
 
 TEST(CommitFault, EachFailingCallLeavesBeforeOrAfterAndARetryNeverDuplicates) {
@@ -144,8 +151,7 @@ TEST(CommitFault, EachFailingCallLeavesBeforeOrAfterAndARetryNeverDuplicates) {
                 Tables t = freshCopy(tmp, "run" + std::to_string(++run));
                 State expected = State::After;
                 {
-                    FaultPlan plan;
-                    plan.*kind.plan = calls.before.*kind.count + k;
+                    FaultPlan plan = planAt(kind, calls, k);
                     plan.sticky = sticky;
                     FaultInjector faults(plan);
                     ScopedFileSystem seam(faults);
@@ -210,8 +216,7 @@ TEST(CommitFault, CrashAtEachWriteAndSyncLeavesBeforeOrAfter) {
             SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(k));
             Tables t = freshCopy(tmp, "crash" + std::to_string(++run));
             ChildProcess writer([&] {
-                FaultPlan plan;
-                plan.*kind.plan = calls.before.*kind.count + k;
+                FaultPlan plan = planAt(kind, calls, k);
                 plan.crash = true;
                 FaultInjector faults(plan);
                 ScopedFileSystem seam(faults);
