@@ -148,3 +148,31 @@ TEST(LostUpdate, ConcurrentIncrementsUnderRecordLocksAllCount) {
     for (auto& w : writers) EXPECT_EQ(w->wait(), 0);
     EXPECT_EQ(stored(path).first, Decimal(int64_t(kWriters) * kEach * 100, 2));
 }
+
+// A record another workstation appended after this one counted the table can be locked, and
+// the lock reads it.
+TEST(LostUpdate, LockOfARecordAppendedElsewhereReadsIt) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "forg", 2);
+    Session a;
+    Table& t = a.open(path);
+    ChildProcess b([&] {
+        Session s;
+        Table& u = s.open(path);
+        u.appendBlank();
+        u.replace("nev", std::string("máshol felvett"));
+        return 0;
+    });
+    ASSERT_EQ(b.wait(), 0);
+    ASSERT_TRUE(t.lockRecord(3));
+    t.goTo(3);
+    EXPECT_EQ(t.trimmed("nev"), "máshol felvett");
+    t.replace("sertek", Decimal(300, 2));
+    t.unlockAll();
+    Session c;
+    Table& v = c.open(path);
+    v.goTo(3);
+    EXPECT_EQ(v.trimmed("nev"), "máshol felvett");
+    EXPECT_EQ(v.number("sertek"), Decimal(300, 2));
+    EXPECT_EQ(v.check(), std::vector<std::string>{});
+}
