@@ -168,7 +168,10 @@ void Session::noteWrite(Table& table, uint32_t recno) {
     u.kind = Undo::Kind::Image;
     u.recno = recno;
     u.hadImage = table.isPending(recno) || table.images_.count(recno) != 0;
-    if (u.hadImage) u.previous = table.currentImageCopy(recno);
+    if (u.hadImage) {
+        u.previous = table.currentImageCopy(recno);
+        u.previousDirty = table.dirtyOf(recno);
+    }
     level.undo.push_back(std::move(u));
 }
 
@@ -205,9 +208,11 @@ void Session::rollback() {
             for (uint32_t i = 0; i < it->count; ++i) t.popPending();
         } else {
             t.setOverlayImage(it->recno, it->previous.data(), it->hadImage);
+            if (it->hadImage) t.restoreDirty(it->recno, it->previousDirty);
         }
     }
     for (Table* t : touched) {
+        Table::ReadScope scope(*t);
         t->invalidateBlock();
         if (t->recno_ != 0 && !t->eof_ && t->exists(t->recno_))
             t->positionAt(t->recno_, {});
@@ -241,9 +246,52 @@ void Session::commit() {
         for (auto& [t, n] : inner.pendingAtStart) outer.pendingAtStart.try_emplace(t, n);
         return;
     }
-    commitOutermost();
+    try {
+        commitOutermost();
+    } catch (const StoreError& e) {
+        if (e.code() == ErrorCode::Committed) levels_.pop_back();
+        throw;
+    }
     levels_.pop_back();
 }
+
+namespace {
+
+// Keeps the readers of the committed tables out while the commit writes into them: the apply
+// lock of every table at once, never one held while waiting for another.
+class TableApplyGate final : public ApplyGate {
+public:
+    explicit TableApplyGate(const std::vector<TableLocks*>& locks) : locks_(locks) {}
+    void enter() override {
+        for (;;) {
+            size_t busy = locks_.size();
+            for (size_t i = 0; i < locks_.size(); ++i)
+                if (!locks_[i]->tryLockApplyExclusive()) {
+                    busy = i;
+                    break;
+                }
+            if (busy == locks_.size()) return;
+            leave();
+            // Wait for that reader without holding any other table, then try all again.
+            locks_[busy]->lockApplyExclusive();
+            locks_[busy]->unlockApply();
+        }
+    }
+    void leave() noexcept override {
+        for (TableLocks* l : locks_) {
+            try {
+                l->unlockApply();
+            } catch (const StoreError&) {
+                // the lock goes with the file at the latest
+            }
+        }
+    }
+
+private:
+    const std::vector<TableLocks*>& locks_;
+};
+
+} // namespace
 
 void Session::commitOutermost() {
     std::vector<Table*> touched;
@@ -276,8 +324,36 @@ void Session::commitOutermost() {
         for (const auto& d : otherDirs) recoverDirectory(d);
         std::vector<JournalOp> ops;
         for (Table* t : touched) t->prepareCommit(ops);
-        commitWithJournal(journalDir, otherDirs, ops, hooks_);
-        for (Table* t : touched) t->finishCommit();
+        std::vector<TableLocks*> applyLocks;
+        for (Table* t : touched) {
+            // A consistent read of this session gives way for the commit's own writes.
+            t->readLocked_ = false;
+            applyLocks.push_back(t->locks_.get());
+        }
+        TableApplyGate gate(applyLocks);
+        try {
+            commitWithJournal(journalDir, otherDirs, ops, hooks_, &gate);
+        } catch (const StoreError& e) {
+            if (e.code() != ErrorCode::Committed) throw;
+            // Past the commit point: the transaction holds. Finish it now if the files let
+            // us (readers kept out as during the commit), else the next recovery does.
+            try {
+                gate.enter();
+                recoverDirectory(journalDir);
+                for (const auto& d : otherDirs) recoverDirectory(d);
+            } catch (const StoreError&) {
+            }
+            gate.leave();
+            for (Table* t : touched) t->dropCommitted();
+            throw;
+        }
+        try {
+            for (Table* t : touched) t->finishCommit();
+        } catch (const StoreError& e) {
+            for (Table* t : touched) t->dropCommitted();
+            throw StoreError(ErrorCode::Committed, e.file(),
+                             std::string(e.what()) + " (" + kCommittedNote + ")");
+        }
     } catch (...) {
         for (size_t i = 0; i < locked; ++i) touched[i]->locks_->unlockWrite();
         throw;

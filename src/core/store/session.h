@@ -52,6 +52,10 @@ public:
 
     // Transactions, nested: rollback undoes the innermost level only.
     void begin();
+    // The outermost commit writes every table atomically. A failure before its commit point
+    // leaves the transaction open as it was (commit again, or roll back); one after it
+    // throws StoreError(Committed): the transaction holds, recovery finishes writing it, and
+    // the session has forgotten it (nothing is left to commit twice).
     void commit();
     void rollback();
     void rollbackAll(); // innermost first, until none is open
@@ -75,7 +79,8 @@ private:
         uint32_t recno = 0;    // Image: the record whose earlier image this is
         bool hadImage = false; // Image: whether the transaction had an image for it before
         std::vector<uint8_t> previous;
-        uint32_t count = 0; // Append: how many appends in a row
+        std::vector<uint8_t> previousDirty; // the fields written before, for the commit
+        uint32_t count = 0;                 // Append: how many appends in a row
     };
     struct Level {
         uint64_t serial = 0; // distinguishes levels at the same depth over time

@@ -19,6 +19,8 @@ enum class ErrorCode {
     Transaction,  // misuse of begin / commit / rollback
     Usage,        // a call that does not fit the table (wrong type, no such tag ...)
     ValueTooWide, // a value that does not fit its field
+    Committed,    // a commit that failed after its commit point: it holds, and recovery
+                  // finishes writing it; the session has forgotten the transaction
 };
 
 class StoreError : public std::runtime_error {

@@ -313,7 +313,10 @@ std::string Table::seekKey(const Tag& tag, const Value& value) const {
 // records
 
 uint32_t Table::committedCount(bool refresh) {
-    if (refresh && !exclusive_) committed_ = dbf_->refreshRecordCount();
+    if (refresh && !exclusive_) {
+        beforeFileRead();
+        committed_ = dbf_->refreshRecordCount();
+    }
     return committed_;
 }
 
@@ -336,6 +339,9 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
         uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
+        // One record is one read of what a commit writes with one write: it is wholly of one
+        // commit without the apply lock. Several records read ahead need it.
+        if (count > 1) beforeFileRead();
         dbf_->readRecords(recno, count, block_.data());
         blockFirst_ = recno;
         blockCount_ = count;
@@ -364,6 +370,41 @@ void Table::setEof() {
     bof_ = false;
     const std::vector<uint8_t>& blank = blankRecord();
     std::memcpy(rec_.data(), blank.data(), rec_.size());
+}
+
+// ---------------------------------------------------------------------------------------
+// reads across commits
+
+Table::ReadScope::~ReadScope() {
+    if (--t_.readDepth_ != 0 || !t_.readLocked_) return;
+    t_.readLocked_ = false;
+    try {
+        t_.locks_->unlockApply();
+    } catch (const StoreError&) {
+        // the lock goes with the file at the latest
+    }
+}
+
+void Table::lockForReading() {
+    locks_->lockApplyShared();
+    readLocked_ = true;
+}
+
+Table::ConsistentRead::ConsistentRead(Table& table) : table_(table) {
+    ++table_.readDepth_;
+    // Records read ahead before now may be of an older commit than the ones read from now on.
+    table_.invalidateBlock();
+    try {
+        table_.beforeFileRead();
+    } catch (...) {
+        --table_.readDepth_;
+        throw;
+    }
+}
+
+Table::ConsistentRead::~ConsistentRead() {
+    ReadScope last(table_);
+    --table_.readDepth_;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -459,7 +500,29 @@ bool Table::stepOrdered(const Pos* from, bool forward, Pos& out) {
 }
 
 bool Table::walkVisible(const Pos* from, bool forward) {
-    if (!exclusive_) idx_->refresh();
+    if (exclusive_ || readLocked_) return walkVisibleOnce(from, forward);
+    // A commit writes the index's change counter odd before it writes anything of the table
+    // and even after all of it, so a walk between two looks at an unchanged counter read one
+    // committed state: the index and the records alike, without the apply lock.
+    for (int attempt = 0;; ++attempt) {
+        idx_->refresh(); // waits while a commit is writing
+        const uint64_t counter = idx_->changeCounter();
+        bool ok;
+        {
+            CounterRead bracketed(*this);
+            ok = walkVisibleOnce(from, forward);
+        }
+        if (idx_->counterStillAt(counter)) return ok;
+        invalidateBlock();
+        if (attempt >= 50) {
+            // Commits keep coming: read under the apply lock instead.
+            beforeFileRead();
+            return walkVisibleOnce(from, forward);
+        }
+    }
+}
+
+bool Table::walkVisibleOnce(const Pos* from, bool forward) {
     Pos cur;
     const Pos* at = from;
     Pos next;
@@ -476,6 +539,7 @@ bool Table::walkVisible(const Pos* from, bool forward) {
 }
 
 void Table::goTop() {
+    ReadScope scope(*this);
     invalidateBlock();
     found_ = false;
     bool ok = orderTag_ < 0 ? walkNatural(0, true) : walkVisible(nullptr, true);
@@ -486,6 +550,7 @@ void Table::goTop() {
 }
 
 void Table::goBottom() {
+    ReadScope scope(*this);
     invalidateBlock();
     found_ = false;
     bool ok = orderTag_ < 0 ? walkNatural(0, false) : walkVisible(nullptr, false);
@@ -496,6 +561,7 @@ void Table::goBottom() {
 }
 
 void Table::skip(int64_t n) {
+    ReadScope scope(*this);
     found_ = false;
     if (n == 0) {
         if (hasRecord()) load(recno_);
@@ -528,6 +594,7 @@ void Table::skip(int64_t n) {
 }
 
 void Table::goTo(uint32_t recno) {
+    ReadScope scope(*this);
     found_ = false;
     invalidateBlock();
     if (!exists(recno)) {
@@ -546,6 +613,7 @@ bool Table::seek(const Value& value) {
 
 bool Table::seekNear(const Value& value) {
     if (orderTag_ < 0) throw StoreError(ErrorCode::Usage, path_, "seek without an index order");
+    ReadScope scope(*this);
     invalidateBlock();
     const Tag& tag = tags_[size_t(orderTag_)];
     std::string key = seekKey(tag, value);
@@ -674,7 +742,9 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
         std::memcpy(pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength,
                     bytes, header().recordLength);
     } else {
-        images_[recno].assign(bytes, bytes + header().recordLength);
+        std::vector<uint8_t>& img = images_[recno];
+        if (img.empty()) img.assign(header().recordLength + dirtyBytes(), 0);
+        std::memcpy(img.data(), bytes, header().recordLength);
     }
     for (auto& t : tags_)
         if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
@@ -706,7 +776,11 @@ void Table::replace(int f, const Value& value) {
         // Null flags live outside the field: the whole record is encoded and written.
         scratch_ = rec_;
         dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-        inTransaction(session_, [&] { writeImage(recno_, scratch_.data(), f); });
+        inTransaction(session_, [&] {
+            writeImage(recno_, scratch_.data(), f);
+            markDirty(recno_, f);
+            markDirty(recno_, header().nullFlagsField);
+        });
         return;
     }
     // Only the field's own bytes are encoded (into a spare record whose other bytes are not
@@ -744,8 +818,10 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
             std::vector<uint8_t> copy(rec_);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
+            markDirty(recno, f);
             return;
         }
+        it->second[len + size_t(f) / 8] |= uint8_t(1u << (size_t(f) % 8));
         img = it->second.data();
     }
     for (auto& t : tags_)
@@ -769,14 +845,68 @@ void Table::deleteRecord() {
     if (!hasRecord()) return;
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
+    inTransaction(session_, [&] {
+        writeImage(recno_, scratch_.data());
+        markDeletedDirty(recno_);
+    });
 }
 
 void Table::recall() {
     if (!hasRecord()) return;
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
-    inTransaction(session_, [&] { writeImage(recno_, scratch_.data()); });
+    inTransaction(session_, [&] {
+        writeImage(recno_, scratch_.data());
+        markDeletedDirty(recno_);
+    });
+}
+
+size_t Table::dirtyBytes() const {
+    return (header().fields.size() + 1 + 7) / 8;
+}
+
+void Table::markDirty(uint32_t recno, int field) {
+    if (field < 0 || isPending(recno)) return;
+    auto it = images_.find(recno);
+    if (it == images_.end()) return;
+    it->second[header().recordLength + size_t(field) / 8] |= uint8_t(1u << (size_t(field) % 8));
+}
+
+void Table::markDeletedDirty(uint32_t recno) {
+    markDirty(recno, int(header().fields.size()));
+}
+
+std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return {};
+    return std::vector<uint8_t>(it->second.begin() + std::ptrdiff_t(header().recordLength),
+                                it->second.end());
+}
+
+void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return;
+    uint8_t* mask = it->second.data() + header().recordLength;
+    if (bits.size() == dirtyBytes())
+        std::memcpy(mask, bits.data(), bits.size());
+    else
+        std::memset(mask, 0, dirtyBytes());
+}
+
+void Table::mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const {
+    const auto& fields = header().fields;
+    auto it = images_.find(recno);
+    if (it == images_.end()) {
+        std::memcpy(stored, image, header().recordLength);
+        return;
+    }
+    const uint8_t* mask = it->second.data() + header().recordLength;
+    auto isSet = [&](size_t f) { return (mask[f / 8] >> (f % 8)) & 1; };
+    for (size_t f = 0; f < fields.size(); ++f)
+        if (isSet(f))
+            std::memcpy(stored + fields[f].offset, image + fields[f].offset,
+                        size_t(fields[f].length));
+    if (isSet(fields.size())) stored[0] = image[0];
 }
 
 void Table::popPending() {
@@ -801,6 +931,7 @@ void Table::discardChanges() {
 // commit: called by the session with the table's write lock held
 
 void Table::prepareCommit(std::vector<JournalOp>& ops) {
+    const size_t firstOp = ops.size();
     const uint32_t base = dbf_->refreshRecordCount();
     committed_ = base;
     const DbfHeader& h = header();
@@ -820,12 +951,31 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
         }
         f.sync();
     }
+    // A changed record is written as stored now with the transaction's fields over it, so a
+    // field another user committed meanwhile is kept.
+    std::unique_ptr<idx::IndexFile::Update> upd;
+    if (idx_) {
+        idx_->refresh();
+        upd = idx_->beginUpdate();
+    }
+    std::vector<uint8_t> stored(h.recordLength);
     for (const auto& [recno, img] : images_) {
+        dbf_->readRecord(recno, stored.data());
         JournalOp op;
         op.kind = JournalOp::Kind::Write;
         op.path = path_;
         op.offset = dbf_->recordOffset(recno);
-        op.bytes = img;
+        op.bytes = stored;
+        mergeDirty(recno, img.data(), op.bytes.data());
+        if (upd) {
+            for (size_t t = 0; t < tags_.size(); ++t) {
+                std::string oldKey = keyOf(tags_[t], stored.data());
+                std::string newKey = keyOf(tags_[t], op.bytes.data());
+                if (oldKey == newKey) continue;
+                upd->erase(int(t), oldKey, recno);
+                upd->insert(int(t), newKey, recno);
+            }
+        }
         ops.push_back(std::move(op));
     }
     DbfHeader nh = h;
@@ -845,34 +995,48 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
     eofOp.bytes = {0x1A};
     ops.push_back(std::move(eofOp));
 
-    if (idx_) {
-        idx_->refresh();
-        auto upd = idx_->beginUpdate();
-        std::vector<uint8_t> disk(h.recordLength);
-        for (const auto& [recno, img] : images_) {
-            dbf_->readRecord(recno, disk.data());
-            for (size_t t = 0; t < tags_.size(); ++t) {
-                std::string oldKey = keyOf(tags_[t], disk.data());
-                std::string newKey = keyOf(tags_[t], img.data());
-                if (oldKey == newKey) continue;
-                upd->erase(int(t), oldKey, recno);
-                upd->insert(int(t), newKey, recno);
-            }
-        }
+    if (upd) {
         for (uint32_t i = 0; i < pendingCount_; ++i) {
             const uint8_t* rec = pending_.data() + size_t(i) * h.recordLength;
             for (size_t t = 0; t < tags_.size(); ++t)
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
         }
         upd->setSignature(signatureOf(h, total));
+        bool first = true;
         for (auto& w : upd->finish()) {
             JournalOp op;
             op.kind = JournalOp::Kind::Write;
             op.path = idxPath_;
             op.offset = w.offset;
             op.bytes = std::move(w.bytes);
-            ops.push_back(std::move(op));
+            // The index header that marks the index busy goes before every write of the
+            // table, so readers checking its counter notice the whole commit.
+            if (first)
+                ops.insert(ops.begin() + std::ptrdiff_t(firstOp), std::move(op));
+            else
+                ops.push_back(std::move(op));
+            first = false;
         }
+    }
+}
+
+void Table::dropCommitted() noexcept {
+    if (isPending(recno_)) {
+        uint32_t i = recno_ - kPendingBase - 1;
+        recno_ = i < commitMap_.size() ? commitMap_[i] : 0;
+    }
+    discardChanges();
+    commitMap_.clear();
+    try {
+        committed_ = dbf_->refreshRecordCount();
+        if (idx_) idx_->refresh();
+        if (recno_ != 0 && !eof_ && recno_ <= committed_)
+            positionAt(recno_, {});
+        else
+            setEof();
+    } catch (...) {
+        // The file cannot be read now; the next navigation reads it again.
+        setEof();
     }
 }
 
@@ -892,10 +1056,12 @@ void Table::finishCommit() {
 // counts and locks
 
 uint32_t Table::recordCount() {
+    ReadScope scope(*this);
     return committedCount(true) + pendingCount_;
 }
 
 uint32_t Table::visibleCount() {
+    ReadScope scope(*this);
     uint32_t n = 0;
     uint32_t total = committedCount(true);
     invalidateBlock();
@@ -914,7 +1080,25 @@ bool Table::lockRecord() {
 bool Table::lockRecord(uint32_t recno) {
     if (isPending(recno)) return true; // nobody else can see it yet
     if (readOnly_) return false;
-    return locks_->tryLockRecord(recno);
+    if (!locks_->tryLockRecord(recno)) return false;
+    refreshRecord(recno);
+    return true;
+}
+
+void Table::refreshRecord(uint32_t recno) {
+    ReadScope scope(*this);
+    if (recno > committed_) committedCount(true);
+    if (recno == 0 || recno > committed_) return;
+    invalidateBlock();
+    auto it = images_.find(recno);
+    if (it != images_.end()) {
+        std::vector<uint8_t> stored(header().recordLength);
+        beforeFileRead();
+        dbf_->readRecord(recno, stored.data());
+        mergeDirty(recno, it->second.data(), stored.data());
+        setOverlayImage(recno, stored.data(), true);
+    }
+    if (recno == recno_ && !eof_) positionAt(recno, {});
 }
 
 void Table::unlockRecord(uint32_t recno) {
@@ -1105,7 +1289,9 @@ void Table::reindex() {
 }
 
 std::vector<std::string> Table::check() {
+    ConsistentRead whole(*this);
     std::vector<std::string> problems;
+    beforeFileRead();
     const uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
     const uint64_t need = uint64_t(header().headerLength) + uint64_t(total) * header().recordLength;

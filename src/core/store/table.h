@@ -111,11 +111,30 @@ public:
     void deleteRecord();
     void recall();
 
+    // --- reads across commits ---------------------------------------------------------------
+    // Each navigation call and count reads one committed state of a shared table. While a
+    // ConsistentRead lives, all of its reads do: a total over many records then matches some
+    // commit. Other users' commits of the table wait meanwhile before they write into it, so
+    // keep it short; a commit of the table through another session of this same process
+    // would wait for ever. A commit through the table's own session lets it go for a moment.
+    class ConsistentRead {
+    public:
+        explicit ConsistentRead(Table& table);
+        ~ConsistentRead();
+        ConsistentRead(const ConsistentRead&) = delete;
+        ConsistentRead& operator=(const ConsistentRead&) = delete;
+
+    private:
+        Table& table_;
+    };
+
     // --- counts ----------------------------------------------------------------------------
     uint32_t recordCount();  // every record, deleted ones and this transaction's included
     uint32_t visibleCount(); // records not marked deleted
 
     // --- record locks (non-blocking, never retried) ----------------------------------------
+    // A lock taken re-reads the record from the file, so the editor sees and changes what is
+    // stored now (fields this transaction already changed keep their new values).
     bool lockRecord(); // the current record
     bool lockRecord(uint32_t recno);
     void unlockRecord(uint32_t recno);
@@ -163,6 +182,35 @@ private:
         uint32_t recno = 0;
     };
 
+    // Reads of the committed file from here to its end belong to one committed state: the
+    // first file read takes the shared apply lock, the outermost scope's end lets it go.
+    class ReadScope {
+    public:
+        explicit ReadScope(Table& t) : t_(t) { ++t_.readDepth_; }
+        ~ReadScope();
+        ReadScope(const ReadScope&) = delete;
+        ReadScope& operator=(const ReadScope&) = delete;
+
+    private:
+        Table& t_;
+    };
+    void beforeFileRead() {
+        if (readDepth_ > 0 && !readLocked_ && !exclusive_ && !counterRead_) lockForReading();
+    }
+    // Reads checked by the index's change counter instead of the apply lock.
+    class CounterRead {
+    public:
+        explicit CounterRead(Table& t) : t_(t), was_(t.counterRead_) { t_.counterRead_ = true; }
+        ~CounterRead() { t_.counterRead_ = was_; }
+        CounterRead(const CounterRead&) = delete;
+        CounterRead& operator=(const CounterRead&) = delete;
+
+    private:
+        Table& t_;
+        bool was_;
+    };
+    void lockForReading();
+
     // opening and index health
     void openIndex();
     void resolveTags();
@@ -191,6 +239,7 @@ private:
     bool committedStep(int tag, const Pos* from, bool forward, Pos& out);
     bool overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const;
     bool walkVisible(const Pos* from, bool forward);
+    bool walkVisibleOnce(const Pos* from, bool forward);
     bool walkNatural(uint32_t from, bool forward);
     void positionAt(uint32_t recno, std::string key);
     void setEof();
@@ -205,6 +254,18 @@ private:
     void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
     bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
+    // Which fields of a committed record the transaction wrote (a bit per field, the deleted
+    // mark after the last field, kept behind the record in its image): the commit writes
+    // those over the record as stored then.
+    size_t dirtyBytes() const;
+    void markDirty(uint32_t recno, int field);
+    void markDeletedDirty(uint32_t recno);
+    std::vector<uint8_t> dirtyOf(uint32_t recno) const;
+    void restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits);
+    void mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const;
+    void refreshRecord(uint32_t recno);
+    // After a commit failed past its commit point: the transaction holds, forget it.
+    void dropCommitted() noexcept;
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
     void popPending();
     void prepareCommit(std::vector<JournalOp>& ops);
@@ -244,6 +305,7 @@ private:
     uint32_t blockCount_ = 0;
 
     // this transaction's records: committed ones changed, and the appended ones
+    // this transaction's images of committed records, each followed by its written-fields mask
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
     std::vector<uint8_t> pending_;
     uint32_t pendingCount_ = 0;
@@ -251,6 +313,10 @@ private:
     // The transaction level this table last appended at, and its pending count then.
     uint64_t appendLevel_ = 0;
     uint32_t appendLevelStart_ = 0;
+
+    int readDepth_ = 0;
+    bool readLocked_ = false;
+    bool counterRead_ = false;
 };
 
 } // namespace wz::store

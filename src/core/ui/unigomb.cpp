@@ -307,6 +307,8 @@ void Unigomb::modify() {
         messageBoxes().error(kRecordInUse, "Hiba");
         return;
     }
+    // The lock has read the record again: edit what is stored now, not what was shown.
+    refresh();
     aaaa_restore_enabled_properity(form_);
     enableOnly({Gomb_Save, Gomb_Undo});
     setEscapeButton(Gomb_Undo);
@@ -324,8 +326,15 @@ void Unigomb::save() {
     const bool appending = aaaa_geteditmode();
     if (!aaaa_checkprocedure(appending ? "Uj tetel utan" : "Modositas utan")) return;
     store::Table& t = table();
+    // The locks stay until the commit has written the record, so nobody changes it between.
+    try {
+        while (session_.inTransaction()) session_.commit();
+    } catch (...) {
+        // A commit that failed before its commit point is still open, and keeps its locks.
+        if (!session_.inTransaction()) t.unlockAll();
+        throw;
+    }
     t.unlockAll();
-    while (session_.inTransaction()) session_.commit();
     state_ = State::Browsing;
     aaaa_disabled_enabled_properity(form_);
     aaaa_checkmovebutton();

@@ -2,6 +2,7 @@
 // result, transactions across tables, record locks held by another process, Esc.
 #ifndef Q_MOC_RUN
 #include "core/store/child_process.h" // tests/core/store
+#include "core/store/io/journal.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "support/temp_dir.h"
@@ -386,6 +387,48 @@ private slots:
         QCOMPARE(f.nevEdit->text(), QStringLiteral("Átnevezett"));
         QCOMPARE(tables.committedJournal(), 1u); // only the first save's entry
         QCOMPARE(f.session.level(), 0);
+    }
+
+    // Another workstation changed the record after it was shown: modify shows what is stored
+    // now, and the lock is held until the commit has written the record.
+    void modifyEditsTheStoredRecordAndHoldsTheLockThroughTheCommit() {
+        Tables tables(2);
+        PlaceForm f(tables);
+        QCOMPARE(f.nevEdit->text(), QStringLiteral("Hely 1"));
+        wz::test::ChildProcess elsewhere([&] {
+            store::Session s;
+            store::Table& t = s.open(tables.places);
+            t.goTo(1);
+            if (!t.lockRecord()) return 3;
+            t.replace("nev", std::string("Máshol"));
+            return 0;
+        });
+        QCOMPARE(elsewhere.wait(), 0);
+        f.press(U::Gomb_Modify);
+        QCOMPARE(f.nevEdit->text(), QStringLiteral("Máshol"));
+
+        struct LockProbe : store::CommitHooks {
+            store::Table* other = nullptr;
+            int probes = 0;
+            bool free = false;
+            void step(const char* where) override {
+                if (std::string_view(where) != "journal-synced") return;
+                ++probes;
+                if (other->lockRecord(1)) {
+                    free = true;
+                    other->unlockAll();
+                }
+            }
+        } probe;
+        store::Session otherSession;
+        probe.other = &otherSession.open(tables.places);
+        f.session.setCommitHooks(&probe);
+        f.nevEdit->setText(QStringLiteral("Átnevezett"));
+        f.press(U::Gomb_Save);
+        f.session.setCommitHooks(nullptr);
+        QCOMPARE(probe.probes, 1);
+        QVERIFY(!probe.free);
+        QVERIFY(probe.other->lockRecord(1)); // let go after the commit
     }
 
     void refusingHooksKeepTheirState() {

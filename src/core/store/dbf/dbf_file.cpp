@@ -31,7 +31,7 @@ class TempFile {
 public:
     explicit TempFile(const std::string& target)
         : target_(target), path_(target + ".wz-tmp-" + std::to_string(::getpid())) {
-        file_ = openOsFile(path_, OpenMode::CreateReadWrite);
+        file_ = openFile(path_, OpenMode::CreateReadWrite);
     }
     ~TempFile() {
         if (!committed_) {
@@ -147,7 +147,7 @@ std::string findFileNoCase(const std::string& dir, const std::string& name) {
 std::unique_ptr<DbfFile> DbfFile::open(const std::string& path, OpenMode mode,
                                        const CodePage* codePage) {
     std::unique_ptr<DbfFile> t(new DbfFile());
-    t->file_ = openOsFile(path, mode);
+    t->file_ = openFile(path, mode);
     t->header_ = readDbfHeader(*t->file_);
     const CodePage& cp = codePage ? *codePage : CodePage::forDriverByte(t->header_.languageDriver);
     for (auto& f : t->header_.fields) f.name = cp.decode(f.name);

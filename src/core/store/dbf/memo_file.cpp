@@ -36,7 +36,7 @@ MemoFile::MemoFile(std::unique_ptr<File> file, Kind kind, uint32_t blockSize)
     : file_(std::move(file)), kind_(kind), blockSize_(blockSize), size_(file_->size()) {}
 
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, uint8_t dbfVersion) {
-    auto f = openOsFile(path, OpenMode::ReadOnly);
+    auto f = openFile(path, OpenMode::ReadOnly);
     uint8_t hdr[32] = {};
     size_t got = f->readAt(0, hdr);
     if (endsWithFpt(path)) {

@@ -141,7 +141,7 @@ void markReplaced(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return;
     try {
-        auto old = openOsFile(path, OpenMode::ReadWrite);
+        auto old = openFile(path, OpenMode::ReadWrite);
         std::vector<uint8_t> buf(fmt::HeaderSize);
         if (old->readAt(0, buf) != buf.size()) return;
         fmt::Header h;
@@ -205,7 +205,7 @@ void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
 
     const std::string tmp = path + ".tmp";
     try {
-        auto out = openOsFile(tmp, OpenMode::CreateReadWrite);
+        auto out = openFile(tmp, OpenMode::CreateReadWrite);
         PageWriter w(*out);
         uint32_t next = fmt::HeaderPages;
         for (size_t t = 0; t < tags.size(); ++t) {

@@ -66,7 +66,7 @@ std::unique_ptr<IndexFile> IndexFile::open(const std::string& path, const TableS
     const auto deadline = Clock::now() + WriterWait;
     int tornLooks = 0;
     for (;;) {
-        auto file = openOsFile(path, OpenMode::ReadOnly);
+        auto file = openFile(path, OpenMode::ReadOnly);
         const uint64_t size = file->size();
         std::vector<uint8_t> buf = readHeaderBytes(*file);
         fmt::Header h;
@@ -159,6 +159,11 @@ const TagInfo& IndexFile::tag(int t) const {
     return hdr_.tags[size_t(t)];
 }
 
+bool IndexFile::counterStillAt(uint64_t counter) {
+    uint8_t b[8];
+    return file_->readAt(fmt::HdrCounter, b) == sizeof b && le::get64(b) == counter;
+}
+
 void IndexFile::checkCounter() {
     uint8_t b[8];
     if (file_->readAt(fmt::HdrCounter, b) != sizeof b || le::get64(b) != hdr_.counter)
@@ -222,7 +227,7 @@ void IndexFile::refresh() {
                 return;
             }
             // Rebuilt: the new file is at our path (or will be, once the rename is done).
-            auto nf = openOsFile(path_, OpenMode::ReadOnly);
+            auto nf = openFile(path_, OpenMode::ReadOnly);
             std::vector<uint8_t> nb = readHeaderBytes(*nf);
             fmt::Header nh;
             if (fmt::decodeHeader(nb.data(), nb.size(), nh, problem) == fmt::HeaderProblem::None &&

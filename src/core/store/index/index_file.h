@@ -63,6 +63,9 @@ public:
     int tagIndex(std::string_view name) const; // case-insensitive; -1 when there is none
     const TableSignature& signature() const;
     uint64_t changeCounter() const;
+    // Whether the file's change counter still stands at counter (one small read): a reader
+    // that read from the table between two such looks saw no commit of it.
+    bool counterStillAt(uint64_t counter);
 
     // Re-reads the header: drops cached pages when the counter moved, reopens by path when the
     // file was replaced, waits while a writer is between its first and last header write.

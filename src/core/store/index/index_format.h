@@ -13,7 +13,9 @@
 //      8     4  page size (4096)
 //     12     4  page count, header pages included
 //     16     8  change counter: even when the file is consistent, odd while a writer applies
-//               its page writes; readers drop their cached pages when it moves
+//               its page writes (and the table's record writes of the same commit, which
+//               lie between the odd and the even header write); readers drop their cached
+//               pages when it moves
 //     24     4  flags: bit 0 "replaced" (a rebuilt file was renamed over this one: reopen by path)
 //     28     4  tag count (0..32)
 //     32     1  length of the collator identity

@@ -3,6 +3,8 @@
 #include "core/store/store_error.h"
 
 #include <algorithm>
+#include <csignal>
+#include <unistd.h>
 
 namespace wz::store {
 
@@ -11,12 +13,27 @@ FaultFile::FaultFile(std::unique_ptr<File> inner, FaultPlan plan,
     : inner_(std::move(inner)), plan_(plan),
       counters_(counters ? std::move(counters) : std::make_shared<FaultCounters>()) {}
 
+namespace {
+
+[[noreturn]] void failCall(const FaultPlan& plan, FaultCounters& counters, const std::string& path,
+                           const char* what) {
+    if (plan.crash) {
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(137);
+    }
+    counters.failed = true;
+    throw StoreError(ErrorCode::Io, path, std::string(what) + " failed (injected fault)");
+}
+
+} // namespace
+
 void FaultFile::fail(const char* what) {
-    counters_->failed = true;
-    throw StoreError(ErrorCode::Io, inner_->path(), std::string(what) + " failed (injected fault)");
+    failCall(plan_, *counters_, inner_->path(), what);
 }
 
 size_t FaultFile::readAt(uint64_t offset, std::span<uint8_t> out) {
+    const uint64_t n = ++counters_->reads;
+    if (n == plan_.failRead) fail("read");
     if (plan_.readLimit) {
         if (offset >= *plan_.readLimit) return 0;
         out = out.first(size_t(std::min<uint64_t>(out.size(), *plan_.readLimit - offset)));
@@ -52,8 +69,15 @@ std::unique_ptr<File> FaultInjector::wrap(std::unique_ptr<File> inner) const {
     return std::make_unique<FaultFile>(std::move(inner), plan_, counters_);
 }
 
-std::unique_ptr<File> FaultInjector::open(const std::string& path, OpenMode mode) const {
+std::unique_ptr<File> FaultInjector::open(const std::string& path, OpenMode mode) {
     return wrap(openOsFile(path, mode));
+}
+
+void FaultInjector::syncDirectory(const std::string& dir) {
+    const uint64_t n = ++counters_->syncs;
+    if ((plan_.sticky && counters_->failed) || n == plan_.failSync)
+        failCall(plan_, *counters_, dir, "directory sync");
+    syncOsDirectory(dir);
 }
 
 std::unique_ptr<File> openFaulty(const std::string& path, OpenMode mode, const FaultPlan& plan) {

@@ -1,8 +1,9 @@
 #pragma once
-// A File that fails on purpose, for fault-injection tests of the layers above: the N-th write
-// or sync throws StoreError(Io), reads end early after a given byte. Several files made by
-// one FaultInjector share its counters, so "the 7th write of the commit" means the 7th write
-// to any of them.
+// A File that fails on purpose, for fault-injection tests of the layers above: the N-th read,
+// write or sync throws StoreError(Io) or ends the process on the spot, reads end early after
+// a given byte. Several files made by one FaultInjector share its counters, so "the 7th write
+// of the commit" means the 7th write to any of them. Put in place as the store's FileSystem,
+// the injector reaches every file the store opens and every directory sync.
 #include "core/store/io/file.h"
 
 #include <cstdint>
@@ -12,17 +13,21 @@
 namespace wz::store {
 
 struct FaultPlan {
-    uint64_t failWrite = 0; // the 1-based number of the write that fails; 0: none
-    uint64_t failSync = 0;  // the same for sync
+    uint64_t failWrite = 0; // the 1-based number of the write (or truncate) that fails; 0: none
+    uint64_t failSync = 0;  // the same for sync (of a file or of a directory)
+    uint64_t failRead = 0;  // the same for read
     // Bytes of the failing write that still reach the file before it throws (a torn write).
     uint64_t tornBytes = 0;
     // After the first failure every later write and sync fails too, like a vanished disk.
     bool sticky = false;
+    // The failing call kills the process (SIGKILL) instead of throwing: a crash exactly there.
+    bool crash = false;
     // Reads return nothing at or beyond this offset, as if the file ended there.
     std::optional<uint64_t> readLimit;
 };
 
 struct FaultCounters {
+    uint64_t reads = 0;
     uint64_t writes = 0;
     uint64_t syncs = 0;
     bool failed = false;
@@ -57,12 +62,13 @@ private:
 };
 
 // Opens or wraps files that all follow one plan and count together.
-class FaultInjector {
+class FaultInjector : public FileSystem {
 public:
     explicit FaultInjector(FaultPlan plan = {})
         : plan_(plan), counters_(std::make_shared<FaultCounters>()) {}
     std::unique_ptr<File> wrap(std::unique_ptr<File> inner) const;
-    std::unique_ptr<File> open(const std::string& path, OpenMode mode) const;
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override;
+    void syncDirectory(const std::string& dir) override;
     const FaultCounters& counters() const { return *counters_; }
 
 private:

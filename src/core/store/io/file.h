@@ -33,6 +33,37 @@ enum class OpenMode { ReadOnly, ReadWrite, CreateReadWrite /* create or truncate
 
 // Opens a file of the operating system; throws StoreError(Io) naming the path on failure.
 std::unique_ptr<File> openOsFile(const std::string& path, OpenMode mode);
+// fsync of a directory, so created, renamed and deleted entries survive a power loss.
+void syncOsDirectory(const std::string& dir);
+
+// The one seam through which the whole store (tables, indexes, the journal, pack and
+// reindex) opens its files and makes directory entries durable. It is the operating system
+// unless a test has put another in place, such as a FaultInjector that fails or crashes at
+// a chosen call.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode) = 0;
+    virtual void syncDirectory(const std::string& dir) = 0;
+};
+
+FileSystem& osFileSystem();
+// Through the file system in place.
+std::unique_ptr<File> openFile(const std::string& path, OpenMode mode);
+void syncDirectoryEntries(const std::string& dir);
+
+// Puts a file system in place for its own lifetime (tests). Files opened meanwhile keep the
+// one they were opened through. Not for use while other threads use the store.
+class ScopedFileSystem {
+public:
+    explicit ScopedFileSystem(FileSystem& fs);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+private:
+    FileSystem* previous_;
+};
 
 // Reads the whole range or throws StoreError(BadHeader/Io) naming the file: for the places
 // where a short read means a damaged file.

@@ -59,7 +59,7 @@ struct Pointer {
 } // namespace
 
 void commitWithJournal(const std::string& journalDir, const std::vector<std::string>& otherDirs,
-                       const std::vector<JournalOp>& ops, CommitHooks* hooks) {
+                       const std::vector<JournalOp>& ops, CommitHooks* hooks, ApplyGate* gate) {
     auto step = [hooks](const char* where) {
         if (hooks) hooks->step(where);
     };
@@ -121,8 +121,13 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
         throw;
     }
 
+    bool inGate = false;
     try {
         OpApplier apply;
+        if (gate) {
+            gate->enter();
+            inGate = true;
+        }
         for (const auto& op : ops) {
             switch (op.kind) {
             case JournalOp::Kind::Write:
@@ -137,6 +142,10 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
             }
             step("op-applied");
         }
+        if (inGate) {
+            inGate = false;
+            gate->leave();
+        }
         apply.syncAll();
         step("ops-synced");
         for (const auto& p : pointers) {
@@ -148,8 +157,12 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
         syncDirectory(journalDir);
         step("journal-deleted");
     } catch (const StoreError& e) {
-        throw StoreError(e.code(), e.file(),
-                         std::string(e.what()) + " (the commit is finished by recovery)");
+        if (inGate) gate->leave();
+        throw StoreError(ErrorCode::Committed, e.file(),
+                         std::string(e.what()) + " (" + kCommittedNote + ")");
+    } catch (...) {
+        if (inGate) gate->leave();
+        throw;
     }
 }
 

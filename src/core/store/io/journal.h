@@ -7,7 +7,7 @@
 //   2. write and sync <otherDir>/<name>.wzp pointers   crash: pointers to an invalid journal
 //   3. write the journal: header, ops, checksum         crash: invalid (torn) journal
 //   4. sync the journal and its directory               -- the commit point --
-//   5. apply the ops, sync every touched file           crash: recovery replays the journal
+//   5. apply the ops (inside the ApplyGate), sync them  crash: recovery replays the journal
 //   6. delete the pointers, then the journal            crash: replay again (ops are idempotent)
 // The writer holds an exclusive lock on its journal (and pointers) until it is gone, so a
 // recoverer can tell a live commit (wait for it) from a dead one (finish or discard it).
@@ -42,12 +42,26 @@ public:
     virtual void step(const char* where) { (void)where; }
 };
 
+// Told when a commit starts writing into the files of its ops and when it has written the
+// last of them (before they are synced), so that their readers can be kept out meanwhile.
+class ApplyGate {
+public:
+    virtual ~ApplyGate() = default;
+    virtual void enter() = 0;
+    virtual void leave() noexcept = 0;
+};
+
 // Applies ops atomically. Every file of ops must lie in journalDir or in one of otherDirs
-// (StoreError(Usage) otherwise). A failure before the commit point throws and leaves every
-// file as it was; a failure after it throws, and the next recoverDirectory() of any of the
-// directories completes the commit. A file created by a Write op is created.
+// (StoreError(Usage) otherwise). A failure before the commit point throws that failure and
+// leaves every file as it was; a failure after it throws StoreError(Committed), and the next
+// recoverDirectory() of any of the directories completes the commit. A file created by a
+// Write op is created.
 void commitWithJournal(const std::string& journalDir, const std::vector<std::string>& otherDirs,
-                       const std::vector<JournalOp>& ops, CommitHooks* hooks = nullptr);
+                       const std::vector<JournalOp>& ops, CommitHooks* hooks = nullptr,
+                       ApplyGate* gate = nullptr);
+
+// The words every error of a commit past its commit point ends with.
+inline constexpr const char* kCommittedNote = "committed, to be finished by recovery";
 
 // Finishes or discards the commits whose writers are gone, for every journal and every
 // pointer in dir; a commit still in progress is waited for. Call before opening any table in

@@ -65,18 +65,7 @@ std::string resolvePath(const std::string& base, const std::string& stored) {
 }
 
 void syncDirectory(const std::string& dir) {
-    const std::string d = dir.empty() ? "." : dir;
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        throw StoreError(ErrorCode::Io, d,
-                         std::string("cannot open the directory: ") + std::strerror(errno));
-    const int rc = ::fsync(fd);
-    const int err = errno;
-    ::close(fd);
-    // Some network file systems refuse fsync on a directory; their entries are durable anyway.
-    if (rc != 0 && err != EINVAL && err != EROFS)
-        throw StoreError(ErrorCode::Io, d,
-                         std::string("cannot sync the directory: ") + std::strerror(err));
+    syncDirectoryEntries(dir);
 }
 
 void removeFile(const std::string& path) {
@@ -88,7 +77,7 @@ void removeFile(const std::string& path) {
 bool lockedFileIsAt(const std::string& path) {
     std::unique_ptr<File> probe;
     try {
-        probe = openOsFile(path, OpenMode::ReadWrite);
+        probe = openFile(path, OpenMode::ReadWrite);
     } catch (const StoreError& e) {
         if (e.code() == ErrorCode::NotFound) return false;
         throw;
@@ -99,7 +88,7 @@ bool lockedFileIsAt(const std::string& path) {
 
 std::unique_ptr<File> createLocked(const std::string& path) {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        auto f = openOsFile(path, OpenMode::CreateReadWrite);
+        auto f = openFile(path, OpenMode::CreateReadWrite);
         f->lock(0, 0, File::LockKind::Exclusive);
         if (lockedFileIsAt(path)) return f;
     }
@@ -111,9 +100,9 @@ File& OpApplier::open(const std::string& path) {
     if (auto it = byPath_.find(path); it != byPath_.end()) return *it->second;
     std::unique_ptr<File> f;
     if (pathExists(path)) {
-        f = openOsFile(path, OpenMode::ReadWrite);
+        f = openFile(path, OpenMode::ReadWrite);
     } else {
-        f = openOsFile(path, OpenMode::CreateReadWrite);
+        f = openFile(path, OpenMode::CreateReadWrite);
         dirs_.insert(parentDir(path));
     }
     File* raw = f.get();

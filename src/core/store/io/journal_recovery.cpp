@@ -26,7 +26,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 
 std::unique_ptr<File> openIfExists(const std::string& path) {
     try {
-        return openOsFile(path, OpenMode::ReadWrite);
+        return openFile(path, OpenMode::ReadWrite);
     } catch (const StoreError& e) {
         if (e.code() == ErrorCode::NotFound) return nullptr;
         throw;

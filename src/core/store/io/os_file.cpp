@@ -3,6 +3,7 @@
 #include "core/store/io/file.h"
 #include "core/store/store_error.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -114,6 +115,60 @@ std::unique_ptr<File> openOsFile(const std::string& path, OpenMode mode) {
         throw StoreError(code, path, "cannot open: " + errnoText());
     }
     return std::make_unique<OsFile>(fd, path);
+}
+
+void syncOsDirectory(const std::string& dir) {
+    const std::string d = dir.empty() ? "." : dir;
+    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        throw StoreError(ErrorCode::Io, d,
+                         std::string("cannot open the directory: ") + std::strerror(errno));
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // Some network file systems refuse fsync on a directory; their entries are durable anyway.
+    if (rc != 0 && err != EINVAL && err != EROFS)
+        throw StoreError(ErrorCode::Io, d,
+                         std::string("cannot sync the directory: ") + std::strerror(err));
+}
+
+namespace {
+
+class OsFileSystem final : public FileSystem {
+public:
+    std::unique_ptr<File> open(const std::string& path, OpenMode mode) override {
+        return openOsFile(path, mode);
+    }
+    void syncDirectory(const std::string& dir) override { syncOsDirectory(dir); }
+};
+
+std::atomic<FileSystem*> current{nullptr};
+
+FileSystem& inPlace() {
+    FileSystem* fs = current.load(std::memory_order_acquire);
+    return fs ? *fs : osFileSystem();
+}
+
+} // namespace
+
+FileSystem& osFileSystem() {
+    static OsFileSystem os;
+    return os;
+}
+
+std::unique_ptr<File> openFile(const std::string& path, OpenMode mode) {
+    return inPlace().open(path, mode);
+}
+
+void syncDirectoryEntries(const std::string& dir) {
+    inPlace().syncDirectory(dir);
+}
+
+ScopedFileSystem::ScopedFileSystem(FileSystem& fs)
+    : previous_(current.exchange(&fs, std::memory_order_acq_rel)) {}
+
+ScopedFileSystem::~ScopedFileSystem() {
+    current.store(previous_, std::memory_order_release);
 }
 
 void readExact(File& f, uint64_t offset, std::span<uint8_t> out, const char* what) {

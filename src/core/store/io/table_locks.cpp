@@ -14,6 +14,7 @@ TableLocks::~TableLocks() {
     // its TableLocks from blocking others.
     try {
         unlockAllRecords();
+        unlockApply();
         if (write_) unlockWrite();
         releaseOpen();
     } catch (const StoreError&) {
@@ -63,6 +64,33 @@ void TableLocks::unlockWrite() {
     if (!write_) return;
     file_.unlock(kWrite, 1);
     write_ = false;
+}
+
+void TableLocks::lockApplyShared() {
+    if (apply_ != Apply::None) return;
+    file_.lock(kApply, 1, File::LockKind::Shared);
+    apply_ = Apply::Shared;
+}
+
+bool TableLocks::tryLockApplyExclusive() {
+    if (apply_ == Apply::Exclusive) return true;
+    unlockApply();
+    if (!file_.tryLock(kApply, 1, File::LockKind::Exclusive)) return false;
+    apply_ = Apply::Exclusive;
+    return true;
+}
+
+void TableLocks::lockApplyExclusive() {
+    if (apply_ == Apply::Exclusive) return;
+    unlockApply();
+    file_.lock(kApply, 1, File::LockKind::Exclusive);
+    apply_ = Apply::Exclusive;
+}
+
+void TableLocks::unlockApply() {
+    if (apply_ == Apply::None) return;
+    file_.unlock(kApply, 1);
+    apply_ = Apply::None;
 }
 
 } // namespace wz::store

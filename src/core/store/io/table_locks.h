@@ -40,11 +40,22 @@ public:
     void unlockWrite();
     bool holdsWrite() const { return write_; }
 
+    // The apply lock (see lock_layout.h): shared for a reader (blocking: the apply phase is
+    // short), exclusive for a commit's apply phase. A held shared lock is given up before an
+    // exclusive one is sought.
+    void lockApplyShared();
+    bool tryLockApplyExclusive();
+    void lockApplyExclusive();
+    void unlockApply();
+    bool holdsApply() const { return apply_ != Apply::None; }
+
 private:
     enum class Open { None, Shared, Exclusive };
+    enum class Apply { None, Shared, Exclusive };
     File& file_;
     Open open_ = Open::None;
     bool write_ = false;
+    Apply apply_ = Apply::None;
     std::set<uint32_t> records_;
 };
 
