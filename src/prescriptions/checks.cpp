@@ -1,11 +1,13 @@
 #include "prescriptions/checks.h"
 #include "core/startup/table_routines.h"
 
+#include "core/domain/item.h"
+#include "core/domain/item_codes.h"
+#include "core/domain/money.h"
+#include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/format.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
-#include "prescriptions/money.h"
 
 #include <array>
 
@@ -51,7 +53,7 @@ int64_t daysAfter(core::Date b, core::Date a) {
 }
 
 std::string suffix(size_t lineNo) {
-    return rightAligned(static_cast<long long>(lineNo), 3) + ". tétel";
+    return domain::code3(static_cast<long long>(lineNo)) + ". tétel";
 }
 
 } // namespace
@@ -92,10 +94,10 @@ bool orvvan(store::Table& forg, std::string_view orvos) {
 
 bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumber) {
     const std::string cikk = edit.lineText("cikk");
-    if (cikk == kCapItem) return false;
-    const auto item = lookupItem(edit.items(), cikk).value_or(ItemValues{});
+    if (domain::isCapCorrectionItem(cikk)) return false;
+    const auto item = domain::lookupItem(edit.items(), cikk).value_or(domain::Item{});
     bool needed = edit.repair() || item.egyedi || edit.rental();
-    if (!needed && item.tbft > Decimal(50000, 0)) {
+    if (!needed && item.tbft > domain::Money::fromForint(50000)) {
         for (auto p : kSerialIsoPrefixes)
             if (startsWith(item.isokod, p)) needed = true;
     }
@@ -168,7 +170,7 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
         edit.goLine(r);
         const std::string s = suffix(++n);
         const std::string cikk = edit.lineText("cikk");
-        const auto item = lookupItem(edit.items(), cikk);
+        const auto item = domain::lookupItem(edit.items(), cikk);
         if (item && item->egyedi && munkalapEmpty) add("Munkalap" + s);
         if (core::trim(cikk).size() != 9) add("TTT hiba" + s);
         if (gysz_ell(edit)) add("Gyártási szám hiba" + s);

@@ -1,8 +1,8 @@
 #include "prescriptions/extra_barcode.h"
 
+#include "core/domain/item.h"
 #include "core/rules/jognev.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
 
 #include <cstdlib>
 
@@ -126,11 +126,11 @@ std::string szjdatText(int months) {
 std::string prescribedItemCaption(store::Table& items, store::Table* fundSource,
                                   std::string_view fttt, bool& inOwnMaster) {
     inOwnMaster = false;
-    auto item = lookupItem(items, fttt);
+    auto item = domain::lookupItem(items, fttt);
     if (item) {
         inOwnMaster = true;
     } else if (fundSource) {
-        item = lookupItem(*fundSource, fttt);
+        item = domain::lookupItem(*fundSource, fttt);
     }
     if (!item) return "Ismeretlen TTT !";
     return std::string(core::trimRight(item->cikknev)) + "  # " +

@@ -1,10 +1,10 @@
 #pragma once
 // A tiny organisation for the prescription rules: forg, forgtet, cikkek and the fund's micikkek
 // created from the schema in a temporary folder, one prescription header open in a transaction.
+#include "core/domain/item_codes.h"
 #include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
-#include "prescriptions/money.h"
 #include "prescriptions/prescription_edit.h"
 #include "support/temp_dir.h"
 
@@ -26,7 +26,7 @@ using store::Decimal;
 using store::Value;
 
 inline Decimal m(const char* text) {
-    return dec(text);
+    return *Decimal::parse(text);
 }
 
 struct Item {
@@ -107,7 +107,7 @@ protected:
         forgtet->replace("far", m(ertek));
         forgtet->replace("ertek", m(ertek));
         forgtet->replace("tbtam", m(tbtam));
-        forgtet->replace("terit", sub(m(ertek), m(tbtam)));
+        forgtet->replace("terit", m(ertek) - m(tbtam));
     }
 
     void setHeader(const char* field, const Value& v) { forg->replace(field, v); }

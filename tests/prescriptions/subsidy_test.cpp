@@ -164,8 +164,8 @@ TEST_P(TitleRows, LineValues) {
     EXPECT_EQ(line("tbft"), m(c.tbft));
     EXPECT_EQ(line("kvaft"), m(c.kvaft));
     EXPECT_EQ(line("etbft"), m(c.etbft));
-    EXPECT_EQ(line("ertek"), mul(m("2"), m(it.far)));
-    EXPECT_EQ(line("tbtam"), mul(m("2"), m(c.tbft)));
+    EXPECT_EQ(line("ertek"), m("2") * m(it.far));
+    EXPECT_EQ(line("tbtam"), m("2") * m(c.tbft));
     EXPECT_EQ(line("terit"), m(c.terit));
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -260,8 +260,8 @@ TEST_P(RepairMaterial, SupportAndCap) {
     EXPECT_EQ(line("far"), m(c.price));
     EXPECT_EQ(line("tbft"), m(c.tbft));
     EXPECT_EQ(line("kvaft"), m("0"));
-    EXPECT_EQ(line("ertek"), mul(m(c.menny), m(c.price)));
-    EXPECT_EQ(line("tbtam"), mul(m(c.menny), m(c.tbft)));
+    EXPECT_EQ(line("ertek"), m(c.menny) * m(c.price));
+    EXPECT_EQ(line("tbtam"), m(c.menny) * m(c.tbft));
     EXPECT_EQ(edit->working().repairBaseSupport, m(c.base));
     EXPECT_EQ(edit->working().repairRefPrice, m("14000"));
 }
@@ -290,7 +290,7 @@ TEST_F(Subsidy, CapCorrectionLineKeepsItsValues) {
     for (int jog : {1, 5, 6}) {
         setHeader("jog", Decimal(jog, 0));
         edit->appendLine();
-        forgtet->replace("cikk", std::string(kCapItem));
+        forgtet->replace("cikk", std::string(domain::kCapCorrectionItem));
         forgtet->replace("menny", m("1"));
         forgtet->replace("tbft", m("2300"));
         forgtet->replace("etbft", m("2300"));

@@ -60,12 +60,12 @@ store::Date dateOrEmpty(const store::Table& t, std::string_view field) {
 Item readItem(const store::Table& t) {
     Item v;
     v.cikk = trimmedRight(textOrBlank(t, "cikk"));
-    v.cikknev = textOrBlank(t, "cikknev");
-    v.teljnev = textOrBlank(t, "teljnev");
-    v.kisz = textOrBlank(t, "kisz");
+    v.cikknev = trimmedRight(textOrBlank(t, "cikknev"));
+    v.teljnev = trimmedRight(textOrBlank(t, "teljnev"));
+    v.kisz = trimmedRight(textOrBlank(t, "kisz"));
     v.isokod = trimmedRight(textOrBlank(t, "isokod"));
-    v.tbsz = textOrBlank(t, "tbsz");
-    v.afa = textOrBlank(t, "afa");
+    v.tbsz = trimmedRight(textOrBlank(t, "tbsz"));
+    v.afa = trimmedRight(textOrBlank(t, "afa"));
     v.far = Money::fromDecimal(numberOr0(t, "far"));
     v.tbar = Money::fromDecimal(numberOr0(t, "tbar"));
     v.tbft = Money::fromDecimal(numberOr0(t, "tbft"));

@@ -14,13 +14,14 @@
 namespace wz::domain {
 
 struct Item {
-    std::string cikk;    // trailing blanks dropped
-    std::string cikknev; // texts as stored
+    // Texts without their trailing blanks (the padding of the fields).
+    std::string cikk;
+    std::string cikknev;
     std::string teljnev;
     std::string kisz;
-    std::string isokod; // trailing blanks dropped
-    std::string tbsz;   // text in an item master; a number written as text in micikkek
-    std::string afa;    // the same
+    std::string isokod;
+    std::string tbsz; // text in an item master; a number written as text in micikkek
+    std::string afa;  // the same
     Money far, tbar, tbft, r100ft, r90ft;
     bool rhon = false, rkgy = false, ruba = false, r100 = false, r90 = false;
     bool egyedi = false, cikkjavit = false;
