@@ -3,6 +3,7 @@
 
 #include "core/domain/item.h"
 #include "core/domain/item_codes.h"
+#include "core/domain/legal_dates.h"
 #include "core/domain/money.h"
 #include "core/domain/text.h"
 #include "core/rules/code_lists.h"
@@ -118,9 +119,9 @@ bool vatAccepted(std::string_view afa, std::string_view cikk, core::Date datum, 
     const bool aid = startsWith(code, "3");
     const bool dressing = startsWith(code, "4");
     if (!aid && !dressing) return true;
-    if (datum >= core::Date(2012, 1, 1))
+    if (datum >= domain::kRules2012From)
         return aid ? oneOf(key, {"TAM", "5", "18", "27"}) : key == "27";
-    if (datum >= core::Date(2009, 7, 1))
+    if (datum >= domain::kRules2009From)
         return aid ? oneOf(key, {"TAM", "5", "18", "25"}) : key == "25";
     return aid ? oneOf(key, {"TAM", "5", "20"}) : key == "20";
 }
@@ -157,9 +158,9 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
         !core::bnoparos(*ctx.bnotorzs, bno, bdat))
         add("Érvénytelen BNO");
     if (fdat > bdat) add("Beváltás dátuma");
-    if (fdat >= core::Date(2011, 1, 1) && daysAfter(bdat, fdat) > 90)
+    if (fdat >= domain::kRedemption90DaysFrom && daysAfter(bdat, fdat) > 90)
         add("Beváltás dátuma > 90 nap");
-    if (fdat < core::Date(2011, 1, 1) && daysAfter(bdat, fdat) > 30)
+    if (fdat < domain::kRedemption90DaysFrom && daysAfter(bdat, fdat) > 30)
         add("Beváltás dátuma > 30 nap");
     if (bdat > kdat) add("Kiadás dátuma");
     if (edit.permit() && edit.text("egyengtip").empty()) add("Egy.eng.tip");

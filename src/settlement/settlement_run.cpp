@@ -1,5 +1,6 @@
 #include "settlement/settlement_run.h"
 
+#include "core/domain/item.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "settlement/header_record.h"
@@ -73,8 +74,8 @@ public:
         if (!key.empty() && t_.seek(key)) {
             m.found = true;
             try {
-                m.egyedi = t_.fieldIndex("egyedi") >= 0 && t_.logical("egyedi");
-                m.cikkjavit = t_.fieldIndex("cikkjavit") >= 0 && t_.logical("cikkjavit");
+                m.egyedi = domain::logicalOrFalse(t_, "egyedi");
+                m.cikkjavit = domain::logicalOrFalse(t_, "cikkjavit");
             } catch (const store::StoreError&) {
                 // A damaged flag reads as not set.
             }

@@ -33,9 +33,9 @@ std::optional<int64_t> narrowed(Wide v) {
 } // namespace
 
 std::optional<Money> Money::tryFromDecimal(const store::Decimal& d) {
-    const auto f = narrowed(rescaled(d.units(), d.scale(), 2));
+    const auto f = d.rescaled(2);
     if (!f) return std::nullopt;
-    return Money(*f);
+    return Money(f->units());
 }
 
 Money Money::fromDecimal(const store::Decimal& d) {

@@ -11,6 +11,9 @@
 
 namespace wz::domain {
 
+// Whole fillér as a plain number, where sums and record fields keep it so.
+using Filler = int64_t;
+
 // An amount that does not fit whole fillér in an int64 (a damaged or foreign stored value).
 class AmountOutOfRange : public std::overflow_error {
 public:
