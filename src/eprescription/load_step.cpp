@@ -1,5 +1,6 @@
 #include "eprescription/load_step.h"
 
+#include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "eprescription/line_computation.h"
@@ -71,15 +72,8 @@ std::vector<WorkRow> readWorkRows(store::Table& evx) {
 std::string upperFirst(std::string_view utf8) {
     if (utf8.empty()) return {};
     const auto b = static_cast<unsigned char>(utf8[0]);
-    if (b < 0x80) return std::string(1, char(b >= 'a' && b <= 'z' ? b - 32 : b));
-    const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-    std::string first(utf8.substr(0, len));
-    static const std::pair<const char*, const char*> kPairs[] = {
-        {"á", "Á"}, {"é", "É"}, {"í", "Í"}, {"ó", "Ó"}, {"ö", "Ö"},
-        {"ő", "Ő"}, {"ú", "Ú"}, {"ü", "Ü"}, {"ű", "Ű"}};
-    for (const auto& [lower, upper] : kPairs)
-        if (first == lower) return upper;
-    return first;
+    const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    return domain::hungarianUpper(utf8.substr(0, len));
 }
 
 // One record to append, field by name: received tables may order their fields differently.

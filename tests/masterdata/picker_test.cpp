@@ -1,4 +1,5 @@
-#include "masterdata/amounts.h"
+#include "core/domain/item.h"
+#include "core/domain/money.h"
 #include "masterdata/fund_browser.h"
 #include "masterdata/picker.h"
 #include "masterdata/report_rows.h"
@@ -23,7 +24,8 @@ TEST(NetAmount, GrossTimesHundredOverHundredPlusRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gross) + " " + c.afa);
-        EXPECT_EQ(netAmount(m(c.gross), c.afa).toString(), c.net);
+        const auto net = domain::Money::fromDecimal(m(c.gross)).netOfVat(domain::vatRate(c.afa));
+        EXPECT_EQ(net.toDecimal().toString(), c.net);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "masterdata/screens/item_screen.h"
 
+#include "core/domain/money.h"
+#include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/text.h"
 #include "core/store/session.h"
@@ -35,8 +37,7 @@ Decimal money(ui::Filler f) {
 }
 
 ui::Filler fillerOf(const Decimal& d) {
-    const auto r = d.rescaled(2);
-    return r ? r->units() : 0;
+    return domain::Money::fromDecimal(d).filler();
 }
 
 // The consumer price as typed so far; an unreadable one counts as 0, so every support amount
@@ -271,9 +272,7 @@ void ItemScreen::writeFields() {
     t.replace("kisz", text(kisz_));
     t.replace("far", typedAmount(far_));
     // Stored right-aligned, as the support type list holds it.
-    std::string tbsz(core::trim(text(tbsz_)));
-    if (tbsz.size() < 3) tbsz.insert(0, 3 - tbsz.size(), ' ');
-    t.replace("tbsz", tbsz);
+    t.replace("tbsz", domain::code3(text(tbsz_)));
     t.replace("tbft", typedAmount(tbft_));
     t.replace("tbar", typedAmount(tbar_));
     t.replace("afa", afa_->currentText().toStdString());
