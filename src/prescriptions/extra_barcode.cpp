@@ -30,11 +30,6 @@ int number(std::string_view s) {
     return v;
 }
 
-core::Date addMonths(core::Date firstOfMonth, int months) {
-    int index = firstOfMonth.year() * 12 + (firstOfMonth.month() - 1) + months;
-    return core::Date(index / 12, index % 12 + 1, 1);
-}
-
 } // namespace
 
 std::string normaliseBarcode(std::string_view text) {
@@ -94,13 +89,13 @@ ExtraBarcode decodeExtraBarcode(std::string_view raw, core::Date today, core::Me
     d.swazon = field(s, 39, 3);
     d.vcikdat = field(s, 42, 1);
     const int back = number(d.vcikdat);
-    d.validFrom = back == 0 ? d.fdat : addMonths(core::bom(d.fdat), -back);
+    d.validFrom = back == 0 ? d.fdat : core::addMonths(core::bom(d.fdat), -back);
     return d;
 }
 
 void writeExtraToHeader(store::Table& forg, const ExtraBarcode& d) {
     forg.replace("taj", d.taj);
-    forg.replace("fdat", store::Date(d.fdat.ymd));
+    forg.replace("fdat", d.fdat);
     forg.replace("bno", d.bno);
     forg.replace("szpecs", d.szpecs);
     forg.replace("szjdat", d.szjdat);

@@ -42,7 +42,7 @@ bool PrescriptionEdit::hr100() const {
 }
 
 core::Date PrescriptionEdit::date(std::string_view field) const {
-    return core::Date(forg_.date(field).ymd);
+    return forg_.date(field);
 }
 
 std::string PrescriptionEdit::text(std::string_view field) const {

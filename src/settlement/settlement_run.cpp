@@ -93,7 +93,7 @@ void appendError(store::Table& tbhiba, const Prescription& p, int code, const st
     tbhiba.appendBlank();
     tbhiba.replace("hiba", store::Value(store::Decimal(code, 0)));
     tbhiba.replace("sorszam", store::Value(p.sorszam));
-    tbhiba.replace("datum", store::Value(store::Date(p.datum.ymd)));
+    tbhiba.replace("datum", store::Value(p.datum));
     tbhiba.replace("forghely", store::Value(p.forghely));
     tbhiba.replace("orvos", store::Value(p.orvos));
     tbhiba.replace("jog", store::Value(store::Decimal(p.jog >= 0 && p.jog <= 9 ? p.jog : 0, 0)));
@@ -155,7 +155,7 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
 
     session.begin();
     try {
-        forg.seekNear(store::Value(store::Date(s.datum1.ymd)));
+        forg.seekNear(store::Value(s.datum1));
         for (; !forg.eof(); forg.skip()) {
             Prescription p = readPrescription(forg);
             if (p.datum.empty()) continue; // a damaged date belongs to no period
