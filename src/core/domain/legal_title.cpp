@@ -102,40 +102,25 @@ bool allowedUnderTitle(const Item* item, std::string_view cikk, int jog, core::M
         warnMissing(cikk, messages);
         return false;
     }
-    bool ok = true;
-    std::string_view message;
-    switch (jog) {
-    case 2:
-        ok = item->rhon;
-        message = "A cikk nem adható honvédelem jogcímre!";
-        break;
-    case 3:
-        ok = item->rkgy;
-        message = "A cikk nem adható közgyógy jogcímre!";
-        break;
-    case 4:
-        ok = item->ruba;
-        message = "A cikk nem adható üzemi baleset jogcímre!";
-        break;
-    case 5:
-        ok = item->r100;
-        message = "A cikk nem adható EÜ kiemelt jogcímre!";
-        break;
-    case 6:
-        ok = item->r90;
-        message = "A cikk nem adható EÜ emelt jogcímre!";
-        break;
-    case 7:
-        ok = item->rkgy && item->r90;
-        message = "A cikk nem adható Közgyógy + EÜ emelt jogcímre!";
-        break;
-    case 8:
-        ok = item->rkgy && item->r100;
-        message = "A cikk nem adható Közgyógy + EÜ kiemelt jogcímre!";
-        break;
-    default:
-        break;
-    }
+    // The flags each title needs, and the reason shown when the item lacks one of them.
+    struct Rule {
+        bool Item::*first;
+        bool Item::*second;
+        std::string_view message;
+    };
+    static constexpr Rule kRules[] = {
+        {&Item::rhon, &Item::rhon, "A cikk nem adható honvédelem jogcímre!"},
+        {&Item::rkgy, &Item::rkgy, "A cikk nem adható közgyógy jogcímre!"},
+        {&Item::ruba, &Item::ruba, "A cikk nem adható üzemi baleset jogcímre!"},
+        {&Item::r100, &Item::r100, "A cikk nem adható EÜ kiemelt jogcímre!"},
+        {&Item::r90, &Item::r90, "A cikk nem adható EÜ emelt jogcímre!"},
+        {&Item::rkgy, &Item::r90, "A cikk nem adható Közgyógy + EÜ emelt jogcímre!"},
+        {&Item::rkgy, &Item::r100, "A cikk nem adható Közgyógy + EÜ kiemelt jogcímre!"},
+    };
+    if (jog < 2 || jog > 8) return true;
+    const Rule& rule = kRules[jog - 2];
+    const bool ok = item->*rule.first && item->*rule.second;
+    const std::string_view message = rule.message;
     if (!ok && messages) messages->warning(message, "");
     return ok;
 }
