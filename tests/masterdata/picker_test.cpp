@@ -37,8 +37,8 @@ protected:
         addItem({.cikk = "100000005", .cikknev = "ALFA ZETA"});
         addItem({.cikk = "100000009",
                  .cikknev = "GAMMA",
-                 .far = "12700",
-                 .tbft = "2540",
+                 .far = ft("12700"),
+                 .tbft = ft("2540"),
                  .afa = " 27"});
         addItem({.cikk = "100000003", .cikknev = "ÁRAM KÉSZÜLÉK"});
         items = &session.open(org + "/cikkek.dbf", store::openOptions("cikkek", "cikk"));

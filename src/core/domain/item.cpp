@@ -83,6 +83,67 @@ Item readItem(const store::Table& t) {
     return v;
 }
 
+namespace {
+
+char typeOf(const store::Table& t, std::string_view field) {
+    const int i = t.fieldIndex(field);
+    return i < 0 ? 0 : t.field(i).type;
+}
+
+void putText(store::Table& t, std::string_view field, const std::string& text) {
+    const char type = typeOf(t, field);
+    if (type == 0) return;
+    if (type == 'N') {
+        const auto d = store::Decimal::parse(trimmed(text));
+        t.replace(field, store::Value(d ? *d : store::Decimal()));
+    } else {
+        t.replace(field, store::Value(text));
+    }
+}
+
+void putMoney(store::Table& t, std::string_view field, Money m) {
+    if (typeOf(t, field) != 0) t.replace(field, store::Value(m.toDecimal()));
+}
+
+void putFlag(store::Table& t, std::string_view field, bool b) {
+    const char type = typeOf(t, field);
+    if (type == 0) return;
+    if (type == 'L')
+        t.replace(field, store::Value(b));
+    else
+        t.replace(field, store::Value(std::string(b ? "I" : "N")));
+}
+
+void putDate(store::Table& t, std::string_view field, store::Date d) {
+    if (typeOf(t, field) != 0) t.replace(field, store::Value(d));
+}
+
+} // namespace
+
+void writeItem(store::Table& t, const Item& item) {
+    putText(t, "cikk", item.cikk);
+    putText(t, "cikknev", item.cikknev);
+    putMoney(t, "far", item.far);
+    putMoney(t, "tbar", item.tbar);
+    putMoney(t, "tbft", item.tbft);
+    putText(t, "tbsz", item.tbsz);
+    putText(t, "afa", item.afa);
+    putFlag(t, "rhon", item.rhon);
+    putFlag(t, "rkgy", item.rkgy);
+    putFlag(t, "ruba", item.ruba);
+    putFlag(t, "r100", item.r100);
+    putFlag(t, "r90", item.r90);
+    putFlag(t, "egyedi", item.egyedi);
+    putMoney(t, "r100ft", item.r100ft);
+    putMoney(t, "r90ft", item.r90ft);
+    putText(t, "isokod", item.isokod);
+    putText(t, "kisz", item.kisz);
+    putText(t, "teljnev", item.teljnev);
+    putFlag(t, "cikkjavit", item.cikkjavit);
+    putDate(t, "datum", item.datum);
+    putDate(t, "ufd", item.ufd);
+}
+
 std::optional<Item> lookupItem(store::Table& items, std::string_view cikk) {
     const std::string order = items.order();
     const uint32_t recno = items.recno();

@@ -15,21 +15,27 @@ namespace wz::domain {
 
 struct Item {
     // Texts without their trailing blanks (the padding of the fields).
-    std::string cikk;
-    std::string cikknev;
-    std::string teljnev;
-    std::string kisz;
-    std::string isokod;
-    std::string tbsz; // text in an item master; a number written as text in micikkek
-    std::string afa;  // the same
-    Money far, tbar, tbft, r100ft, r90ft;
+    std::string cikk{};
+    std::string cikknev{};
+    Money far{}, tbar{}, tbft{};
+    std::string tbsz{}; // text in an item master; a number written as text in micikkek
+    std::string afa{};  // the same
     bool rhon = false, rkgy = false, ruba = false, r100 = false, r90 = false;
-    bool egyedi = false, cikkjavit = false;
-    store::Date datum, ufd;
+    bool egyedi = false;
+    Money r100ft{}, r90ft{};
+    std::string isokod{};
+    std::string kisz{};
+    std::string teljnev{};
+    bool cikkjavit = false;
+    store::Date datum{}, ufd{};
 };
 
 // The current record of the table.
 Item readItem(const store::Table& t);
+// Writes the item into the current record: every field the table has, in the table's type (a
+// code into an N field as its number, a flag into a C field as "I" or "N"); fields the table
+// lacks are left out.
+void writeItem(store::Table& t, const Item& item);
 // Looks the item code up by the table's `cikk` tag; the table's order and position are put back
 // afterwards, so a screen browsing it is not disturbed. nullopt when it is not there.
 std::optional<Item> lookupItem(store::Table& items, std::string_view cikk);

@@ -88,6 +88,52 @@ TEST_F(ItemRead, AnAmountBeyondFillerIsRefusedAndThePositionKept) {
     EXPECT_THROW(readItem(t), AmountOutOfRange);
 }
 
+TEST_F(ItemRead, WhatIsWrittenReadsBackInEitherShapeOfTable) {
+    Item in;
+    in.cikk = "300000001";
+    in.cikknev = "Kerekesszék";
+    in.far = Money::fromFiller(1234567);
+    in.tbft = Money::fromFiller(1000);
+    in.tbsz = " 90";
+    in.afa = "  5";
+    in.r100 = true;
+    in.ufd = store::Date(2024, 5, 31);
+    // The item master's shape, and the fund source's: codes as numbers, flags as "I".
+    const std::vector<std::vector<store::FieldSpec>> shapes = {{{"cikk", 'C', 9},
+                                                                {"cikknev", 'C', 40},
+                                                                {"far", 'N', 12, 2},
+                                                                {"tbft", 'N', 12, 2},
+                                                                {"tbsz", 'C', 3},
+                                                                {"afa", 'C', 3},
+                                                                {"r100", 'L', 1},
+                                                                {"ufd", 'D', 8}},
+                                                               {{"cikk", 'C', 9},
+                                                                {"cikknev", 'C', 40},
+                                                                {"far", 'N', 12, 2},
+                                                                {"tbft", 'N', 12, 2},
+                                                                {"tbsz", 'N', 3},
+                                                                {"afa", 'N', 3},
+                                                                {"r100", 'C', 1},
+                                                                {"r90", 'C', 1}}};
+    for (size_t i = 0; i < shapes.size(); ++i) {
+        SCOPED_TRACE(i);
+        store::Table& t = create(shapes[i]);
+        t.appendBlank();
+        writeItem(t, in);
+        const Item out = readItem(t);
+        EXPECT_EQ(out.cikk, in.cikk);
+        EXPECT_EQ(out.cikknev, in.cikknev);
+        EXPECT_EQ(out.far, in.far);
+        EXPECT_EQ(out.tbft, in.tbft);
+        EXPECT_EQ(supportPercent(out.tbsz), 90);
+        EXPECT_EQ(vatRate(out.afa), 5);
+        EXPECT_TRUE(out.r100);
+        EXPECT_FALSE(out.r90);
+        EXPECT_EQ(out.ufd, i == 0 ? in.ufd : store::Date());
+        session.close(t.alias());
+    }
+}
+
 TEST(CodeValues, SupportPercentAndVatRate) {
     struct Case {
         const char* code;
