@@ -22,6 +22,18 @@ Amounts amountsOf(Money far, Money tbft, std::string_view afa) {
     return a;
 }
 
+void fillDetail(Detail& d, const domain::Item& item) {
+    d.amounts = amountsOf(item.far, item.tbft, item.afa);
+    d.tbsz = item.tbsz;
+    d.afa = item.afa;
+    d.teljnev = item.teljnev;
+    d.javitas = item.cikkjavit;
+    d.egyedi = item.egyedi;
+    d.r90ft = item.r90ft.toDecimal();
+    d.r100ft = item.r100ft.toDecimal();
+    d.ufd = item.ufd;
+}
+
 } // namespace
 
 Amounts amountsOf(const store::Decimal& far, const store::Decimal& tbft, std::string_view afa) {
@@ -37,17 +49,7 @@ std::string jogcimekCell(const store::Table& t) {
 
 Detail detailOf(const store::Table& t) {
     Detail d;
-    if (!t.hasRecord()) return d;
-    const domain::Item item = domain::readItem(t);
-    d.amounts = amountsOf(item.far, item.tbft, item.afa);
-    d.tbsz = item.tbsz;
-    d.afa = item.afa;
-    d.teljnev = item.teljnev;
-    d.javitas = item.cikkjavit;
-    d.egyedi = item.egyedi;
-    d.r90ft = item.r90ft.toDecimal();
-    d.r100ft = item.r100ft.toDecimal();
-    d.ufd = item.ufd;
+    if (t.hasRecord()) fillDetail(d, domain::readItem(t));
     return d;
 }
 
@@ -94,21 +96,14 @@ std::optional<FundPanel> ItemPicker::fundPanel() {
     }
     const domain::Item item = domain::readItem(*oep);
     FundPanel p;
-    p.amounts = amountsOf(item.far, item.tbft, item.afa);
-    p.tbsz = item.tbsz;
-    p.afa = item.afa;
+    fillDetail(p, item);
     p.cikknev = item.cikknev;
     p.rkgy = item.rkgy;
     p.rhon = item.rhon;
     p.ruba = item.ruba;
     p.r100 = item.r100;
     p.r90 = item.r90;
-    p.r100ft = item.r100ft.toDecimal();
-    p.r90ft = item.r90ft.toDecimal();
-    p.javitas = item.cikkjavit;
-    p.egyedi = item.egyedi;
     p.datum = item.datum;
-    p.ufd = item.ufd;
     oep->setOrder(order);
     return p;
 }
