@@ -257,5 +257,28 @@ TEST_F(PickerTest, ReportListsTheItemsInTheCurrentOrder) {
     EXPECT_EQ(items->trimmed("cikknev"), "GAMMA");
 }
 
+TEST_F(PickerTest, AnAmountBeyondWholeFillerIsRefusedNotShownAsZero) {
+    // A foreign item master whose price field is wider than any amount of ours.
+    const std::string path = org + "/wide.dbf";
+    store::Session::createTable(path, {{"cikk", 'C', 9},
+                                       {"cikknev", 'C', 40},
+                                       {"far", 'N', 20, 0},
+                                       {"tbft", 'N', 12, 2},
+                                       {"afa", 'C', 3},
+                                       {"tbsz", 'C', 3},
+                                       {"kisz", 'C', 20},
+                                       {"isokod", 'C', 13},
+                                       {"ufd", 'D', 8}});
+    store::Session w;
+    store::Table& t = w.open(path);
+    t.appendBlank();
+    t.replace("cikk", Value(std::string("100000001")));
+    t.replace("far", Value(Decimal(100000000000000000LL, 0))); // 10^17 Ft
+    EXPECT_THROW(detailOf(t), domain::AmountOutOfRange);
+    EXPECT_THROW(reportRows(t), domain::AmountOutOfRange);
+    t.replace("far", Value(Decimal(1270, 0)));
+    EXPECT_EQ(detailOf(t).amounts.far, m("1270"));
+}
+
 } // namespace
 } // namespace wz::masterdata::test
