@@ -54,9 +54,4 @@ void TransactionGuard::commit() {
     open_ = false;
 }
 
-int64_t hundredths(const store::Decimal& d) {
-    auto r = d.rescaled(2);
-    return r ? r->units() : 0;
-}
-
 } // namespace wz::eprescription

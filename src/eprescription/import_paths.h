@@ -47,10 +47,4 @@ private:
     bool open_ = true;
 };
 
-// An item master amount as whole fillér.
-int64_t hundredths(const store::Decimal& d);
-inline store::Decimal money(int64_t hundredths) {
-    return store::Decimal(hundredths, 2);
-}
-
 } // namespace wz::eprescription

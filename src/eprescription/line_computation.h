@@ -1,35 +1,24 @@
 #pragma once
 // The price and support of one loaded line. Loaded prescriptions are never repairs or rentals,
-// carry no individual permit and no 100 % war-invalid flag, so only the ordinary branch of the
-// entry form's computation applies. Amounts are whole fillér (hundredths of a forint).
+// carry no individual permit and no 100 % war-invalid flag, so only the ordinary base of the
+// entry form's computation applies; the legal title is priced by the one computation of the
+// domain, without messages.
+#include "core/domain/item.h"
+#include "core/domain/legal_title.h"
 #include "core/store/dbf/value.h"
 
-#include <cstdint>
-#include <string>
+#include <string_view>
 
 namespace wz::eprescription {
 
-// The item master record of the line's item; all zero and false when the item is missing.
-struct MasterItem {
-    bool found = false;
-    std::string cikknev, kisz, tbsz, afa;
-    int64_t far = 0, tbar = 0, tbft = 0, r100ft = 0, r90ft = 0;
-    bool rhon = false, rkgy = false, ruba = false, r100 = false, r90 = false;
+struct LoadedLine {
+    domain::LineValues values;
+    domain::Money etbar; // the item master's reference price
 };
 
-struct LineValues {
-    int64_t far = 0, tbar = 0, tbft = 0, kvaft = 0, etbft = 0, etbar = 0;
-    int64_t ertek = 0, tbtam = 0, terit = 0;
-};
-
-// The fee-cap correction item keeps its own support under titles 5 and 6.
-inline constexpr const char* kCapCorrectionItem = "310196026";
-
-// jog 1-9; bdat decides title 3 (an empty date is earlier than any); menny in hundredths.
-LineValues computeLine(const MasterItem& item, int jog, store::Date bdat, std::string_view cikk,
-                       int64_t menny);
-
-// a * b for two amounts in hundredths, back in hundredths, rounded half away from zero.
-int64_t mulHundredths(int64_t a, int64_t b);
+// `item` is the line's item master record, nullptr when it is missing (every master value then
+// counts as zero); jog 1-9; bdat decides title 3 (an empty date is earlier than any).
+LoadedLine computeLine(const domain::Item* item, int jog, store::Date bdat, std::string_view cikk,
+                       const store::Decimal& menny);
 
 } // namespace wz::eprescription

@@ -1,5 +1,6 @@
 #include "eprescription/load_step.h"
 
+#include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "eprescription/line_computation.h"
@@ -71,15 +72,8 @@ std::vector<WorkRow> readWorkRows(store::Table& evx) {
 std::string upperFirst(std::string_view utf8) {
     if (utf8.empty()) return {};
     const auto b = static_cast<unsigned char>(utf8[0]);
-    if (b < 0x80) return std::string(1, char(b >= 'a' && b <= 'z' ? b - 32 : b));
-    const size_t len = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-    std::string first(utf8.substr(0, len));
-    static const std::pair<const char*, const char*> kPairs[] = {
-        {"á", "Á"}, {"é", "É"}, {"í", "Í"}, {"ó", "Ó"}, {"ö", "Ö"},
-        {"ő", "Ő"}, {"ú", "Ú"}, {"ü", "Ü"}, {"ű", "Ű"}};
-    for (const auto& [lower, upper] : kPairs)
-        if (first == lower) return upper;
-    return first;
+    const size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+    return domain::hungarianUpper(utf8.substr(0, len));
 }
 
 // One record to append, field by name: received tables may order their fields differently.
@@ -126,36 +120,16 @@ private:
     std::unordered_map<std::string, int> indexes_;
 };
 
-MasterItem masterItem(store::Table& cikkek, const std::string& code,
-                      std::unordered_map<std::string, MasterItem>& cache) {
+// The item master record of a line's item, read once per item of the load; nullopt when the
+// item is not in the item master.
+const std::optional<domain::Item>&
+masterItem(store::Table& cikkek, const std::string& code,
+           std::unordered_map<std::string, std::optional<domain::Item>>& cache) {
     auto it = cache.find(code);
     if (it != cache.end()) return it->second;
-    MasterItem m;
-    if (!code.empty() && cikkek.seek(code)) {
-        m.found = true;
-        m.cikknev = cikkek.trimmed("cikknev");
-        m.kisz = cikkek.trimmed("kisz");
-        m.tbsz = cikkek.text("tbsz");
-        m.afa = cikkek.text("afa");
-        m.far = hundredths(cikkek.number("far"));
-        m.tbar = hundredths(cikkek.number("tbar"));
-        m.tbft = hundredths(cikkek.number("tbft"));
-        auto optNumber = [&cikkek](const char* f) {
-            return cikkek.fieldIndex(f) >= 0 ? hundredths(cikkek.number(f)) : 0;
-        };
-        auto optFlag = [&cikkek](const char* f) {
-            return cikkek.fieldIndex(f) >= 0 && cikkek.logical(f);
-        };
-        m.r100ft = optNumber("r100ft");
-        m.r90ft = optNumber("r90ft");
-        m.rhon = optFlag("rhon");
-        m.rkgy = optFlag("rkgy");
-        m.ruba = optFlag("ruba");
-        m.r100 = optFlag("r100");
-        m.r90 = optFlag("r90");
-    }
-    cache.emplace(code, m);
-    return m;
+    std::optional<domain::Item> m;
+    if (!code.empty() && cikkek.seek(code)) m = domain::readItem(cikkek);
+    return cache.emplace(code, std::move(m)).first->second;
 }
 
 int highestNumber(store::Table& forg) {
@@ -259,7 +233,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
 
     std::vector<OutRecord> headers;
     std::vector<OutRecord> lines;
-    std::unordered_map<std::string, MasterItem> items;
+    std::unordered_map<std::string, std::optional<domain::Item>> items;
     const std::string place(forghely);
     LoadCounters& n = result.counters;
     size_t i = 0;
@@ -309,7 +283,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         }
         const int64_t fmenny = hundredthsOf(first.felmeny);
 
-        int64_t sertek = 0, stbtam = 0, sterit = 0;
+        domain::Money sertek, stbtam, sterit;
         size_t j = i;
         for (; j < rows.size() && rows[j].id() == id; ++j) {
             const WorkRow& r = rows[j];
@@ -317,35 +291,37 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                 ++n.torolt;
                 continue;
             }
-            const MasterItem m = masterItem(cikkek, r.kiadttt, items);
-            const int64_t rowFmenny = hundredthsOf(r.felmeny);
-            int64_t menny = hundredthsOf(r.kiadmeny);
-            if (menny == 0) menny = rowFmenny;
-            const LineValues v = computeLine(m, jog, first.kivd, r.kiadttt, menny);
+            const std::optional<domain::Item>& m = masterItem(cikkek, r.kiadttt, items);
+            const store::Decimal rowFmenny(hundredthsOf(r.felmeny), 2);
+            store::Decimal menny(hundredthsOf(r.kiadmeny), 2);
+            if (menny.isZero()) menny = rowFmenny;
+            const LoadedLine loaded =
+                computeLine(m ? &*m : nullptr, jog, first.kivd, r.kiadttt, menny);
+            const domain::LineValues& v = loaded.values;
             sertek += v.ertek;
             stbtam += v.tbtam;
             sterit += v.terit;
             if (!r.hiba.empty()) ++n.hibas;
             lines.push_back({{"sorszam", Value(sorszam)},
                              {"cikk", Value(r.kiadttt)},
-                             {"cikknev", Value(m.cikknev)},
-                             {"kisz", Value(m.kisz)},
-                             {"menny", Value(money(menny))},
-                             {"far", Value(money(v.far))},
-                             {"tbar", Value(money(v.tbar))},
-                             {"tbft", Value(money(v.tbft))},
-                             {"tbsz", Value(m.tbsz)},
-                             {"kvaft", Value(money(v.kvaft))},
-                             {"etbft", Value(money(v.etbft))},
-                             {"etbar", Value(money(v.etbar))},
-                             {"afa", Value(m.afa)},
-                             {"ertek", Value(money(v.ertek))},
-                             {"tbtam", Value(money(v.tbtam))},
-                             {"terit", Value(money(v.terit))},
+                             {"cikknev", Value(m ? m->cikknev : std::string())},
+                             {"kisz", Value(m ? m->kisz : std::string())},
+                             {"menny", Value(menny)},
+                             {"far", Value(v.far.toDecimal())},
+                             {"tbar", Value(v.tbar.toDecimal())},
+                             {"tbft", Value(v.tbft.toDecimal())},
+                             {"tbsz", Value(m ? m->tbsz : std::string())},
+                             {"kvaft", Value(v.kvaft.toDecimal())},
+                             {"etbft", Value(v.etbft.toDecimal())},
+                             {"etbar", Value(loaded.etbar.toDecimal())},
+                             {"afa", Value(m ? m->afa : std::string())},
+                             {"ertek", Value(v.ertek.toDecimal())},
+                             {"tbtam", Value(v.tbtam.toDecimal())},
+                             {"terit", Value(v.terit.toDecimal())},
                              {"tip", Value(std::string("A"))},
                              {"gyartszam", Value(r.kiadgysz)},
                              {"fcikk", Value(r.felttt)},
-                             {"fmenny", Value(money(rowFmenny))},
+                             {"fmenny", Value(rowFmenny)},
                              {"orvos", Value(id)}});
         }
         headers.push_back({{"sorszam", Value(sorszam)},
@@ -365,13 +341,13 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                            {"munkalap", Value(first.kiadmlap)},
                            {"orszag", Value(orszag)},
                            {"nyomtip", Value(nyomtip)},
-                           {"sertek", Value(money(sertek))},
-                           {"stbtam", Value(money(stbtam))},
-                           {"sterit", Value(money(sterit))},
+                           {"sertek", Value(sertek.toDecimal())},
+                           {"stbtam", Value(stbtam.toDecimal())},
+                           {"sterit", Value(sterit.toDecimal())},
                            {"bno", Value(first.bno)},
                            {"szjdat", Value(monthsBetween(first.felird, first.szakd))},
                            {"hely", Value(upperFirst(first.helyett))},
-                           {"fmenny", Value(money(fmenny))},
+                           {"fmenny", Value(store::Decimal(fmenny, 2))},
                            {"fttt", Value(first.felttt)},
                            {"cito", Value(upperFirst(first.surg))}});
         loadedIds.insert(first.eVeny);

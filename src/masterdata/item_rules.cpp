@@ -1,5 +1,6 @@
 #include "masterdata/item_rules.h"
 
+#include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/text.h"
 
@@ -32,8 +33,7 @@ bool checkItemCode(store::Table& t, std::string_view code, core::Messages& messa
 }
 
 std::optional<std::string> checkSupportType(std::string_view typed, core::Messages& messages) {
-    std::string v = core::asciiUpper(core::trim(typed));
-    if (v.size() < 3) v.insert(0, 3 - v.size(), ' ');
+    const std::string v = domain::code3(core::asciiUpper(typed));
     if (std::find(core::kXtamsz.begin(), core::kXtamsz.end(), v) != core::kXtamsz.end()) return v;
     messages.error("Nem létező támogatás!", "");
     return std::nullopt;

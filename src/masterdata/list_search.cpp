@@ -1,5 +1,6 @@
 #include "masterdata/list_search.h"
 
+#include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/store/index/index_key.h"
 
@@ -19,35 +20,6 @@ size_t charCount(std::string_view s) {
 }
 
 } // namespace
-
-std::string upperHu(std::string_view text) {
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kPairs = {{
-        {"á", "Á"},
-        {"é", "É"},
-        {"í", "Í"},
-        {"ó", "Ó"},
-        {"ö", "Ö"},
-        {"ő", "Ő"},
-        {"ú", "Ú"},
-        {"ü", "Ü"},
-        {"ű", "Ű"},
-    }};
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        bool done = false;
-        for (const auto& [lower, upper] : kPairs) {
-            if (text.substr(i, lower.size()) == lower) {
-                out += upper;
-                i += lower.size();
-                done = true;
-                break;
-            }
-        }
-        if (!done) out += char(std::toupper(static_cast<unsigned char>(text[i++])));
-    }
-    return out;
-}
 
 bool isCodeParameter(std::string_view p) {
     if (p.size() < 9) return false;
@@ -79,16 +51,16 @@ void ListSearch::positionByName(std::string_view parameter) {
     const std::string p(core::trim(parameter));
     const size_t blank = p.find(' ');
     if (blank == std::string::npos) {
-        table_.seekNear(store::Value(upperHu(p)));
+        table_.seekNear(store::Value(domain::hungarianUpper(p)));
         return;
     }
     const std::string rest = p.substr(blank + 1);
-    table_.seekNear(store::Value(upperHu(p.substr(0, blank))));
+    table_.seekNear(store::Value(domain::hungarianUpper(p.substr(0, blank))));
     if (!table_.hasRecord()) return;
     const std::string name = table_.trimmed("cikknev");
     const size_t nameBlank = name.find(' ');
     if (nameBlank == std::string::npos) return;
-    table_.seekNear(store::Value(upperHu(name.substr(0, nameBlank) + " " + rest)));
+    table_.seekNear(store::Value(domain::hungarianUpper(name.substr(0, nameBlank) + " " + rest)));
 }
 
 // The next match in the order in force is found by one scan in stored order, which reads the

@@ -19,8 +19,6 @@ struct OrderTags {
 inline const OrderTags kItemTags{"cikk", "cikkiso", "cikknev"};
 inline const OrderTags kFundTags{"cikk", "isokod", "cikknev"};
 
-// Upper case of a UTF-8 text, Hungarian accented letters included.
-std::string upperHu(std::string_view text);
 // A parameter that is a code: its first nine characters digits and nine characters trimmed.
 bool isCodeParameter(std::string_view parameter);
 

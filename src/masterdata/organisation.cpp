@@ -41,7 +41,7 @@ std::string shift(std::string_view text, std::string_view key, int direction) {
 } // namespace
 
 FirstRunCheck checkFirstRun(store::Date tbzar, const store::Decimal& tbsorsz) {
-    if (tbzar.ymd < kEarliestTbzar.ymd) return FirstRunCheck::BadDate;
+    if (tbzar < kEarliestTbzar) return FirstRunCheck::BadDate;
     if (tbsorsz.isZero()) return FirstRunCheck::BadSerial;
     return FirstRunCheck::Ok;
 }
@@ -123,7 +123,7 @@ store::Date OrganisationSettings::leaveTb400dat(store::Date value) {
         wzelbor_.replace("tb400dat", store::Value(enteredTb400dat_));
         return enteredTb400dat_;
     }
-    state_.pecset6 = core::pecset6For(core::Date(value.ymd), state_.sysdat);
+    state_.pecset6 = core::pecset6For(value, state_.sysdat);
     return value;
 }
 

@@ -1,52 +1,55 @@
 #include "masterdata/picker.h"
 
+#include "core/domain/item.h"
 #include "core/rules/text.h"
-#include "masterdata/amounts.h"
 #include "masterdata/fields.h"
 
 namespace wz::masterdata {
 namespace {
 
-bool logicalOr(const store::Table& t, std::string_view f) {
-    return hasField(t, f, 'L') && t.logical(f);
+using domain::Money;
+
+Amounts amountsOf(Money far, Money tbft, std::string_view afa) {
+    const int rate = domain::vatRate(afa);
+    const Money terit = far - tbft;
+    Amounts a;
+    a.far = far.toDecimal();
+    a.tbft = tbft.toDecimal();
+    a.terit = terit.toDecimal();
+    a.nettoFar = far.netOfVat(rate).toDecimal();
+    a.nettoTerit = terit.netOfVat(rate).toDecimal();
+    a.nettoTbft = tbft.netOfVat(rate).toDecimal();
+    return a;
 }
-store::Decimal numberOr(const store::Table& t, std::string_view f) {
-    return hasField(t, f) ? t.number(f) : store::Decimal(0, 2);
+
+void fillDetail(Detail& d, const domain::Item& item) {
+    d.amounts = amountsOf(item.far, item.tbft, item.afa);
+    d.tbsz = item.tbsz;
+    d.afa = item.afa;
+    d.teljnev = item.teljnev;
+    d.javitas = item.cikkjavit;
+    d.egyedi = item.egyedi;
+    d.r90ft = item.r90ft.toDecimal();
+    d.r100ft = item.r100ft.toDecimal();
+    d.ufd = item.ufd;
 }
 
 } // namespace
 
 Amounts amountsOf(const store::Decimal& far, const store::Decimal& tbft, std::string_view afa) {
-    Amounts a;
-    a.far = netAmount(far, "TAM");
-    a.tbft = netAmount(tbft, "TAM");
-    a.terit = minus(far, tbft);
-    a.nettoFar = netAmount(far, afa);
-    a.nettoTerit = netAmount(a.terit, afa);
-    a.nettoTbft = netAmount(tbft, afa);
-    return a;
+    return amountsOf(Money::fromDecimal(far), Money::fromDecimal(tbft), afa);
 }
 
 std::string jogcimekCell(const store::Table& t) {
     std::string out;
     for (std::string_view f : {"rhon", "rkgy", "ruba", "r100", "r90"})
-        out += logicalOr(t, f) ? "  x  " : "     ";
+        out += domain::logicalOrFalse(t, f) ? "  x  " : "     ";
     return out;
 }
 
 Detail detailOf(const store::Table& t) {
     Detail d;
-    if (!t.hasRecord()) return d;
-    const std::string afa = t.text("afa");
-    d.amounts = amountsOf(t.number("far"), t.number("tbft"), afa);
-    d.tbsz = t.text("tbsz");
-    d.afa = afa;
-    d.teljnev = t.trimmed("teljnev");
-    d.javitas = logicalOr(t, "cikkjavit");
-    d.egyedi = logicalOr(t, "egyedi");
-    d.r90ft = numberOr(t, "r90ft");
-    d.r100ft = numberOr(t, "r100ft");
-    d.ufd = t.date("ufd");
+    if (t.hasRecord()) fillDetail(d, domain::readItem(t));
     return d;
 }
 
@@ -91,22 +94,16 @@ std::optional<FundPanel> ItemPicker::fundPanel() {
         oep->setOrder(order);
         return std::nullopt;
     }
+    const domain::Item item = domain::readItem(*oep);
     FundPanel p;
-    p.amounts = amountsOf(oep->number("far"), oep->number("tbft"), oep->text("afa"));
-    p.tbsz = oep->text("tbsz");
-    p.afa = oep->text("afa");
-    p.cikknev = oep->trimmed("cikknev");
-    p.rkgy = oep->logical("rkgy");
-    p.rhon = oep->logical("rhon");
-    p.ruba = oep->logical("ruba");
-    p.r100 = oep->logical("r100");
-    p.r90 = oep->logical("r90");
-    p.r100ft = numberOr(*oep, "r100ft");
-    p.r90ft = oep->number("r90ft");
-    p.javitas = logicalOr(*oep, "cikkjavit");
-    p.egyedi = logicalOr(*oep, "egyedi");
-    p.datum = oep->date("datum");
-    p.ufd = oep->date("ufd");
+    fillDetail(p, item);
+    p.cikknev = item.cikknev;
+    p.rkgy = item.rkgy;
+    p.rhon = item.rhon;
+    p.ruba = item.ruba;
+    p.r100 = item.r100;
+    p.r90 = item.r90;
+    p.datum = item.datum;
     oep->setOrder(order);
     return p;
 }

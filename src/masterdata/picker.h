@@ -32,14 +32,11 @@ struct Detail {
 };
 Detail detailOf(const store::Table& t);
 
-// The fund panel "Aktuális OEP adatok:".
-struct FundPanel {
-    Amounts amounts;
-    std::string tbsz, afa, cikknev;
+// The fund panel "Aktuális OEP adatok:": the detail panel's values and the fund's own.
+struct FundPanel : Detail {
+    std::string cikknev;
     bool rkgy = false, rhon = false, ruba = false, r100 = false, r90 = false;
-    store::Decimal r100ft, r90ft;
-    bool javitas = false, egyedi = false;
-    store::Date datum, ufd;
+    store::Date datum;
 };
 
 class ItemPicker {

@@ -1,6 +1,6 @@
 #include "masterdata/report_rows.h"
 
-#include "masterdata/amounts.h"
+#include "core/domain/money.h"
 #include "masterdata/fields.h"
 #include "masterdata/picker.h"
 
@@ -21,7 +21,7 @@ std::vector<ReportRow> reportRows(store::Table& t) {
         r.afa = t.text("afa");
         r.far = t.number("far");
         r.tbft = t.number("tbft");
-        r.terit = minus(r.far, r.tbft);
+        r.terit = domain::round2(r.far - r.tbft);
         if (hasDatum) r.datum = t.date("datum");
         r.ufd = t.date("ufd");
         rows.push_back(std::move(r));

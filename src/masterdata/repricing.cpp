@@ -237,7 +237,7 @@ std::string repricingSourcePath(std::string_view mainDir) {
 
 std::string archiveName(store::Date d) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "CIKK_%04d_%02d", d.ymd / 10000 % 10000, d.ymd / 100 % 100);
+    std::snprintf(buf, sizeof buf, "CIKK_%04d_%02d", d.year() % 10000, d.month());
     return buf;
 }
 

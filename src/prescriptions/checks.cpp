@@ -1,11 +1,14 @@
 #include "prescriptions/checks.h"
 #include "core/startup/table_routines.h"
 
+#include "core/domain/item.h"
+#include "core/domain/item_codes.h"
+#include "core/domain/legal_dates.h"
+#include "core/domain/money.h"
+#include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/format.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
-#include "prescriptions/money.h"
 
 #include <array>
 
@@ -51,7 +54,7 @@ int64_t daysAfter(core::Date b, core::Date a) {
 }
 
 std::string suffix(size_t lineNo) {
-    return rightAligned(static_cast<long long>(lineNo), 3) + ". tétel";
+    return domain::code3(static_cast<long long>(lineNo)) + ". tétel";
 }
 
 } // namespace
@@ -92,10 +95,10 @@ bool orvvan(store::Table& forg, std::string_view orvos) {
 
 bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumber) {
     const std::string cikk = edit.lineText("cikk");
-    if (cikk == kCapItem) return false;
-    const auto item = lookupItem(edit.items(), cikk).value_or(ItemValues{});
+    if (domain::isCapCorrectionItem(cikk)) return false;
+    const auto item = domain::lookupItem(edit.items(), cikk).value_or(domain::Item{});
     bool needed = edit.repair() || item.egyedi || edit.rental();
-    if (!needed && item.tbft > Decimal(50000, 0)) {
+    if (!needed && item.tbft > domain::Money::fromForint(50000)) {
         for (auto p : kSerialIsoPrefixes)
             if (startsWith(item.isokod, p)) needed = true;
     }
@@ -116,9 +119,9 @@ bool vatAccepted(std::string_view afa, std::string_view cikk, core::Date datum, 
     const bool aid = startsWith(code, "3");
     const bool dressing = startsWith(code, "4");
     if (!aid && !dressing) return true;
-    if (datum >= core::Date(2012, 1, 1))
+    if (datum >= domain::kRules2012From)
         return aid ? oneOf(key, {"TAM", "5", "18", "27"}) : key == "27";
-    if (datum >= core::Date(2009, 7, 1))
+    if (datum >= domain::kRules2009From)
         return aid ? oneOf(key, {"TAM", "5", "18", "25"}) : key == "25";
     return aid ? oneOf(key, {"TAM", "5", "20"}) : key == "20";
 }
@@ -155,9 +158,9 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
         !core::bnoparos(*ctx.bnotorzs, bno, bdat))
         add("Érvénytelen BNO");
     if (fdat > bdat) add("Beváltás dátuma");
-    if (fdat >= core::Date(2011, 1, 1) && daysAfter(bdat, fdat) > 90)
+    if (fdat >= domain::kRedemption90DaysFrom && daysAfter(bdat, fdat) > 90)
         add("Beváltás dátuma > 90 nap");
-    if (fdat < core::Date(2011, 1, 1) && daysAfter(bdat, fdat) > 30)
+    if (fdat < domain::kRedemption90DaysFrom && daysAfter(bdat, fdat) > 30)
         add("Beváltás dátuma > 30 nap");
     if (bdat > kdat) add("Kiadás dátuma");
     if (edit.permit() && edit.text("egyengtip").empty()) add("Egy.eng.tip");
@@ -168,7 +171,7 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
         edit.goLine(r);
         const std::string s = suffix(++n);
         const std::string cikk = edit.lineText("cikk");
-        const auto item = lookupItem(edit.items(), cikk);
+        const auto item = domain::lookupItem(edit.items(), cikk);
         if (item && item->egyedi && munkalapEmpty) add("Munkalap" + s);
         if (core::trim(cikk).size() != 9) add("TTT hiba" + s);
         if (gysz_ell(edit)) add("Gyártási szám hiba" + s);

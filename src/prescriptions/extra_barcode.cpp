@@ -1,8 +1,8 @@
 #include "prescriptions/extra_barcode.h"
 
+#include "core/domain/item.h"
 #include "core/rules/jognev.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
 
 #include <cstdlib>
 
@@ -28,11 +28,6 @@ int number(std::string_view s) {
         v = v * 10 + (c - '0');
     }
     return v;
-}
-
-core::Date addMonths(core::Date firstOfMonth, int months) {
-    int index = firstOfMonth.year() * 12 + (firstOfMonth.month() - 1) + months;
-    return core::Date(index / 12, index % 12 + 1, 1);
 }
 
 } // namespace
@@ -94,13 +89,13 @@ ExtraBarcode decodeExtraBarcode(std::string_view raw, core::Date today, core::Me
     d.swazon = field(s, 39, 3);
     d.vcikdat = field(s, 42, 1);
     const int back = number(d.vcikdat);
-    d.validFrom = back == 0 ? d.fdat : addMonths(core::bom(d.fdat), -back);
+    d.validFrom = back == 0 ? d.fdat : core::addMonths(core::bom(d.fdat), -back);
     return d;
 }
 
 void writeExtraToHeader(store::Table& forg, const ExtraBarcode& d) {
     forg.replace("taj", d.taj);
-    forg.replace("fdat", store::Date(d.fdat.ymd));
+    forg.replace("fdat", d.fdat);
     forg.replace("bno", d.bno);
     forg.replace("szpecs", d.szpecs);
     forg.replace("szjdat", d.szjdat);
@@ -126,11 +121,11 @@ std::string szjdatText(int months) {
 std::string prescribedItemCaption(store::Table& items, store::Table* fundSource,
                                   std::string_view fttt, bool& inOwnMaster) {
     inOwnMaster = false;
-    auto item = lookupItem(items, fttt);
+    auto item = domain::lookupItem(items, fttt);
     if (item) {
         inOwnMaster = true;
     } else if (fundSource) {
-        item = lookupItem(*fundSource, fttt);
+        item = domain::lookupItem(*fundSource, fttt);
     }
     if (!item) return "Ismeretlen TTT !";
     return std::string(core::trimRight(item->cikknev)) + "  # " +

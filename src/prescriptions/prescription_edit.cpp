@@ -1,8 +1,8 @@
 #include "prescriptions/prescription_edit.h"
 
+#include "core/domain/item.h"
+#include "core/domain/money.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
-#include "prescriptions/money.h"
 
 namespace wz::prescriptions {
 
@@ -17,44 +17,44 @@ std::string PrescriptionEdit::sorszam() const {
 }
 
 int PrescriptionEdit::jog() const {
-    const auto v = numberOr0(forg_, "jog").rescaled(0);
+    const auto v = domain::numberOr0(forg_, "jog").rescaled(0);
     return v ? static_cast<int>(v->units()) : 0;
 }
 
 bool PrescriptionEdit::repair() const {
-    return !core::isBlank(textOrBlank(forg_, "javitas"));
+    return !core::isBlank(domain::textOrBlank(forg_, "javitas"));
 }
 
 bool PrescriptionEdit::rental() const {
-    return !numberOr0(forg_, "kolcsho").isZero();
+    return !domain::numberOr0(forg_, "kolcsho").isZero();
 }
 
 bool PrescriptionEdit::permit() const {
-    return !core::isBlank(textOrBlank(forg_, "egyengszam"));
+    return !core::isBlank(domain::textOrBlank(forg_, "egyengszam"));
 }
 
 bool PrescriptionEdit::correction() const {
-    return logicalOrFalse(forg_, "korr");
+    return domain::logicalOrFalse(forg_, "korr");
 }
 
 bool PrescriptionEdit::hr100() const {
-    return logicalOrFalse(forg_, "hr100");
+    return domain::logicalOrFalse(forg_, "hr100");
 }
 
 core::Date PrescriptionEdit::date(std::string_view field) const {
-    return core::Date(forg_.date(field).ymd);
+    return forg_.date(field);
 }
 
 std::string PrescriptionEdit::text(std::string_view field) const {
-    return std::string(core::trimRight(textOrBlank(forg_, field)));
+    return std::string(core::trimRight(domain::textOrBlank(forg_, field)));
 }
 
 store::Decimal PrescriptionEdit::number(std::string_view field) const {
-    return numberOr0(forg_, field);
+    return domain::numberOr0(forg_, field);
 }
 
 void PrescriptionEdit::setHeaderAmount(std::string_view field, const store::Decimal& value) {
-    forg_.replace(field, round2(value));
+    forg_.replace(field, domain::round2(value));
 }
 
 std::vector<uint32_t> PrescriptionEdit::lineRecnos() {
@@ -94,7 +94,7 @@ uint32_t PrescriptionEdit::findLine(std::string_view cikk) {
 }
 
 void PrescriptionEdit::setLineAmount(std::string_view field, const store::Decimal& value) {
-    forgtet_.replace(field, round2(value));
+    forgtet_.replace(field, domain::round2(value));
 }
 
 void PrescriptionEdit::setLineText(std::string_view field, std::string_view value) {
@@ -102,11 +102,11 @@ void PrescriptionEdit::setLineText(std::string_view field, std::string_view valu
 }
 
 std::string PrescriptionEdit::lineText(std::string_view field) const {
-    return std::string(core::trimRight(textOrBlank(forgtet_, field)));
+    return std::string(core::trimRight(domain::textOrBlank(forgtet_, field)));
 }
 
 store::Decimal PrescriptionEdit::lineNumber(std::string_view field) const {
-    return numberOr0(forgtet_, field);
+    return domain::numberOr0(forgtet_, field);
 }
 
 } // namespace wz::prescriptions

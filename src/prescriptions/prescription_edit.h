@@ -16,8 +16,7 @@
 
 namespace wz::prescriptions {
 
-inline constexpr std::string_view kFeeItem = "999999999";
-inline constexpr std::string_view kCapItem = "310196026";
+using store::Decimal;
 
 struct WorkingValues {
     // The amount field: a repair's typed repair price, or a permit's permitted unit support.

@@ -1,27 +1,23 @@
 #include "prescriptions/special_lines.h"
 
+#include "core/domain/item.h"
+#include "core/domain/item_codes.h"
+#include "core/domain/legal_dates.h"
+#include "core/domain/money.h"
+#include "core/domain/text.h"
 #include "core/rules/text.h"
-#include "prescriptions/item_master.h"
-#include "prescriptions/money.h"
 #include "prescriptions/subsidy.h"
 
 namespace wz::prescriptions {
 namespace {
 
-constexpr core::Date kFeeFrom(2007, 3, 29);
-constexpr core::Date kFeeUntil(2009, 8, 16); // first day without the fee
-constexpr core::Date kCapFrom(2009, 8, 16);
+using domain::kCapCorrectionItem;
+using domain::kPrescriptionFeeItem;
 
-std::optional<ItemValues> fundItem(PrescriptionEdit& edit, std::string_view cikk) {
+std::optional<domain::Item> fundItem(PrescriptionEdit& edit, std::string_view cikk) {
     store::Table* source = edit.fundSource();
     if (!source) return std::nullopt;
-    return lookupItem(*source, cikk);
-}
-
-// The fund lists its support and VAT as numbers; lines carry them right-aligned in three.
-std::string threeWide(std::string_view code) {
-    const auto t = core::trim(code);
-    return t.size() >= 3 ? std::string(t) : std::string(3 - t.size(), ' ') + std::string(t);
+    return domain::lookupItem(*source, cikk);
 }
 
 void removeLine(PrescriptionEdit& edit, std::string_view cikk) {
@@ -30,13 +26,14 @@ void removeLine(PrescriptionEdit& edit, std::string_view cikk) {
     summaft(edit);
 }
 
-void appendFrom(PrescriptionEdit& edit, const ItemValues& item) {
+void appendFrom(PrescriptionEdit& edit, const domain::Item& item) {
     edit.appendLine();
     edit.setLineText("cikk", item.cikk);
     edit.setLineText("cikknev", item.cikknev);
     edit.setLineText("kisz", item.kisz);
     edit.setLineAmount("menny", Decimal(1, 0));
-    edit.setLineText("afa", threeWide(item.afa));
+    // The fund lists its VAT as a number; lines carry it as a three-character code.
+    edit.setLineText("afa", domain::code3(item.afa));
 }
 
 } // namespace
@@ -54,44 +51,46 @@ bool specialLinesAtSave(PrescriptionEdit& edit) {
     }
     const int jog = edit.jog();
     const core::Date kdat = edit.date("kdat");
-    const bool feeDate = kdat >= kFeeFrom && kdat < kFeeUntil;
+    const bool feeDate = kdat >= domain::kPrescriptionFeeFrom && kdat < domain::kCopaymentCapFrom;
 
-    if (jog != 5 || !feeDate || edit.correction()) removeLine(edit, kFeeItem);
-    removeLine(edit, kCapItem);
+    if (jog != 5 || !feeDate || edit.correction()) removeLine(edit, kPrescriptionFeeItem);
+    removeLine(edit, kCapCorrectionItem);
     // Without this the co-payment would still hold a cap line that has just gone.
     summaft(edit);
 
-    if (edit.findLine(kFeeItem) == 0 && !edit.repair() && !edit.permit() && !edit.correction() &&
-        jog == 5 && feeDate) {
-        const auto fee = fundItem(edit, kFeeItem);
+    if (edit.findLine(kPrescriptionFeeItem) == 0 && !edit.repair() && !edit.permit() &&
+        !edit.correction() && jog == 5 && feeDate) {
+        const auto fee = fundItem(edit, kPrescriptionFeeItem);
         if (!fee) {
             edit.messages().error("Hiányzik az OEP törzsből a VÉNYDIJ!", "Hiba");
             return false;
         }
         appendFrom(edit, *fee);
-        edit.setLineAmount("far", fee->far);
-        edit.setLineAmount("tbar", fee->tbar);
+        edit.setLineAmount("far", fee->far.toDecimal());
+        edit.setLineAmount("tbar", fee->tbar.toDecimal());
         edit.setLineAmount("tbft", Decimal());
         edit.setLineAmount("kvaft", Decimal());
         edit.setLineAmount("etbft", Decimal());
-        edit.setLineText("tbsz", threeWide(fee->tbsz));
-        edit.setLineAmount("ertek", fee->far);
+        edit.setLineText("tbsz", domain::code3(fee->tbsz));
+        edit.setLineAmount("ertek", fee->far.toDecimal());
         edit.setLineAmount("tbtam", Decimal());
-        edit.setLineAmount("terit", fee->far);
+        edit.setLineAmount("terit", fee->far.toDecimal());
     }
 
     const Decimal copay = edit.working().copay98;
     const Decimal cap = Decimal(5000, 0);
-    if (!edit.permit() && kdat >= kCapFrom && (jog == 1 || jog == 5 || jog == 6) && copay > cap) {
-        const auto item = fundItem(edit, kCapItem);
+    if (!edit.permit() && kdat >= domain::kCopaymentCapFrom && (jog == 1 || jog == 5 || jog == 6) &&
+        copay > cap) {
+        const auto item = fundItem(edit, kCapCorrectionItem);
         if (!item) {
             edit.messages().error("Hiányzik az OEP törzsből az\n"
                                   "5.000 Ft maximált térítési díj miatti korrekciós tétel!\n"
-                                  "TTT = 310196026",
+                                  "TTT = " +
+                                      std::string(kCapCorrectionItem),
                                   "Hiba");
             return false;
         }
-        const Decimal extra = round2(sub(copay, cap));
+        const Decimal extra = domain::round2(copay - cap);
         appendFrom(edit, *item);
         edit.setLineAmount("far", Decimal());
         edit.setLineAmount("tbar", Decimal());
@@ -101,7 +100,7 @@ bool specialLinesAtSave(PrescriptionEdit& edit) {
         edit.setLineAmount("etbft", extra);
         edit.setLineAmount("ertek", Decimal());
         edit.setLineAmount("tbtam", extra);
-        edit.setLineAmount("terit", neg(extra));
+        edit.setLineAmount("terit", -extra);
         if (edit.correction()) edit.setLineText("korr", firstKorr);
     }
 

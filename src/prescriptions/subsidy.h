@@ -1,7 +1,6 @@
 #pragma once
 // The line computation, the prescription totals, the legal-title eligibility of an item and
 // the value limit of a repair. Messages go through the edit's message interface.
-#include "prescriptions/money.h"
 #include "prescriptions/prescription_edit.h"
 
 #include <optional>

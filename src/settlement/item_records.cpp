@@ -1,5 +1,9 @@
 #include "settlement/item_records.h"
 
+#include "core/domain/item_codes.h"
+#include "core/domain/legal_dates.h"
+#include "core/domain/money.h"
+#include "core/domain/text.h"
 #include "core/rules/identifiers.h"
 #include "core/rules/text.h"
 
@@ -9,16 +13,27 @@ using core::Date;
 
 namespace {
 
-constexpr Date k20070329(2007, 3, 29);
-constexpr Date k20090701(2009, 7, 1);
+using domain::kRules2009From;
+
+// A quantity in millionths, as the item record carries it.
+int64_t millionths(const store::Decimal& d) {
+    const auto r = d.rescaled(6);
+    if (!r) throw domain::AmountOutOfRange();
+    return r->units();
+}
+
+// A quantity times a unit amount, to the fillér.
+Filler times(const store::Decimal& quantity, const store::Decimal& unit) {
+    return domain::Money::fromDecimal(unit).times(quantity).filler();
+}
 
 std::string t(std::string_view s) {
     return std::string(core::trim(s));
 }
 
 bool feeLine(const Prescription& p, const Item& it) {
-    return p.jog == 5 && core::trim(it.cikk) == kFeeItem && core::isBlank(it.korr) &&
-           p.kdat >= k20070329;
+    return p.jog == 5 && domain::isPrescriptionFeeItem(core::trim(it.cikk)) &&
+           core::isBlank(it.korr) && p.kdat >= domain::kPrescriptionFeeFrom;
 }
 
 char firstChar(std::string_view s) {
@@ -29,8 +44,8 @@ char firstChar(std::string_view s) {
 } // namespace
 
 int generalVatRate(Date datum1) {
-    if (datum1 >= Date(2012, 1, 1)) return 27;
-    if (datum1 >= k20090701) return 25;
+    if (datum1 >= domain::kRules2012From) return 27;
+    if (datum1 >= kRules2009From) return 25;
     return 20;
 }
 
@@ -52,8 +67,7 @@ std::string forgkod(const Prescription& p, const Item& it, bool repairItem, int6
 }
 
 std::string jogcim(const Prescription& p, const Item& it) {
-    std::string tbsz = t(it.tbsz);
-    if (tbsz.size() < 3) tbsz.insert(0, 3 - tbsz.size(), '0');
+    const std::string tbsz = domain::code3(it.tbsz, '0');
     std::string code = "000";
     switch (p.jog) {
     case 3:
@@ -114,7 +128,7 @@ void ItemRecordBuilder::fillItem(Record& r, const Prescription& p, const Item& i
     const std::string cikk = t(it.cikk);
     const std::string_view jav = core::trim(p.javitas);
     const bool labour = core::trim(it.tip) == "D";
-    const bool capLine = cikk == kCapCorrectionItem;
+    const bool capLine = domain::isCapCorrectionItem(cikk);
 
     r.setText("fdat", core::dtos(p.fdat));
     r.setText("bdat", core::dtos(p.bdat));
@@ -174,14 +188,14 @@ void ItemRecordBuilder::fillItem(Record& r, const Prescription& p, const Item& i
 
     // The six values, signed for a withdrawal.
     const int sign = withdrawal ? -1 : 1;
-    const int64_t qty = sign * toMillionths(it.menny);
-    const Filler gross = sign * mulToFiller(it.menny, it.far);
-    const Filler basis = sign * mulToFiller(it.menny, it.tbar);
-    const Filler support = sign * mulToFiller(it.menny, it.tbft);
-    const Filler share = capLine ? 0 : sign * mulToFiller(it.menny, minus(it.far, it.tbft));
+    const int64_t qty = sign * millionths(it.menny);
+    const Filler gross = sign * times(it.menny, it.far);
+    const Filler basis = sign * times(it.menny, it.tbar);
+    const Filler support = sign * times(it.menny, it.tbft);
+    const Filler share = capLine ? 0 : sign * times(it.menny, it.far - it.tbft);
     const bool extra =
         (p.jog == 2 || p.jog == 3 || p.jog == 7 || p.jog == 8 || p.jog == 9) && !capLine;
-    const Filler kvaft = extra ? sign * mulToFiller(it.menny, it.kvaft) : 0;
+    const Filler kvaft = extra ? sign * times(it.menny, it.kvaft) : 0;
     r.setNumber("menny", qty, 6, 6);
     r.setNumber("far", gross, 2, 2);
     r.setNumber("tbar", basis, 2, 2);
@@ -220,7 +234,7 @@ void ItemRecordBuilder::fillItem(Record& r, const Prescription& p, const Item& i
     r.setText("hely", core::trim(p.hely) == "I" ? "1" : "2");
     r.setText("cito", !bno.empty() && (bno[0] == 'X' || bno[0] == 'x') ? "I" : "N");
     const store::Decimal fm = it.fmenny.isZero() ? it.menny : it.fmenny;
-    r.setNumber("fmenny", toMillionths(fm), 6, 6);
+    r.setNumber("fmenny", millionths(fm), 6, 6);
 
     sumterit_ += share;
 }
@@ -249,7 +263,7 @@ void ItemRecordBuilder::zeroWithdrawal(Record& r) const {
     for (auto f : {"antsz", "pecset", "naplo", "ttt", "fttt", "ean", "munkalap", "gyartas",
                    "engszam", "igenybe", "szuldat", "kgyszam", "bno", "kortorzs", "kordolg"})
         r.zeros(f);
-    if (s_.datum1 >= k20090701) zeroPeriodFields(r);
+    if (s_.datum1 >= kRules2009From) zeroPeriodFields(r);
 }
 
 PrescriptionRecords ItemRecordBuilder::build(const Prescription& p) {
@@ -258,7 +272,7 @@ PrescriptionRecords ItemRecordBuilder::build(const Prescription& p) {
     const bool withdrawal = isWithdrawalCode(p.items.front().korr);
     int itemCount = 0;
     for (const Item& it : p.items)
-        if (core::trim(it.cikk) != kFeeItem) ++itemCount;
+        if (!domain::isPrescriptionFeeItem(core::trim(it.cikk))) ++itemCount;
     const bool permit = !core::isBlank(p.egyengszam);
 
     int position = 30;
@@ -266,7 +280,8 @@ PrescriptionRecords ItemRecordBuilder::build(const Prescription& p) {
         if (withdrawal && i > 0) break;
         const Item& it = p.items[i];
         if (feeLine(p, it)) {
-            feeTotal_ += toFiller(it.far); // the unit price, once per fee line
+            feeTotal_ +=
+                domain::Money::fromDecimal(it.far).filler(); // the unit price, once per fee line
             continue;
         }
         const ItemMaster m = master_ ? master_(core::trim(it.cikk)) : ItemMaster{};
@@ -276,7 +291,7 @@ PrescriptionRecords ItemRecordBuilder::build(const Prescription& p) {
         r.setText("forgkod", code);
         // The signed support, before a withdrawal's amounts are overwritten.
         SummaryItem si;
-        const Filler support = mulToFiller(it.menny, it.tbft);
+        const Filler support = times(it.menny, it.tbft);
         si.support = withdrawal ? -support : support;
         si.afa = it.afa;
         si.forgkod = code;
@@ -325,7 +340,7 @@ Record ItemRecordBuilder::feeRecord() {
     for (auto f : {"antsz", "pecset", "naplo", "ttt", "fttt", "ean", "munkalap", "gyartas",
                    "engszam", "igenybe", "szuldat", "kgyszam", "bno", "kortorzs", "kordolg"})
         r.zeros(f);
-    if (s_.datum1 >= k20090701) zeroPeriodFields(r);
+    if (s_.datum1 >= kRules2009From) zeroPeriodFields(r);
     return r;
 }
 

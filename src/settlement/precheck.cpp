@@ -1,5 +1,8 @@
 #include "settlement/precheck.h"
 
+#include "core/domain/item_codes.h"
+#include "core/domain/legal_dates.h"
+#include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "settlement/record.h"
 
@@ -24,10 +27,10 @@ std::string itemPosition(size_t n) {
 
 namespace {
 
-constexpr Date k20060701(2006, 7, 1);
-constexpr Date k20090701(2009, 7, 1);
-constexpr Date k20110101(2011, 1, 1);
-constexpr Date k20120101(2012, 1, 1);
+using domain::kRedemption90DaysFrom;
+using domain::kReferencePriceFrom;
+using domain::kRules2009From;
+using domain::kRules2012From;
 
 bool hungarian(const Prescription& p) {
     const std::string_view o = core::trim(p.orszag);
@@ -67,8 +70,8 @@ VatRule vatRule(const Prescription& p, const Item& it, Date datum1) {
     const char kind = cikk.empty() ? ' ' : cikk.front();
     VatRule r;
     if (kind != '3' && kind != '4') return r;
-    const bool from2012 = datum1 >= k20120101;
-    const bool before2009 = datum1 < k20090701;
+    const bool from2012 = datum1 >= kRules2012From;
+    const bool before2009 = datum1 < kRules2009From;
     if (!p.korr) {
         if (from2012) {
             r.checked = true;
@@ -115,14 +118,15 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
     if (p.szuldat.empty()) return fail(1, "Születési dátum");
     if (core::isBlank(p.forghely)) return fail(1, "Forg. hely");
     if (orvos.empty() || !allDigits(orvos)) return fail(1, "Orvos");
-    if (orvos.size() == 13 && p.fdat >= k20060701 && !p.korr) return fail(1, "Rövid vonalkód");
+    if (orvos.size() == 13 && p.fdat >= kReferencePriceFrom && !p.korr)
+        return fail(1, "Rövid vonalkód");
     if (!hungarian(p) && core::isBlank(p.nyomtip)) return fail(1, "Nyomt. típ");
     const std::string_view taj = core::trim(p.taj);
     if (taj.empty() || (hungarian(p) && (taj.size() != 9 || !allDigits(taj))))
         return fail(1, "TAJ szám");
     if ((p.jog == 3 || p.jog == 7 || p.jog == 8) && core::isBlank(p.kgyszam))
         return fail(1, "Közgyógyig. szám");
-    if (core::isBlank(p.hely) && ctx.datum1 >= k20090701) return fail(1, "Helyettesítés");
+    if (core::isBlank(p.hely) && ctx.datum1 >= kRules2009From) return fail(1, "Helyettesítés");
     if (core::isBlank(p.bno)) return fail(1, "BNO");
     if (!p.korr && ctx.checkBno && ctx.bnoValid && !ctx.bnoValid(core::trim(p.bno), p.bdat))
         return fail(1, "Érvénytelen BNO");
@@ -130,9 +134,9 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
 
     if (p.fdat > ctx.datum2) return fail(2, "Felírás dátuma");
     if (p.fdat > p.bdat) return fail(2, "Beváltás dátuma");
-    if (p.fdat >= k20110101 && p.bdat > core::addDays(p.fdat, 90))
+    if (p.fdat >= kRedemption90DaysFrom && p.bdat > core::addDays(p.fdat, 90))
         return fail(2, "Bevált.dátum>90 nap");
-    if (p.fdat < k20110101 && p.bdat > core::addDays(p.fdat, 30))
+    if (p.fdat < kRedemption90DaysFrom && p.bdat > core::addDays(p.fdat, 30))
         return fail(2, "Bevált.dátum>30 nap");
     if (p.bdat > ctx.datum2) return fail(2, "Beváltás dátuma");
     if (p.bdat > p.kdat) return fail(2, "Kiadás dátuma");
@@ -151,15 +155,14 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
         }
         if (cikk.size() != 9) return fail(3, "TTT hiba" + pos);
         if (!core::isBlank(p.javitas) && core::isBlank(it.gyartszam) &&
-            !isWithdrawalCode(it.korr) && cikk != kCapCorrectionItem)
+            !isWithdrawalCode(it.korr) && !domain::isCapCorrectionItem(cikk))
             return fail(3, "Gyártási szám" + pos);
-        if (it.fmenny.isZero() && ctx.datum1 >= k20090701 && !it.menny.isZero())
+        if (it.fmenny.isZero() && ctx.datum1 >= kRules2009From && !it.menny.isZero())
             return fail(3, "Felírt mennyiség");
         const VatRule vat = vatRule(p, it, ctx.datum1);
         if (vat.checked && !vat.ok) {
             const std::string_view afa = core::trim(it.afa);
-            std::string shown(afa.size() < 3 ? 3 - afa.size() : 0, ' ');
-            return fail(3, std::string(vat.text) + shown + std::string(afa));
+            return fail(3, std::string(vat.text) + domain::code3(afa));
         }
         if (p.korr && core::isBlank(it.korr)) return fail(3, "Korr.típus" + pos);
     }

@@ -45,7 +45,7 @@ public:
             const store::Value v = t_.get(name);
             if (const auto* d = std::get_if<store::Date>(&v)) {
                 if (!d->empty() && !d->valid()) return {}; // unusable counts as empty
-                return core::Date(d->ymd);
+                return *d;
             }
         } catch (const store::StoreError&) {
             // A date holding garbage is empty to the checks, which then name it.

@@ -37,8 +37,6 @@ struct ItemMaster {
     bool cikkjavit = false;
 };
 
-inline constexpr std::string_view kFeeItem = "999999999";
-inline constexpr std::string_view kCapCorrectionItem = "310196026";
 bool isWithdrawalCode(std::string_view korr);
 
 // Reads the current record of `forg`, and of `forgtet` the lines with its `sorszam` (the table

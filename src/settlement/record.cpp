@@ -1,7 +1,7 @@
 #include "settlement/record.h"
 
 #include "core/store/store_error.h"
-#include "settlement/money.h"
+#include "settlement/number_text.h"
 
 #include <cctype>
 

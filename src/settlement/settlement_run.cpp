@@ -1,5 +1,6 @@
 #include "settlement/settlement_run.h"
 
+#include "core/domain/item.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "settlement/header_record.h"
@@ -73,8 +74,8 @@ public:
         if (!key.empty() && t_.seek(key)) {
             m.found = true;
             try {
-                m.egyedi = t_.fieldIndex("egyedi") >= 0 && t_.logical("egyedi");
-                m.cikkjavit = t_.fieldIndex("cikkjavit") >= 0 && t_.logical("cikkjavit");
+                m.egyedi = domain::logicalOrFalse(t_, "egyedi");
+                m.cikkjavit = domain::logicalOrFalse(t_, "cikkjavit");
             } catch (const store::StoreError&) {
                 // A damaged flag reads as not set.
             }
@@ -92,7 +93,7 @@ void appendError(store::Table& tbhiba, const Prescription& p, int code, const st
     tbhiba.appendBlank();
     tbhiba.replace("hiba", store::Value(store::Decimal(code, 0)));
     tbhiba.replace("sorszam", store::Value(p.sorszam));
-    tbhiba.replace("datum", store::Value(store::Date(p.datum.ymd)));
+    tbhiba.replace("datum", store::Value(p.datum));
     tbhiba.replace("forghely", store::Value(p.forghely));
     tbhiba.replace("orvos", store::Value(p.orvos));
     tbhiba.replace("jog", store::Value(store::Decimal(p.jog >= 0 && p.jog <= 9 ? p.jog : 0, 0)));
@@ -154,7 +155,7 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
 
     session.begin();
     try {
-        forg.seekNear(store::Value(store::Date(s.datum1.ymd)));
+        forg.seekNear(store::Value(s.datum1));
         for (; !forg.eof(); forg.skip()) {
             Prescription p = readPrescription(forg);
             if (p.datum.empty()) continue; // a damaged date belongs to no period

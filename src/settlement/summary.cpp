@@ -1,5 +1,7 @@
 #include "settlement/summary.h"
 
+#include "core/domain/legal_dates.h"
+
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 
@@ -8,8 +10,8 @@
 namespace wz::settlement {
 
 RuleSet ruleSetFor(core::Date datum1) {
-    if (datum1 >= core::Date(2012, 1, 1)) return RuleSet::From2012;
-    if (datum1 >= core::Date(2009, 7, 1)) return RuleSet::From2009;
+    if (datum1 >= domain::kRules2012From) return RuleSet::From2012;
+    if (datum1 >= domain::kRules2009From) return RuleSet::From2009;
     return RuleSet::Before2009;
 }
 
@@ -154,7 +156,7 @@ void Summary::setFee(Filler gross, int ratePercent) {
     fee.br = gross;
     fee.net = netPart(gross, ratePercent);
     fee.afa = fee.br - fee.net;
-    gvenyar = divRound(200 * (100 + ratePercent), 100);
+    gvenyar = domain::divideHalfAway(200 * (100 + ratePercent), 100);
 }
 
 void Summary::close() {

@@ -2,8 +2,8 @@
 // The period's summary: every item's fund support added to a bucket (sale, permit sale,
 // dressing, rental, repair, and the three correction kinds) and a VAT rate, as gross, net and
 // VAT part; the prescription fee; and the side totals the summary report prints.
+#include "core/domain/money.h"
 #include "core/rules/date.h"
-#include "settlement/money.h"
 
 #include <array>
 #include <string>
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace wz::settlement {
+
+using domain::Filler;
 
 // The rule set in force, chosen by the period's first day.
 enum class RuleSet { Before2009, From2009, From2012 };
@@ -62,7 +64,9 @@ public:
     bool vatExempt() const { return exempt_; }
 
 private:
-    Filler netPart(Filler gross, int rate) const { return exempt_ ? gross : netOf(gross, rate); }
+    Filler netPart(Filler gross, int rate) const {
+        return exempt_ ? gross : domain::Money::fromFiller(gross).netOfVat(rate).filler();
+    }
     bool exempt_;
     std::array<std::array<Totals, 9>, kBucketCount> t_{};
 };

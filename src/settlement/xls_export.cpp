@@ -4,6 +4,7 @@
 #include "core/rules/fs_routines.h"
 #include "core/rules/text.h"
 #include "settlement/biff5_writer.h"
+#include "settlement/number_text.h"
 #include "settlement/summary.h"
 
 namespace wz::settlement {
@@ -27,7 +28,7 @@ std::string amount12(Filler v) {
 
 Filler recordAmount(const std::string& text) {
     auto d = store::Decimal::parse(core::trim(text));
-    return d ? toFiller(*d) : 0;
+    return d ? domain::Money::fromDecimal(*d).filler() : 0;
 }
 
 std::string field(store::Table& t, const char* name) {
@@ -52,8 +53,10 @@ XlsRows xlsforgRows(store::Table& tbforg, store::Table& cikkek) {
         const std::string taj =
             claimant.rfind("348", 0) == 0 ? claimant.substr(14, 9) : claimant.substr(3, 20);
         const int rate = vatRate(tbforg.text("afa")).value_or(0);
-        const Filler support = netOf(recordAmount(tbforg.text("tbft")), rate);
-        const Filler share = netOf(recordAmount(tbforg.text("terit")), rate);
+        const Filler support =
+            domain::Money::fromFiller(recordAmount(tbforg.text("tbft"))).netOfVat(rate).filler();
+        const Filler share =
+            domain::Money::fromFiller(recordAmount(tbforg.text("terit"))).netOfVat(rate).filler();
         out.netSupport += support;
         out.netShare += share;
         out.rows.push_back({ttt, name, iso, std::string(core::trimRight(taj)),

@@ -1,16 +1,18 @@
 #pragma once
 // The spreadsheet export of a run's item records: net support and patient share per item,
 // the item's name and ISO code from the item master, a total row, as an Excel 5 workbook.
+#include "core/domain/money.h"
 #include "core/rules/date.h"
 #include "core/rules/messages.h"
 #include "core/store/table.h"
-#include "settlement/money.h"
 #include "settlement/progress.h"
 
 #include <string>
 #include <vector>
 
 namespace wz::settlement {
+
+using domain::Filler;
 
 // The column names of the sheet, in order.
 const std::vector<std::string>& xlsColumns();

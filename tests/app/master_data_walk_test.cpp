@@ -4,6 +4,7 @@
 // added, and the switch to the other organisation that ends the run.
 #include "app/shell_ui.h"
 
+#include "core/domain/item.h"
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
 #include "core/schema/demo_installation.h"
@@ -94,16 +95,10 @@ struct Installation {
         t.replace("far", store::Value(*store::Decimal::parse(far)));
         t.replace("tbar", store::Value(*store::Decimal::parse(tbar)));
     }
-    struct Item {
-        std::string kisz;
-        store::Decimal far, tbar;
-        store::Date ufd;
-    };
-    std::optional<Item> item(const std::string& code) {
+    std::optional<domain::Item> item(const std::string& code) {
         store::Session s;
         store::Table& t = s.open(org + "/cikkek.dbf", store::openOptions("", "cikk"));
-        if (!t.seek(code)) return std::nullopt;
-        return Item{t.trimmed("kisz"), t.number("far"), t.number("tbar"), t.date("ufd")};
+        return domain::lookupItem(t, code);
     }
     bool hasPlace(const std::string& code) {
         store::Session s;
@@ -135,7 +130,7 @@ TEST(MasterDataWalk, TakeOverEditRepricePlacesAndSwitch) {
     ui::ScriptedMessageBoxes boxes;
 
     std::vector<std::string> done;
-    std::optional<Installation::Item> takenOver;
+    std::optional<domain::Item> takenOver;
     whenModal<ui::Menu>([&](ui::Menu* menu) {
         menu->finishOpening();
 
@@ -217,8 +212,8 @@ TEST(MasterDataWalk, TakeOverEditRepricePlacesAndSwitch) {
     const auto after = in.item(code);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->kisz, "3 pár");
-    EXPECT_EQ(after->far.toString(), "23456.00");
-    EXPECT_EQ(after->tbar.toString(), "21000.00");
+    EXPECT_EQ(after->far.toDecimal().toString(), "23456.00");
+    EXPECT_EQ(after->tbar.toDecimal().toString(), "21000.00");
     EXPECT_TRUE(after->ufd == today);
     EXPECT_TRUE(in.hasPlace("2001"));
     std::vector<std::string> texts;

@@ -1,21 +1,32 @@
 #include "eprescription/line_computation.h"
 
+#include "core/domain/item_codes.h"
+
 #include <gtest/gtest.h>
 
 namespace wz::eprescription {
 namespace {
 
+using domain::Money;
+
+Money f(int64_t filler) {
+    return Money::fromFiller(filler);
+}
+
 // far 10 000, tbar 9 000, tbft 8 000, r100ft 8 500, r90ft 7 000 (fillér below).
-MasterItem item(bool allowed) {
-    MasterItem m;
-    m.found = true;
-    m.far = 1000000;
-    m.tbar = 900000;
-    m.tbft = 800000;
-    m.r100ft = 850000;
-    m.r90ft = 700000;
+domain::Item item(bool allowed) {
+    domain::Item m;
+    m.far = f(1000000);
+    m.tbar = f(900000);
+    m.tbft = f(800000);
+    m.r100ft = f(850000);
+    m.r90ft = f(700000);
     m.rhon = m.rkgy = m.ruba = m.r100 = m.r90 = allowed;
     return m;
+}
+
+store::Decimal pieces(int64_t hundredths) {
+    return store::Decimal(hundredths, 2);
 }
 
 TEST(LineComputation, LegalTitles) {
@@ -47,38 +58,41 @@ TEST(LineComputation, LegalTitles) {
         {"9 war invalid", 9, false, late, 1000000, 200000, 800000},
     };
     for (const Case& c : cases) {
-        const LineValues v = computeLine(item(c.allowed), c.jog, c.bdat, "123456789", 200);
-        EXPECT_EQ(v.tbft, c.tbft) << c.what;
-        EXPECT_EQ(v.kvaft, c.kvaft) << c.what;
-        EXPECT_EQ(v.etbft, c.etbft) << c.what;
-        EXPECT_EQ(v.far, 1000000) << c.what;
-        EXPECT_EQ(v.etbar, 900000) << c.what;
-        EXPECT_EQ(v.ertek, 2000000) << c.what;
-        EXPECT_EQ(v.tbtam, 2 * c.tbft) << c.what;
+        const domain::Item m = item(c.allowed);
+        const LoadedLine l = computeLine(&m, c.jog, c.bdat, "123456789", pieces(200));
+        const domain::LineValues& v = l.values;
+        EXPECT_EQ(v.tbft, f(c.tbft)) << c.what;
+        EXPECT_EQ(v.kvaft, f(c.kvaft)) << c.what;
+        EXPECT_EQ(v.etbft, f(c.etbft)) << c.what;
+        EXPECT_EQ(v.far, f(1000000)) << c.what;
+        EXPECT_EQ(l.etbar, f(900000)) << c.what;
+        EXPECT_EQ(v.ertek, f(2000000)) << c.what;
+        EXPECT_EQ(v.tbtam, f(2 * c.tbft)) << c.what;
         EXPECT_EQ(v.terit, v.ertek - v.tbtam) << c.what;
     }
 }
 
 TEST(LineComputation, CapCorrectionItemKeepsItsSupportUnderTitlesFiveAndSix) {
+    const domain::Item m = item(false);
     for (int jog : {5, 6}) {
-        const LineValues v = computeLine(item(false), jog, {}, kCapCorrectionItem, 100);
-        EXPECT_EQ(v.tbft, 800000) << jog;
+        const LoadedLine l = computeLine(&m, jog, {}, domain::kCapCorrectionItem, pieces(100));
+        EXPECT_EQ(l.values.tbft, f(800000)) << jog;
     }
 }
 
 TEST(LineComputation, MissingItemAndRounding) {
-    const LineValues none = computeLine(MasterItem{}, 9, {}, "999000111", 300);
-    EXPECT_EQ(none.ertek, 0);
-    EXPECT_EQ(none.tbtam, 0);
-    EXPECT_EQ(none.terit, 0);
+    const LoadedLine none = computeLine(nullptr, 9, {}, "999000111", pieces(300));
+    EXPECT_EQ(none.values.ertek, Money());
+    EXPECT_EQ(none.values.tbtam, Money());
+    EXPECT_EQ(none.values.terit, Money());
 
-    MasterItem m;
-    m.far = 333; // 3,33
-    m.tbft = 111;
-    const LineValues v = computeLine(m, 1, {}, "1", 150); // 1,5 pieces
-    EXPECT_EQ(v.ertek, 500);                              // 4,995 -> 5,00
-    EXPECT_EQ(v.tbtam, 167);                              // 1,665 -> 1,67
-    EXPECT_EQ(v.terit, 333);
+    domain::Item m;
+    m.far = f(333); // 3,33
+    m.tbft = f(111);
+    const LoadedLine l = computeLine(&m, 1, {}, "1", pieces(150)); // 1,5 pieces
+    EXPECT_EQ(l.values.ertek, f(500));                             // 4,995 -> 5,00
+    EXPECT_EQ(l.values.tbtam, f(167));                             // 1,665 -> 1,67
+    EXPECT_EQ(l.values.terit, f(333));
 }
 
 } // namespace

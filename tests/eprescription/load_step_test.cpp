@@ -1,5 +1,6 @@
 #include "eprescription/load_step.h"
 
+#include "core/domain/money.h"
 #include "eprescription/read_step.h"
 #include "import_fixture.h"
 
@@ -209,6 +210,26 @@ TEST_F(LoadStep, LinesAndTotals) {
               }));
     EXPECT_EQ(rowsOf("forg", {"sertek", "stbtam", "sterit"}),
               (std::vector<std::string>{"26500.00|20900.00|5600.00"}));
+}
+
+TEST_F(LoadStep, AnItemPriceBeyondWholeFillerStopsTheLoadWithNothingWritten) {
+    // A received item master whose price field is wider than any amount of ours.
+    std::vector<store::FieldSpec> fields = core::fieldSpecs(core::tableDefn("cikkek"));
+    for (store::FieldSpec& f : fields)
+        if (f.name == "far") f = {"far", 'N', 20, 0};
+    const std::string cikkek = core::tablePath(paths.orgDir, "cikkek");
+    std::filesystem::remove(std::filesystem::path(cikkek).replace_extension(".cdx"));
+    store::Session::createTable(cikkek, fields);
+    {
+        store::Table& t = session.open(cikkek, store::openOptions("fx_wide"));
+        t.appendBlank();
+        t.replace("cikk", store::Value(std::string("123456789")));
+        t.replace("far", store::Value(store::Decimal(100000000000000000LL, 0))); // 10^17 Ft
+        session.close("fx_wide");
+    }
+    EXPECT_THROW(load({goodRow(eid(1))}), domain::AmountOutOfRange);
+    EXPECT_TRUE(rowsOf("forg", {"sorszam"}).empty());
+    EXPECT_TRUE(rowsOf("forgtet", {"sorszam"}).empty());
 }
 
 TEST_F(LoadStep, LegalTitleComputesTheLines) {

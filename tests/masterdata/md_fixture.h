@@ -4,6 +4,7 @@
 #include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
+#include "masterdata/own_item.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -46,18 +47,6 @@ struct Source {
     std::string isokod = "";
 };
 
-struct Item {
-    std::string cikk;
-    std::string cikknev = "SAJAT";
-    const char* far = "500";
-    const char* tbar = "400";
-    const char* tbft = "300";
-    std::string tbsz = " 80";
-    std::string afa = "  5";
-    bool r100 = false;
-    std::string isokod = "";
-};
-
 class MasterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -94,19 +83,11 @@ protected:
         t.replace("egyedi", Value(s.egyedi));
     }
 
-    void addItem(const Item& i) {
+    void addItem(const domain::Item& i) {
         store::Session w;
         auto& t = w.open(org + "/cikkek.dbf");
         t.appendBlank();
-        t.replace("cikk", Value(i.cikk));
-        t.replace("cikknev", Value(i.cikknev));
-        t.replace("far", Value(m(i.far)));
-        t.replace("tbar", Value(m(i.tbar)));
-        t.replace("tbft", Value(m(i.tbft)));
-        t.replace("tbsz", Value(i.tbsz));
-        t.replace("afa", Value(i.afa));
-        t.replace("r100", Value(i.r100));
-        t.replace("isokod", Value(i.isokod));
+        domain::writeItem(t, ownItem(i));
     }
 
     wz::test::TempDir dir;

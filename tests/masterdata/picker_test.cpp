@@ -1,4 +1,5 @@
-#include "masterdata/amounts.h"
+#include "core/domain/item.h"
+#include "core/domain/money.h"
 #include "masterdata/fund_browser.h"
 #include "masterdata/picker.h"
 #include "masterdata/report_rows.h"
@@ -23,7 +24,8 @@ TEST(NetAmount, GrossTimesHundredOverHundredPlusRate) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.gross) + " " + c.afa);
-        EXPECT_EQ(netAmount(m(c.gross), c.afa).toString(), c.net);
+        const auto net = domain::Money::fromDecimal(m(c.gross)).netOfVat(domain::vatRate(c.afa));
+        EXPECT_EQ(net.toDecimal().toString(), c.net);
     }
 }
 
@@ -35,8 +37,8 @@ protected:
         addItem({.cikk = "100000005", .cikknev = "ALFA ZETA"});
         addItem({.cikk = "100000009",
                  .cikknev = "GAMMA",
-                 .far = "12700",
-                 .tbft = "2540",
+                 .far = ft("12700"),
+                 .tbft = ft("2540"),
                  .afa = " 27"});
         addItem({.cikk = "100000003", .cikknev = "ÁRAM KÉSZÜLÉK"});
         items = &session.open(org + "/cikkek.dbf", store::openOptions("cikkek", "cikk"));
@@ -253,6 +255,29 @@ TEST_F(PickerTest, ReportListsTheItemsInTheCurrentOrder) {
     EXPECT_EQ(rows[3].cikk, "100000009");
     EXPECT_EQ(rows[3].terit, m("10160"));
     EXPECT_EQ(items->trimmed("cikknev"), "GAMMA");
+}
+
+TEST_F(PickerTest, AnAmountBeyondWholeFillerIsRefusedNotShownAsZero) {
+    // A foreign item master whose price field is wider than any amount of ours.
+    const std::string path = org + "/wide.dbf";
+    store::Session::createTable(path, {{"cikk", 'C', 9},
+                                       {"cikknev", 'C', 40},
+                                       {"far", 'N', 20, 0},
+                                       {"tbft", 'N', 12, 2},
+                                       {"afa", 'C', 3},
+                                       {"tbsz", 'C', 3},
+                                       {"kisz", 'C', 20},
+                                       {"isokod", 'C', 13},
+                                       {"ufd", 'D', 8}});
+    store::Session w;
+    store::Table& t = w.open(path);
+    t.appendBlank();
+    t.replace("cikk", Value(std::string("100000001")));
+    t.replace("far", Value(Decimal(100000000000000000LL, 0))); // 10^17 Ft
+    EXPECT_THROW(detailOf(t), domain::AmountOutOfRange);
+    EXPECT_THROW(reportRows(t), domain::AmountOutOfRange);
+    t.replace("far", Value(Decimal(1270, 0)));
+    EXPECT_EQ(detailOf(t).amounts.far, m("1270"));
 }
 
 } // namespace

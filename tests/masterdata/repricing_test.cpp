@@ -271,8 +271,8 @@ TEST_F(RepricingTest, ItemMasterWithoutR100ftGetsItFromTbar) {
     auto specs = core::fieldSpecs(core::tableDefn("cikkek"));
     std::erase_if(specs, [](const auto& f) { return f.name == "r100ft"; });
     store::Session::createTable(org + "/cikkek.dbf", specs);
-    addItem({.cikk = "900000001", .tbar = "400", .r100 = true});
-    addItem({.cikk = "900000002", .tbar = "400", .r100 = false});
+    addItem({.cikk = "900000001", .tbar = ft("400"), .r100 = true});
+    addItem({.cikk = "900000002", .tbar = ft("400"), .r100 = false});
     addSource({.cikk = "100000001"});
     ASSERT_EQ(run(), RepricingResult::Done);
     withItem("900000001", [](auto& t) { EXPECT_EQ(t.number("r100ft"), m("400")); });

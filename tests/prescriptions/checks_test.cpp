@@ -103,9 +103,9 @@ protected:
         setHeader("pecset", std::string("1234500"));
         setHeader("taj", std::string("123456788"));
         setHeader("bno", std::string("M1700"));
-        Item it;
+        domain::Item it = rxItem();
         it.cikk = "300000001";
-        it.tbft = "1000";
+        it.tbft = ft("1000");
         addItem(it);
         addLine(it.cikk, "1");
     }
@@ -261,7 +261,7 @@ TEST_F(Checks, DiagnosisMasterValidity) {
 
 TEST_F(Checks, LineProblemsCarryTheLineNumber) {
     makeValid();
-    Item custom;
+    domain::Item custom = rxItem();
     custom.cikk = "300000002";
     custom.egyedi = true;
     addItem(custom);
@@ -331,9 +331,9 @@ class Serial : public Checks, public ::testing::WithParamInterface<SerialCase> {
 
 TEST_P(Serial, Requirement) {
     const auto& c = GetParam();
-    Item it;
+    domain::Item it = rxItem();
     it.cikk = c.cikk;
-    it.tbft = c.tbft;
+    it.tbft = ft(c.tbft);
     it.isokod = c.isokod;
     it.egyedi = c.egyedi;
     addItem(it);

@@ -200,7 +200,7 @@ TEST_F(ExtraHeader, WritesTheDecodedFields) {
 }
 
 TEST_F(ExtraHeader, PrescribedItemCaption) {
-    Item own;
+    domain::Item own = rxItem();
     own.cikk = "310000001";
     addItem(own);
     micikkek->appendBlank();

@@ -1,10 +1,11 @@
 #pragma once
 // A tiny organisation for the prescription rules: forg, forgtet, cikkek and the fund's micikkek
 // created from the schema in a temporary folder, one prescription header open in a transaction.
+#include "core/domain/item.h"
+#include "core/domain/item_codes.h"
 #include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
-#include "prescriptions/money.h"
 #include "prescriptions/prescription_edit.h"
 #include "support/temp_dir.h"
 
@@ -26,21 +27,21 @@ using store::Decimal;
 using store::Value;
 
 inline Decimal m(const char* text) {
-    return dec(text);
+    return *Decimal::parse(text);
 }
 
-struct Item {
-    std::string cikk;
-    const char* far = "0";
-    const char* tbar = "0";
-    const char* tbft = "0";
-    std::string tbsz = " 90";
-    std::string afa = " 27";
-    bool rhon = false, rkgy = false, ruba = false, r100 = false, r90 = false, egyedi = false;
-    const char* r100ft = "0";
-    const char* r90ft = "0";
-    std::string isokod;
-};
+inline domain::Money ft(const char* text) {
+    return domain::Money::fromDecimal(m(text));
+}
+
+// An item of the fixture's item master: the domain's record with the support type and VAT these
+// tests take where they give none.
+inline domain::Item rxItem() {
+    domain::Item it;
+    it.tbsz = " 90";
+    it.afa = " 27";
+    return it;
+}
 
 class RxFixture : public ::testing::Test {
 protected:
@@ -64,27 +65,13 @@ protected:
         forg->replace("jog", Decimal(1, 0));
     }
 
-    static void addItemTo(store::Table& t, const Item& it) {
+    static void addItemTo(store::Table& t, domain::Item it) {
+        if (it.cikknev.empty()) it.cikknev = "Termék " + it.cikk;
+        if (it.kisz.empty()) it.kisz = "1 db";
         t.appendBlank();
-        t.replace("cikk", it.cikk);
-        t.replace("cikknev", "Termék " + it.cikk);
-        t.replace("kisz", std::string("1 db"));
-        t.replace("far", m(it.far));
-        t.replace("tbar", m(it.tbar));
-        t.replace("tbft", m(it.tbft));
-        t.replace("tbsz", it.tbsz);
-        t.replace("afa", it.afa);
-        t.replace("rhon", it.rhon);
-        t.replace("rkgy", it.rkgy);
-        t.replace("ruba", it.ruba);
-        t.replace("r100", it.r100);
-        t.replace("r90", it.r90);
-        t.replace("egyedi", it.egyedi);
-        t.replace("r100ft", m(it.r100ft));
-        t.replace("r90ft", m(it.r90ft));
-        t.replace("isokod", it.isokod);
+        domain::writeItem(t, it);
     }
-    void addItem(const Item& it) { addItemTo(*cikkek, it); }
+    void addItem(const domain::Item& it) { addItemTo(*cikkek, it); }
 
     // A line of the prescription as the entry form fills it when the item is picked.
     void addLine(const std::string& cikk, const char* menny, const std::string& tip = "A") {
@@ -107,7 +94,7 @@ protected:
         forgtet->replace("far", m(ertek));
         forgtet->replace("ertek", m(ertek));
         forgtet->replace("tbtam", m(tbtam));
-        forgtet->replace("terit", sub(m(ertek), m(tbtam)));
+        forgtet->replace("terit", m(ertek) - m(tbtam));
     }
 
     void setHeader(const char* field, const Value& v) { forg->replace(field, v); }

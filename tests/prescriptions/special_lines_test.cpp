@@ -22,8 +22,8 @@ protected:
         micikkek->replace("afa", Decimal(afa, 0));
     }
     void addBothFundItems() {
-        addFundItem(kFeeItem, "300", 0, 27);
-        addFundItem(kCapItem, "0", 98, 5);
+        addFundItem(domain::kPrescriptionFeeItem, "300", 0, 27);
+        addFundItem(domain::kCapCorrectionItem, "0", 98, 5);
     }
     // Lines of 98 % support whose patient shares add up to the given amounts.
     void addCopayLines(std::initializer_list<const char*> shares) {
@@ -73,13 +73,14 @@ TEST_P(FeeLine, AddedOnlyInItsPeriod) {
     if (c.permit) setHeader("egyengszam", std::string("E1"));
     addComputedLine("300000001", " 90", "1000", "900");
     if (c.korr) forgtet->replace("korr", std::string("K5"));
-    if (c.storedFee) addComputedLine(std::string(kFeeItem), "  0", "300", "0");
+    if (c.storedFee) addComputedLine(std::string(domain::kPrescriptionFeeItem), "  0", "300", "0");
 
     ASSERT_TRUE(specialLinesAtSave(*edit));
     EXPECT_TRUE(messages.shown.empty());
     const auto items = lineItems();
     if (c.expectFee)
-        EXPECT_EQ(items, (std::vector<std::string>{"300000001", std::string(kFeeItem)}));
+        EXPECT_EQ(items, (std::vector<std::string>{"300000001",
+                                                   std::string(domain::kPrescriptionFeeItem)}));
     else
         EXPECT_EQ(items, (std::vector<std::string>{"300000001"}));
     EXPECT_EQ(head("sertek"), m(c.expectFee ? "1300" : "1000"));
@@ -94,7 +95,7 @@ TEST_F(SpecialLines, FeeLineValuesComeFromTheFundList) {
     setDate("kdat", 2008, 5, 1);
     addComputedLine("300000001", " 90", "1000", "900");
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    ASSERT_TRUE(goToItem(kFeeItem));
+    ASSERT_TRUE(goToItem(domain::kPrescriptionFeeItem));
     EXPECT_EQ(forgtet->text("sorszam"), "     1");
     EXPECT_EQ(forgtet->trimmed("cikknev"), "Alap 999999999");
     EXPECT_EQ(forgtet->trimmed("kisz"), "1 db");
@@ -116,7 +117,7 @@ TEST_F(SpecialLines, CapLineTakesTheCopayAboveFiveThousand) {
     addCopayLines({"4900", "2400"});
     addComputedLine("300000009", " 90", "1000", "900");
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    ASSERT_TRUE(goToItem(kCapItem));
+    ASSERT_TRUE(goToItem(domain::kCapCorrectionItem));
     EXPECT_EQ(forgtet->trimmed("cikknev"), "Alap 310196026");
     EXPECT_EQ(line("menny"), m("1"));
     EXPECT_EQ(line("far"), m("0"));
@@ -163,7 +164,7 @@ TEST_P(CapLine, Conditions) {
     if (c.permit) setHeader("egyengszam", std::string("E1"));
     addCopayLines(c.shares);
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    EXPECT_EQ(goToItem(kCapItem), c.expectCap);
+    EXPECT_EQ(goToItem(domain::kCapCorrectionItem), c.expectCap);
 }
 
 INSTANTIATE_TEST_SUITE_P(Save, CapLine, ::testing::ValuesIn(kCapCases),
@@ -174,7 +175,7 @@ TEST_F(SpecialLines, CapLineRemovedAndRecreatedWithTheNewAmount) {
     setDate("kdat", 2012, 3, 1);
     addCopayLines({"4900", "2400"});
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    ASSERT_TRUE(goToItem(kCapItem));
+    ASSERT_TRUE(goToItem(domain::kCapCorrectionItem));
     EXPECT_EQ(line("tbft"), m("2300"));
 
     // The second 98 % line goes: 4900 is within the cap, so the cap line goes too.
@@ -188,9 +189,9 @@ TEST_F(SpecialLines, CapLineRemovedAndRecreatedWithTheNewAmount) {
     addComputedLine("300000003", " 98", "600.50", "0");
     summaft(*edit);
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    EXPECT_EQ(lineItems(),
-              (std::vector<std::string>{"300000001", "300000003", std::string(kCapItem)}));
-    ASSERT_TRUE(goToItem(kCapItem));
+    EXPECT_EQ(lineItems(), (std::vector<std::string>{"300000001", "300000003",
+                                                     std::string(domain::kCapCorrectionItem)}));
+    ASSERT_TRUE(goToItem(domain::kCapCorrectionItem));
     EXPECT_EQ(line("tbft"), m("500.50"));
     EXPECT_EQ(head("sterit"), m("5000"));
 }
@@ -205,14 +206,14 @@ TEST_F(SpecialLines, CorrectionCapLineTakesTheFirstLineCorrectionCode) {
     goToItem("300000003");
     forgtet->replace("korr", std::string("K5"));
     ASSERT_TRUE(specialLinesAtSave(*edit));
-    ASSERT_TRUE(goToItem(kCapItem));
+    ASSERT_TRUE(goToItem(domain::kCapCorrectionItem));
     EXPECT_EQ(forgtet->trimmed("korr"), "K6");
     EXPECT_EQ(line("tbft"), m("2400"));
 }
 
 TEST_F(SpecialLines, MissingFundItemsAreErrorsThatUndoTheEdit) {
     // A prescription saved earlier with its cap line, committed.
-    addFundItem(kCapItem, "0", 98, 5);
+    addFundItem(domain::kCapCorrectionItem, "0", 98, 5);
     setDate("kdat", 2012, 3, 1);
     addCopayLines({"7300"});
     ASSERT_TRUE(specialLinesAtSave(*edit));
@@ -227,12 +228,13 @@ TEST_F(SpecialLines, MissingFundItemsAreErrorsThatUndoTheEdit) {
     EXPECT_EQ(messages.shown[0],
               (ShownMessage{"error", "Hiányzik az OEP törzsből a VÉNYDIJ!", "Hiba"}));
     session.rollback();
-    EXPECT_EQ(lineItems(), (std::vector<std::string>{"300000001", std::string(kCapItem)}));
+    EXPECT_EQ(lineItems(),
+              (std::vector<std::string>{"300000001", std::string(domain::kCapCorrectionItem)}));
     EXPECT_EQ(head("sterit"), m("5000"));
 
     // The cap item missing.
     session.begin();
-    ASSERT_TRUE(goToItem(kCapItem));
+    ASSERT_TRUE(goToItem(domain::kCapCorrectionItem));
     micikkek->goTop();
     micikkek->deleteRecord();
     EXPECT_FALSE(specialLinesAtSave(*edit));
@@ -244,7 +246,8 @@ TEST_F(SpecialLines, MissingFundItemsAreErrorsThatUndoTheEdit) {
                             "TTT = 310196026",
                             "Hiba"}));
     session.rollback();
-    EXPECT_EQ(lineItems(), (std::vector<std::string>{"300000001", std::string(kCapItem)}));
+    EXPECT_EQ(lineItems(),
+              (std::vector<std::string>{"300000001", std::string(domain::kCapCorrectionItem)}));
 }
 
 } // namespace

@@ -11,14 +11,14 @@ using core::test_support::ShownMessage;
 class Subsidy : public RxFixture {};
 
 // An item with every title allowed unless a case takes one away.
-Item standardItem() {
-    Item it;
+domain::Item standardItem() {
+    domain::Item it = rxItem();
     it.cikk = "300000001";
-    it.far = "10000";
-    it.tbar = "9000";
-    it.tbft = "8000";
-    it.r100ft = "9500";
-    it.r90ft = "8500";
+    it.far = ft("10000");
+    it.tbar = ft("9000");
+    it.tbft = ft("8000");
+    it.r100ft = ft("9500");
+    it.r90ft = ft("8500");
     it.rhon = it.rkgy = it.ruba = it.r100 = it.r90 = true;
     return it;
 }
@@ -26,7 +26,7 @@ Item standardItem() {
 struct TitleCase {
     const char* name;
     int jog;
-    void (*adjust)(Item&);
+    void (*adjust)(domain::Item&);
     store::Date bdat;
     bool hr100;
     int kolcsho;
@@ -37,7 +37,7 @@ struct TitleCase {
     const char* terit; // quantity 2
 };
 
-void keep(Item&) {}
+void keep(domain::Item&) {}
 
 const TitleCase kTitleCases[] = {
     {"t1_plain", 1, keep, {}, false, 0, nullptr, "8000", "0", "8000", "4000"},
@@ -45,7 +45,7 @@ const TitleCase kTitleCases[] = {
     {"t2_allowed", 2, keep, {}, false, 0, nullptr, "10000", "2000", "8000", "0"},
     {"t2_not_allowed",
      2,
-     [](Item& i) { i.rhon = false; },
+     [](domain::Item& i) { i.rhon = false; },
      {},
      false,
      0,
@@ -59,11 +59,11 @@ const TitleCase kTitleCases[] = {
     {"t3_from_july_2006", 3, keep, store::Date(2006, 7, 1), false, 0, nullptr, "9000", "1000",
      "8000", "2000"},
     {"t3_empty_bdat_is_early", 3, keep, {}, false, 0, nullptr, "10000", "2000", "8000", "0"},
-    {"t3_not_allowed", 3, [](Item& i) { i.rkgy = false; }, store::Date(2024, 1, 1), false, 0,
-     nullptr, "0", "0", "8000", "20000"},
+    {"t3_not_allowed", 3, [](domain::Item& i) { i.rkgy = false; }, store::Date(2024, 1, 1), false,
+     0, nullptr, "0", "0", "8000", "20000"},
     {"t4_far_below_tbar",
      4,
-     [](Item& i) { i.far = "8500"; },
+     [](domain::Item& i) { i.far = ft("8500"); },
      {},
      false,
      0,
@@ -75,7 +75,7 @@ const TitleCase kTitleCases[] = {
     {"t4_tbar_below_far", 4, keep, {}, false, 0, nullptr, "9000", "0", "8000", "2000"},
     {"t4_not_allowed",
      4,
-     [](Item& i) { i.ruba = false; },
+     [](domain::Item& i) { i.ruba = false; },
      {},
      false,
      0,
@@ -88,7 +88,7 @@ const TitleCase kTitleCases[] = {
     {"t5_rental_keeps_base", 5, keep, {}, false, 6, nullptr, "8000", "0", "8000", "4000"},
     {"t5_not_allowed",
      5,
-     [](Item& i) { i.r100 = false; },
+     [](domain::Item& i) { i.r100 = false; },
      {},
      false,
      0,
@@ -101,7 +101,7 @@ const TitleCase kTitleCases[] = {
     {"t6_rental_keeps_base", 6, keep, {}, false, 3, nullptr, "8000", "0", "8000", "4000"},
     {"t6_not_allowed",
      6,
-     [](Item& i) { i.r90 = false; },
+     [](domain::Item& i) { i.r90 = false; },
      {},
      false,
      0,
@@ -114,7 +114,7 @@ const TitleCase kTitleCases[] = {
     {"t7_rental", 7, keep, {}, false, 2, nullptr, "9000", "1000", "8500", "2000"},
     {"t7_needs_both_flags",
      7,
-     [](Item& i) { i.r90 = false; },
+     [](domain::Item& i) { i.r90 = false; },
      {},
      false,
      0,
@@ -126,7 +126,7 @@ const TitleCase kTitleCases[] = {
     {"t8_allowed", 8, keep, {}, false, 0, nullptr, "9000", "-500", "9500", "2000"},
     {"t8_needs_both_flags",
      8,
-     [](Item& i) { i.rkgy = false; },
+     [](domain::Item& i) { i.rkgy = false; },
      {},
      false,
      0,
@@ -143,7 +143,7 @@ class TitleRows : public Subsidy, public ::testing::WithParamInterface<TitleCase
 
 TEST_P(TitleRows, LineValues) {
     const TitleCase& c = GetParam();
-    Item it = standardItem();
+    domain::Item it = standardItem();
     c.adjust(it);
     addItem(it);
     setHeader("jog", Decimal(c.jog, 0));
@@ -159,13 +159,13 @@ TEST_P(TitleRows, LineValues) {
 
     tbszamol(*edit);
 
-    EXPECT_EQ(line("far"), m(it.far));
-    EXPECT_EQ(line("tbar"), m(it.tbar));
+    EXPECT_EQ(line("far"), it.far.toDecimal());
+    EXPECT_EQ(line("tbar"), it.tbar.toDecimal());
     EXPECT_EQ(line("tbft"), m(c.tbft));
     EXPECT_EQ(line("kvaft"), m(c.kvaft));
     EXPECT_EQ(line("etbft"), m(c.etbft));
-    EXPECT_EQ(line("ertek"), mul(m("2"), m(it.far)));
-    EXPECT_EQ(line("tbtam"), mul(m("2"), m(c.tbft)));
+    EXPECT_EQ(line("ertek"), m("2") * it.far.toDecimal());
+    EXPECT_EQ(line("tbtam"), m("2") * m(c.tbft));
     EXPECT_EQ(line("terit"), m(c.terit));
     EXPECT_TRUE(messages.shown.empty());
 }
@@ -186,10 +186,10 @@ TEST_F(Subsidy, MissingItemWarnsAndComputesFromZero) {
 }
 
 TEST_F(Subsidy, AmountsAreExactAndRoundedHalfAwayFromZero) {
-    Item it;
+    domain::Item it = rxItem();
     it.cikk = "300000002";
-    it.far = "0.35";
-    it.tbft = "0.10";
+    it.far = ft("0.35");
+    it.tbft = ft("0.10");
     addItem(it);
     addLine(it.cikk, "0.5");
     tbszamol(*edit);
@@ -204,12 +204,12 @@ TEST_F(Subsidy, AmountsAreExactAndRoundedHalfAwayFromZero) {
 }
 
 TEST_F(Subsidy, TotalsAddTenthsWithoutDrift) {
-    Item a;
+    domain::Item a = rxItem();
     a.cikk = "300000003";
-    a.far = "0.10";
-    Item b;
+    a.far = ft("0.10");
+    domain::Item b = rxItem();
     b.cikk = "300000004";
-    b.far = "0.20";
+    b.far = ft("0.20");
     addItem(a);
     addItem(b);
     addLine(a.cikk, "1");
@@ -245,9 +245,9 @@ class RepairMaterial : public Subsidy, public ::testing::WithParamInterface<Repa
 
 TEST_P(RepairMaterial, SupportAndCap) {
     const RepairCase& c = GetParam();
-    Item it;
+    domain::Item it = rxItem();
     it.cikk = "300000010";
-    it.far = "99999"; // the master price must not be used on the material line
+    it.far = ft("99999"); // the master price must not be used on the material line
     addItem(it);
     setHeader("javitas", std::string("J"));
     addLine(it.cikk, c.menny);
@@ -260,8 +260,8 @@ TEST_P(RepairMaterial, SupportAndCap) {
     EXPECT_EQ(line("far"), m(c.price));
     EXPECT_EQ(line("tbft"), m(c.tbft));
     EXPECT_EQ(line("kvaft"), m("0"));
-    EXPECT_EQ(line("ertek"), mul(m(c.menny), m(c.price)));
-    EXPECT_EQ(line("tbtam"), mul(m(c.menny), m(c.tbft)));
+    EXPECT_EQ(line("ertek"), m(c.menny) * m(c.price));
+    EXPECT_EQ(line("tbtam"), m(c.menny) * m(c.tbft));
     EXPECT_EQ(edit->working().repairBaseSupport, m(c.base));
     EXPECT_EQ(edit->working().repairRefPrice, m("14000"));
 }
@@ -270,10 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Repair, RepairMaterial, ::testing::ValuesIn(kRepairCase
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Subsidy, RepairLabourLineTakesMasterPriceWithoutCap) {
-    Item fee;
+    domain::Item fee = rxItem();
     fee.cikk = "300000011";
-    fee.far = "4000";
-    fee.tbar = "4000";
+    fee.far = ft("4000");
+    fee.tbar = ft("4000");
     addItem(fee);
     setHeader("javitas", std::string("K"));
     edit->working().repairBaseSupport = m("100"); // the cap is for the material line only
@@ -290,7 +290,7 @@ TEST_F(Subsidy, CapCorrectionLineKeepsItsValues) {
     for (int jog : {1, 5, 6}) {
         setHeader("jog", Decimal(jog, 0));
         edit->appendLine();
-        forgtet->replace("cikk", std::string(kCapItem));
+        forgtet->replace("cikk", std::string(domain::kCapCorrectionItem));
         forgtet->replace("menny", m("1"));
         forgtet->replace("tbft", m("2300"));
         forgtet->replace("etbft", m("2300"));
@@ -307,9 +307,9 @@ TEST_F(Subsidy, ArchivedItemMasterPricesTheLine) {
     const std::string archived = dir.file("CIKK_2024_05.dbf");
     core::createTable(core::tableDefn("cikkek"), archived);
     auto& old = session.open(archived, store::openOptions("cik_arch", "cikk"));
-    Item it = standardItem();
-    it.far = "9000";
-    it.tbft = "7000";
+    domain::Item it = standardItem();
+    it.far = ft("9000");
+    it.tbft = ft("7000");
     addItemTo(old, it);
     edit->setItems(old);
     addLine(it.cikk, "1");
@@ -404,10 +404,10 @@ INSTANTIATE_TEST_SUITE_P(Summaft, SingleLine, ::testing::ValuesIn(kSingleLineCas
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Subsidy, SummaftHarmonisesTheRepairLabourLine) {
-    Item fee;
+    domain::Item fee = rxItem();
     fee.cikk = "300000011";
-    fee.far = "4000";
-    fee.tbar = "4000";
+    fee.far = ft("4000");
+    fee.tbar = ft("4000");
     addItem(fee);
     setHeader("javitas", std::string("J"));
     addComputedLine("300000010", " 50", "20000", "10000");
@@ -432,8 +432,8 @@ TEST_F(Subsidy, SummaftHarmonisesTheRepairLabourLine) {
 }
 
 TEST_F(Subsidy, RecomputeAllAfterTheTitleChanges) {
-    Item a = standardItem();
-    Item b = standardItem();
+    domain::Item a = standardItem();
+    domain::Item b = standardItem();
     b.cikk = "300000002";
     b.rkgy = false;
     addItem(a);
@@ -462,27 +462,28 @@ TEST_F(Subsidy, MaxClaimableSupportOfARepairMaterialLine) {
 
 struct EligibilityCase {
     int jog;
-    void (*take)(Item&);
+    void (*take)(domain::Item&);
     const char* message;
 };
 
 const EligibilityCase kEligibilityCases[] = {
-    {2, [](Item& i) { i.rhon = false; }, "A cikk nem adható honvédelem jogcímre!"},
-    {3, [](Item& i) { i.rkgy = false; }, "A cikk nem adható közgyógy jogcímre!"},
-    {4, [](Item& i) { i.ruba = false; }, "A cikk nem adható üzemi baleset jogcímre!"},
-    {5, [](Item& i) { i.r100 = false; }, "A cikk nem adható EÜ kiemelt jogcímre!"},
-    {6, [](Item& i) { i.r90 = false; }, "A cikk nem adható EÜ emelt jogcímre!"},
-    {7, [](Item& i) { i.rkgy = false; }, "A cikk nem adható Közgyógy + EÜ emelt jogcímre!"},
-    {7, [](Item& i) { i.r90 = false; }, "A cikk nem adható Közgyógy + EÜ emelt jogcímre!"},
-    {8, [](Item& i) { i.r100 = false; }, "A cikk nem adható Közgyógy + EÜ kiemelt jogcímre!"},
+    {2, [](domain::Item& i) { i.rhon = false; }, "A cikk nem adható honvédelem jogcímre!"},
+    {3, [](domain::Item& i) { i.rkgy = false; }, "A cikk nem adható közgyógy jogcímre!"},
+    {4, [](domain::Item& i) { i.ruba = false; }, "A cikk nem adható üzemi baleset jogcímre!"},
+    {5, [](domain::Item& i) { i.r100 = false; }, "A cikk nem adható EÜ kiemelt jogcímre!"},
+    {6, [](domain::Item& i) { i.r90 = false; }, "A cikk nem adható EÜ emelt jogcímre!"},
+    {7, [](domain::Item& i) { i.rkgy = false; }, "A cikk nem adható Közgyógy + EÜ emelt jogcímre!"},
+    {7, [](domain::Item& i) { i.r90 = false; }, "A cikk nem adható Közgyógy + EÜ emelt jogcímre!"},
+    {8, [](domain::Item& i) { i.r100 = false; },
+     "A cikk nem adható Közgyógy + EÜ kiemelt jogcímre!"},
 };
 
 class Eligibility : public Subsidy, public ::testing::WithParamInterface<EligibilityCase> {};
 
 TEST_P(Eligibility, RefusedWithItsReasonAllowedWithTheFlag) {
     const auto& c = GetParam();
-    Item allowed = standardItem();
-    Item refused = standardItem();
+    domain::Item allowed = standardItem();
+    domain::Item refused = standardItem();
     refused.cikk = "300000099";
     c.take(refused);
     addItem(allowed);
@@ -499,7 +500,7 @@ TEST_P(Eligibility, RefusedWithItsReasonAllowedWithTheFlag) {
 INSTANTIATE_TEST_SUITE_P(Titles, Eligibility, ::testing::ValuesIn(kEligibilityCases));
 
 TEST_F(Subsidy, JogvizsTitlesOneAndNineTakeAnyItemButNotAMissingOne) {
-    Item bare;
+    domain::Item bare = rxItem();
     bare.cikk = "300000005";
     addItem(bare);
     for (int jog : {1, 9}) {

@@ -1,7 +1,8 @@
 // Number fields, record widths, file names and the bytes of written settlement files.
+#include "core/domain/money.h"
 #include "settlement/file_names.h"
 #include "settlement/header_record.h"
-#include "settlement/money.h"
+#include "settlement/number_text.h"
 #include "settlement/record.h"
 #include "settlement/settlement_file.h"
 #include "support/temp_dir.h"
@@ -42,17 +43,24 @@ TEST(NumberText, RightAlignedWithSignBeforeFirstDigit) {
 }
 
 TEST(Money, ProductsAndNetPartsRoundHalfAwayFromZero) {
-    EXPECT_EQ(mulToFiller(store::Decimal(150, 2), store::Decimal(333, 2)), 500);   // 4.995
-    EXPECT_EQ(mulToFiller(store::Decimal(-150, 2), store::Decimal(333, 2)), -500); // -4.995
+    using domain::Money;
+    const auto times = [](const store::Decimal& qty, const store::Decimal& unit) {
+        return Money::fromDecimal(unit).times(qty).filler();
+    };
+    const auto netOf = [](int64_t gross, int rate) {
+        return Money::fromFiller(gross).netOfVat(rate).filler();
+    };
+    EXPECT_EQ(times(store::Decimal(150, 2), store::Decimal(333, 2)), 500);   // 4.995
+    EXPECT_EQ(times(store::Decimal(-150, 2), store::Decimal(333, 2)), -500); // -4.995
     EXPECT_EQ(netOf(12700, 27), 10000);
     EXPECT_EQ(netOf(-30000, 27), -23622); // -236.2204...
     EXPECT_EQ(netOf(100, 5), 95);         // 0.952...
     EXPECT_EQ(netOf(-250, 25), -200);
     // The patient share is the quantity times the price difference, rounded once.
     const store::Decimal qty(10, 2), far(15, 2), tbft(1, 2);
-    EXPECT_EQ(mulToFiller(qty, minus(far, tbft)), 1);             // 0.014
-    EXPECT_EQ(mulToFiller(qty, far) - mulToFiller(qty, tbft), 2); // 0.02 - 0.00
-    EXPECT_EQ(minus(store::Decimal(5, 0), store::Decimal(125, 2)), store::Decimal(375, 2));
+    EXPECT_EQ(times(qty, far - tbft), 1);             // 0.014
+    EXPECT_EQ(times(qty, far) - times(qty, tbft), 2); // 0.02 - 0.00
+    EXPECT_EQ(store::Decimal(5, 0) - store::Decimal(125, 2), store::Decimal(375, 2));
 }
 
 TEST(Record, LayoutsHaveTheFileWidths) {

@@ -1,5 +1,6 @@
 #pragma once
 // How amounts and dates look on screens and in printed lists.
+#include "core/domain/money.h"
 #include "core/rules/date.h"
 
 #include <cstdint>
@@ -9,8 +10,7 @@
 
 namespace wz::core {
 
-// Money is whole fillér, hundredths of a forint.
-using Filler = int64_t;
+using domain::Filler;
 
 // "1 234 567,89": decimal comma, a blank between groups of three digits.
 std::string formatAmount(Filler amount);

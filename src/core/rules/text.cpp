@@ -1,5 +1,7 @@
 #include "core/rules/text.h"
 
+#include "core/store/dbf/value.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -40,12 +42,6 @@ std::string padZero(std::string text, int length) {
 
 std::string stars(int length) {
     return std::string(static_cast<size_t>(std::max(length, 0)), '*');
-}
-
-uint64_t pow10u(int n) {
-    uint64_t p = 1;
-    for (int i = 0; i < n; ++i) p *= 10;
-    return p;
 }
 
 } // namespace
@@ -101,21 +97,13 @@ std::string strzero(double number, int length, int decimals) {
 std::string strzeroScaled(int64_t units, int scale, int length, int decimals) {
     if (decimals < 0) decimals = 0;
     if (scale < 0) scale = 0;
-    const bool negative = units < 0;
-    // Magnitude as unsigned so that INT64_MIN needs no special case.
-    uint64_t mag = negative ? 0 - static_cast<uint64_t>(units) : static_cast<uint64_t>(units);
-    if (decimals < scale) {
-        const uint64_t div = pow10u(scale - decimals);
-        const uint64_t rest = mag % div;
-        mag /= div;
-        if (rest * 2 >= div) ++mag;
-    } else if (decimals > scale) {
-        const uint64_t mul = pow10u(decimals - scale);
-        if (decimals - scale > 18 || mag > std::numeric_limits<uint64_t>::max() / mul)
-            return stars(length);
-        mag *= mul;
-    }
-    return padZero(fixedText(negative, mag, decimals), length);
+    // The store's decimals round half away from zero; a value no int64 holds at `decimals`
+    // decimals is longer than any field.
+    const auto r = store::Decimal(units, scale).rescaled(decimals);
+    if (!r) return stars(length);
+    const int64_t v = r->units();
+    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    return padZero(fixedText(units < 0, mag, decimals), length);
 }
 
 std::string token(std::string_view text, int start, int n, char separator) {

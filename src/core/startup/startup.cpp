@@ -189,7 +189,7 @@ void Startup::rootTable() {
                 t.appendBlank();
                 t.goTop();
             }
-            state_.pecset6 = pecset6For(Date(t.date("tb400dat").ymd), clock_.today());
+            state_.pecset6 = pecset6For(t.date("tb400dat"), clock_.today());
             state_.maktualis = std::string(trim(t.text("aktdir")));
             if (state_.maktualis.empty()) {
                 state_.maktualis = defaultAktdir(listed_);

@@ -6,8 +6,11 @@
 #include <optional>
 
 // moc cannot read the C++20 headers of the rules, so only their names are declared here.
-namespace wz::core {
+namespace wz::store {
 struct Date;
+}
+namespace wz::core {
+using store::Date;
 }
 
 namespace wz::ui {

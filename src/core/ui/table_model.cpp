@@ -301,7 +301,7 @@ QString TableModel::cell(const GridColumn& c) const {
         return fill ? fromStd(core::formatAmount(fill->units())) : QString();
     }
     case GridColumn::Format::Date:
-        return fromStd(core::formatDate(core::Date(table_.date(c.field).ymd)));
+        return fromStd(core::formatDate(table_.date(c.field)));
     case GridColumn::Format::Number:
         return fromStd(table_.trimmed(c.field)).trimmed();
     case GridColumn::Format::Logical:

@@ -1,5 +1,6 @@
 #include "masterdata/screens/detail_panels.h"
 
+#include "core/domain/money.h"
 #include "core/rules/format.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/picker.h"
@@ -14,12 +15,11 @@ namespace wz::masterdata {
 namespace {
 
 QString money(const store::Decimal& d) {
-    const auto r = d.rescaled(2);
-    return ui::qs(core::formatAmount(r ? r->units() : 0));
+    return ui::qs(core::formatAmount(domain::Money::fromDecimal(d).filler()));
 }
 
 QString date(const store::Date& d) {
-    return ui::qs(core::formatDate(core::Date(d.ymd)));
+    return ui::qs(core::formatDate(d));
 }
 
 QLineEdit* addField(QWidget* owner, const char* name, bool amount = false) {

@@ -122,7 +122,7 @@ void OrganisationFields::show() {
     // A code outside the list shows no choice rather than a wrong one.
     tbdb->setCurrentIndex(tbdb->findText(ui::qs(ceg_.trimmed("tbdb"))));
     afakor->setCurrentIndex(afakor->findData(ui::qs(ceg_.trimmed("afakor"))));
-    tbzar->setDate(core::Date(ceg_.date("tbzar").ymd));
+    tbzar->setDate(ceg_.date("tbzar"));
     tbsorsz->setText(ui::qs(ceg_.number("tbsorsz").toString()));
 }
 
@@ -134,7 +134,7 @@ ui::Leave OrganisationFields::storeText(QLineEdit* edit, const char* field) {
 ui::Leave OrganisationFields::storeDate() {
     const std::optional<core::Date> d = tbzar->date();
     if (!d) return ui::Leave::stay(); // an impossible or half-typed date is not stored
-    ceg_.replace("tbzar", store::Value(store::Date(d->ymd)));
+    ceg_.replace("tbzar", store::Value(*d));
     return checks_.tbzar ? checks_.tbzar() : ui::Leave::accept();
 }
 

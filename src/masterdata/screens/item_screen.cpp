@@ -1,5 +1,7 @@
 #include "masterdata/screens/item_screen.h"
 
+#include "core/domain/item.h"
+#include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/text.h"
 #include "core/store/session.h"
@@ -32,11 +34,6 @@ std::string text(const QLineEdit* e) {
 
 Decimal money(ui::Filler f) {
     return Decimal(f, 2);
-}
-
-ui::Filler fillerOf(const Decimal& d) {
-    const auto r = d.rescaled(2);
-    return r ? r->units() : 0;
 }
 
 // The consumer price as typed so far; an unreadable one counts as 0, so every support amount
@@ -271,9 +268,7 @@ void ItemScreen::writeFields() {
     t.replace("kisz", text(kisz_));
     t.replace("far", typedAmount(far_));
     // Stored right-aligned, as the support type list holds it.
-    std::string tbsz(core::trim(text(tbsz_)));
-    if (tbsz.size() < 3) tbsz.insert(0, 3 - tbsz.size(), ' ');
-    t.replace("tbsz", tbsz);
+    t.replace("tbsz", domain::code3(text(tbsz_)));
     t.replace("tbft", typedAmount(tbft_));
     t.replace("tbar", typedAmount(tbar_));
     t.replace("afa", afa_->currentText().toStdString());
@@ -331,35 +326,29 @@ void ItemScreen::set_etc_control2() {
 
 void ItemScreen::showRecord() {
     store::Table& t = table();
-    const bool has = t.hasRecord();
-    auto str = [&](const char* field) { return has ? ui::qs(t.trimmed(field)) : QString(); };
-    // r100ft and egyedi may be missing from an older item master: shown as 0 and unticked.
-    auto amount = [&](ui::AmountEdit* e, const char* field) {
-        e->setAmount(has && hasField(t, field) ? fillerOf(t.number(field)) : 0);
-    };
-    auto flag = [&](QCheckBox* c, const char* field) {
-        c->setChecked(has && hasField(t, field) && t.logical(field));
-    };
-    code_->setText(str("cikk"));
-    name_->setText(str("cikknev"));
-    kisz_->setText(str("kisz"));
-    amount(far_, "far");
+    // An older item master may lack r100ft and egyedi: the record reads them as 0 and unticked.
+    const domain::Item item = t.hasRecord() ? domain::readItem(t) : domain::Item{};
+    const auto str = [](const std::string& text) { return ui::qs(text); };
+    code_->setText(str(item.cikk));
+    name_->setText(str(item.cikknev));
+    kisz_->setText(str(item.kisz));
+    far_->setAmount(item.far.filler());
     // The support type keeps its alignment blanks, as it is stored.
-    tbsz_->setText(has ? ui::qs(t.text("tbsz")) : QString());
-    amount(tbft_, "tbft");
-    amount(tbar_, "tbar");
-    afa_->setCurrentIndex(has ? afa_->findText(ui::qs(t.text("afa"))) : -1);
-    flag(rkgy_, "rkgy");
-    flag(rhon_, "rhon");
-    flag(ruba_, "ruba");
-    flag(r100_, "r100");
-    amount(r100ft_, "r100ft");
-    flag(r90_, "r90");
-    amount(r90ft_, "r90ft");
-    isokod_->setText(str("isokod"));
-    flag(javit_, "cikkjavit");
-    flag(egyedi_, "egyedi");
-    teljnev_->setText(str("teljnev"));
+    tbsz_->setText(str(item.tbsz));
+    tbft_->setAmount(item.tbft.filler());
+    tbar_->setAmount(item.tbar.filler());
+    afa_->setCurrentIndex(t.hasRecord() ? afa_->findText(str(item.afa)) : -1);
+    rkgy_->setChecked(item.rkgy);
+    rhon_->setChecked(item.rhon);
+    ruba_->setChecked(item.ruba);
+    r100_->setChecked(item.r100);
+    r100ft_->setAmount(item.r100ft.filler());
+    r90_->setChecked(item.r90);
+    r90ft_->setAmount(item.r90ft.filler());
+    isokod_->setText(str(item.isokod));
+    javit_->setChecked(item.cikkjavit);
+    egyedi_->setChecked(item.egyedi);
+    teljnev_->setText(str(item.teljnev));
     teljnev_->setCursorPosition(0);
 }
 

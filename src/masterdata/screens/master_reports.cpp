@@ -1,5 +1,6 @@
 #include "masterdata/screens/master_reports.h"
 
+#include "core/domain/money.h"
 #include "core/rules/format.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/report_rows.h"
@@ -8,13 +9,11 @@ namespace wz::masterdata {
 namespace {
 
 ui::ReportAmount amount(const store::Decimal& d) {
-    const auto f = d.rescaled(2);
-    return {f ? f->units() : 0};
+    return {domain::Money::fromDecimal(d).filler()};
 }
 
 QString date(const store::Date& d) {
-    if (d.ymd == 0) return {};
-    return ui::qs(core::formatDate(core::Date{d.ymd}));
+    return ui::qs(core::formatDate(d));
 }
 
 } // namespace

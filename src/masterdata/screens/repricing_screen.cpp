@@ -122,9 +122,9 @@ void RepricingScreen::run() {
     RepricingInput in;
     in.mainDir = state_.fokonyvtar;
     in.orgDir = state_.aktdata;
-    in.priceChangeDate = store::Date(day->ymd);
+    in.priceChangeDate = *day;
     in.overwriteFar = far_->isChecked();
-    in.startDate = store::Date(state_.sysdat.ymd);
+    in.startDate = state_.sysdat;
     BarProgress progress(bar_);
     try {
         if (atarazas(session_, ui::messageBoxes(), in, &progress) == RepricingResult::Done)

@@ -12,10 +12,11 @@ class QPushButton;
 
 namespace wz::store {
 class Session;
+struct Date;
 } // namespace wz::store
 
 namespace wz::core {
-struct Date;
+using store::Date;
 struct RunState;
 } // namespace wz::core
 

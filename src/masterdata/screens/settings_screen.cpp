@@ -60,7 +60,7 @@ SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, Q
     runtime_ = std::make_unique<ui::FormRuntime>(this);
     OrganisationFields::Checks checks;
     checks.tbzar = [this, &ceg] {
-        fields_->tbzar->setDate(core::Date(settings_->leaveTbzar(ceg.date("tbzar")).ymd));
+        fields_->tbzar->setDate(settings_->leaveTbzar(ceg.date("tbzar")));
         return ui::Leave::accept();
     };
     checks.tbsorsz = [this, &ceg] {
@@ -102,7 +102,7 @@ SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, Q
 
     tb400dat_ = new ui::DateEdit(this);
     tb400dat_->setObjectName(QStringLiteral("tb400dat"));
-    tb400dat_->setDate(core::Date(root.date("tb400dat").ymd));
+    tb400dat_->setDate(root.date("tb400dat"));
     grid->addWidget(new QLabel(QStringLiteral("Jelentés-módosítás érvénybe lépése"), this), row, 0);
     grid->addWidget(tb400dat_, row++, 1);
 
@@ -149,9 +149,9 @@ SettingsScreen::~SettingsScreen() {
 ui::Leave SettingsScreen::leaveTb400dat() {
     const std::optional<core::Date> d = tb400dat_->date();
     if (!d) return ui::Leave::stay(); // an impossible or half-typed date is not stored
-    const store::Date value(d->ymd);
+    const store::Date value = *d;
     session_.table("wzelbor").replace("tb400dat", store::Value(value));
-    tb400dat_->setDate(core::Date(settings_->leaveTb400dat(value).ymd));
+    tb400dat_->setDate(settings_->leaveTb400dat(value));
     return ui::Leave::accept();
 }
 

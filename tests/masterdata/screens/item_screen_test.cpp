@@ -27,8 +27,8 @@
 #include <stdexcept>
 
 using wz::masterdata::ItemScreen;
+using wz::masterdata::test::ft;
 using wz::masterdata::test::Install;
-using wz::masterdata::test::Item;
 using wz::ui::ShownBox;
 using U = wz::ui::Unigomb;
 namespace store = wz::store;
@@ -40,7 +40,7 @@ const std::string kBlanks(9, ' ');
 // Three items; in name order BOT (222), MANKO (111), SZEK (333).
 void threeItems(Install& in) {
     in.addItem({"111111111", "MANKO"});
-    in.addItem({"222222222", "BOT", "1200", "1000", "900", " 90", " 27"});
+    in.addItem({"222222222", "BOT", ft("1200"), ft("1000"), ft("900"), " 90", " 27"});
     in.addItem({"333333333", "SZEK"});
 }
 
@@ -111,8 +111,9 @@ private slots:
         QFETCH(bool, picker);
         Install in;
         for (int i = 0; i < live + deleted; ++i)
-            in.addItem({std::to_string(111111111 * (i + 1)), i == 0 ? "MANKO" : "BOT", "500", "400",
-                        "300", " 80", "  5", i >= live});
+            in.addItem({std::to_string(111111111 * (i + 1)), i == 0 ? "MANKO" : "BOT", ft("500"),
+                        ft("400"), ft("300"), " 80", "  5"},
+                       i >= live);
         wz::ui::ScriptedMessageBoxes boxes;
         // The chosen item is the one the screen shows.
         Screen s(in, [](store::Table& t) {
@@ -305,7 +306,7 @@ private slots:
         for (const store::FieldSpec& f : wz::core::fieldSpecs(wz::core::tableDefn("cikkek")))
             if (f.name != "r100ft" && f.name != "egyedi") specs.push_back(f);
         store::Session::createTable(in.items(), specs);
-        in.addItem({"222222222", "BOT", "1200", "1000", "900", " 90", " 27"});
+        in.addItem({"222222222", "BOT", ft("1200"), ft("1000"), ft("900"), " 90", " 27"});
         wz::ui::ScriptedMessageBoxes boxes;
         Screen s(in);
         QCOMPARE(s.code(), QStringLiteral("222222222"));

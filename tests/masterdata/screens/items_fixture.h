@@ -5,6 +5,7 @@
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
+#include "masterdata/own_item.h"
 #include "support/temp_dir.h"
 
 #include <string>
@@ -14,17 +15,6 @@ namespace wz::masterdata::test {
 inline store::Decimal amount(const char* text) {
     return *store::Decimal::parse(text);
 }
-
-struct Item {
-    std::string cikk;
-    std::string cikknev = "SAJAT";
-    const char* far = "500";
-    const char* tbar = "400";
-    const char* tbft = "300";
-    std::string tbsz = " 80";
-    std::string afa = "  5";
-    bool deleted = false;
-};
 
 // One record of the fund's source table, texts as delivered.
 struct Source {
@@ -68,18 +58,12 @@ struct Install {
     // A session that finds the organisation's tables by bare name, as the menu's does.
     void searchHere(store::Session& s) const { s.searchPath().setDirectories({org, data}); }
 
-    void addItem(const Item& i) const {
+    void addItem(const domain::Item& i, bool deleted = false) const {
         store::Session w;
         store::Table& t = w.open(items());
         t.appendBlank();
-        t.replace("cikk", i.cikk);
-        t.replace("cikknev", i.cikknev);
-        t.replace("far", amount(i.far));
-        t.replace("tbar", amount(i.tbar));
-        t.replace("tbft", amount(i.tbft));
-        t.replace("tbsz", i.tbsz);
-        t.replace("afa", i.afa);
-        if (i.deleted) t.deleteRecord();
+        domain::writeItem(t, ownItem(i));
+        if (deleted) t.deleteRecord();
     }
 
     void addSource(const Source& s) const {

@@ -26,7 +26,6 @@
 
 using wz::masterdata::RepricingScreen;
 using wz::masterdata::test::Install;
-using wz::masterdata::test::Item;
 using wz::masterdata::test::Source;
 using wz::ui::ShownBox;
 namespace store = wz::store;

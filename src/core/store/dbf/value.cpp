@@ -105,15 +105,6 @@ int Decimal::compare(const Decimal& a, const Decimal& b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-bool Date::valid() const {
-    int y = year(), m = month(), d = day();
-    if (ymd <= 0 || y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    int dim = kDays[m - 1];
-    if (m == 2 && ((y % 4 == 0 && y % 100 != 0) || y % 400 == 0)) dim = 29;
-    return d <= dim;
-}
-
 namespace {
 
 Decimal fitted(__int128 units, int scale) {

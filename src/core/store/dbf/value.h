@@ -51,17 +51,33 @@ private:
     int scale_ = 0;
 };
 
-// A calendar date as yyyymmdd, 0 being the empty date.
+// The Gregorian leap-year rule and the length of a month (0 for a month outside 1-12): the one
+// definition of the calendar's lengths, here because the store checks the dates it reads.
+constexpr bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+constexpr int daysInMonth(int year, int month) {
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// A calendar date as yyyymmdd, 0 being the empty date: the one date type of the program (its
+// calendar arithmetic is in core/domain/calendar.h).
 struct Date {
     int32_t ymd = 0;
     constexpr Date() = default;
     constexpr explicit Date(int32_t yyyymmdd) : ymd(yyyymmdd) {}
     constexpr Date(int y, int m, int d) : ymd(y * 10000 + m * 100 + d) {}
-    bool empty() const { return ymd == 0; }
-    int year() const { return ymd / 10000; }
-    int month() const { return ymd / 100 % 100; }
-    int day() const { return ymd % 100; }
-    bool valid() const;  // a real Gregorian date (the empty date is not "valid")
+    constexpr bool empty() const { return ymd == 0; }
+    constexpr int year() const { return ymd / 10000; }
+    constexpr int month() const { return ymd / 100 % 100; }
+    constexpr int day() const { return ymd % 100; }
+    // A real Gregorian date of years 1-9999 (the empty date is not "valid").
+    constexpr bool valid() const {
+        return ymd > 0 && year() >= 1 && year() <= 9999 && day() >= 1 &&
+               day() <= daysInMonth(year(), month());
+    }
     static Date today(); // the local date, written as a table's date of last update
     friend auto operator<=>(const Date&, const Date&) = default;
 };
