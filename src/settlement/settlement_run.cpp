@@ -2,6 +2,7 @@
 
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/transaction_guard.h"
 #include "settlement/header_record.h"
 #include "settlement/precheck.h"
 
@@ -152,49 +153,45 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
     RecordWriter writer(tbforg, Layout::item(s.nineCharStamp));
     const std::string place(core::trim(input.forghely));
 
-    session.begin();
-    try {
-        forg.seekNear(store::Value(store::Date(s.datum1.ymd)));
-        for (; !forg.eof(); forg.skip()) {
-            Prescription p = readPrescription(forg);
-            if (p.datum.empty()) continue; // a damaged date belongs to no period
-            if (p.datum > s.datum2) break;
-            if (!place.empty() && core::trim(p.forghely) != place) continue;
-            readItems(forgtet, p);
-            const CheckResult check = ellen1(p, ctx, forvos);
-            if (check.code != 0) {
-                appendError(tbhiba, p, check.code, check.text);
-                ++result.rejected;
-                continue;
-            }
-            PrescriptionRecords built = builder.build(p);
-            for (const Record& r : built.records) {
-                writer.append(r);
-                noteOverflows(result, &p, r);
-                ++result.records;
-            }
-            if (built.code != 0) {
-                appendError(tbhiba, p, built.code, built.errorText);
-                ++result.rejected;
-            }
+    // Rolls back only this run's level on a failure, never one its caller opened.
+    store::TransactionGuard tx(session);
+    forg.seekNear(store::Value(store::Date(s.datum1.ymd)));
+    for (; !forg.eof(); forg.skip()) {
+        Prescription p = readPrescription(forg);
+        if (p.datum.empty()) continue; // a damaged date belongs to no period
+        if (p.datum > s.datum2) break;
+        if (!place.empty() && core::trim(p.forghely) != place) continue;
+        readItems(forgtet, p);
+        const CheckResult check = ellen1(p, ctx, forvos);
+        if (check.code != 0) {
+            appendError(tbhiba, p, check.code, check.text);
+            ++result.rejected;
+            continue;
         }
-        if (builder.hasFee()) {
-            const Record fee = builder.feeRecord();
-            writer.append(fee);
-            noteOverflows(result, nullptr, fee);
+        PrescriptionRecords built = builder.build(p);
+        for (const Record& r : built.records) {
+            writer.append(r);
+            noteOverflows(result, &p, r);
             ++result.records;
         }
-        result.summary.close();
-        result.korrdb = builder.korrdb();
-        result.sumterit = builder.sumterit();
-        const Record header = headerRecord(s, result.records, 1);
-        noteOverflows(result, nullptr, header);
-        RecordWriter(tbfej, Layout::header()).append(header);
-        session.commit();
-    } catch (...) {
-        session.rollbackAll();
-        throw;
+        if (built.code != 0) {
+            appendError(tbhiba, p, built.code, built.errorText);
+            ++result.rejected;
+        }
     }
+    if (builder.hasFee()) {
+        const Record fee = builder.feeRecord();
+        writer.append(fee);
+        noteOverflows(result, nullptr, fee);
+        ++result.records;
+    }
+    result.summary.close();
+    result.korrdb = builder.korrdb();
+    result.sumterit = builder.sumterit();
+    const Record header = headerRecord(s, result.records, 1);
+    noteOverflows(result, nullptr, header);
+    RecordWriter(tbfej, Layout::header()).append(header);
+    tx.commit();
     return result;
 }
 

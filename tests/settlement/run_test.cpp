@@ -264,5 +264,25 @@ TEST(Run, SummaryFailureIsListedAndEndsThatPrescription) {
     EXPECT_EQ(r.out.items.size(), 1u);
 }
 
+TEST(Run, FailureHalfWayUndoesTheRunsWritesAndLeavesNoLevelOpen) {
+    OrgFixture org;
+    org.prescription(1, {}, {{}});
+    org.prescription(2, {}, {{}});
+    // A header table without its last field fails the run after the item records are written.
+    core::TableDefn tbfej = core::tableDefn("tbfej");
+    tbfej.fields.pop_back();
+    core::createTable(tbfej, org.path("tbfej"));
+    store::Session s;
+    const std::string list = openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
+    EXPECT_THROW(runSettlement(s, org.input()), store::StoreError);
+    EXPECT_EQ(s.level(), 0);
+    EXPECT_EQ(s.table("tbforg").recordCount(), 0u);
+    EXPECT_EQ(s.table("tbhiba").recordCount(), 0u);
+    s.becsuk(list);
+    store::Session other;
+    EXPECT_EQ(other.open(org.path("tbforg")).recordCount(), 0u);
+    EXPECT_EQ(other.open(org.path("forg")).recordCount(), 2u);
+}
+
 } // namespace
 } // namespace wz::settlement
