@@ -8,7 +8,6 @@
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
 
-#include <fstream>
 #include <random>
 
 namespace wz::masterdata {
@@ -75,19 +74,7 @@ std::string passwordKey(const std::string& mainDir) {
     std::random_device rd;
     static constexpr char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 32; ++i) key += kHex[rd() % 16];
-    // Appended after what is there; getini reads the first 1000 bytes, so a long file gets the
-    // key at its top instead.
-    std::string old;
-    {
-        std::ifstream in(ini, std::ios::binary);
-        old.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::ofstream out(ini, std::ios::binary | std::ios::trunc);
-    const std::string line = std::string(kPasswordKeySetting) + "=" + key + "\r\n";
-    if (old.size() + line.size() > core::kIniReadLimit)
-        out << line << old;
-    else
-        out << old << (old.empty() || old.back() == '\n' ? "" : "\r\n") << line;
+    core::setiniFile(ini, kPasswordKeySetting, key);
     return key;
 }
 

@@ -1,4 +1,5 @@
 // Number fields, record widths, file names and the bytes of written settlement files.
+#include "core/store/io/whole_file.h"
 #include "settlement/file_names.h"
 #include "settlement/header_record.h"
 #include "settlement/money.h"
@@ -133,7 +134,7 @@ TEST(SettlementFile, LinesEndInCrLfAndOneClosingByte) {
     EXPECT_EQ(slurp(path), "\x1A");
     writeSettlementFile(path, {"1", "2", "3", "4"}, 3, 3600);
     EXPECT_EQ(slurp(path), "4\r\n\x1A");
-    EXPECT_FALSE(std::filesystem::exists(path + ".wztmp"));
+    EXPECT_FALSE(std::filesystem::exists(store::wholeFileTemporary(path)));
 }
 
 TEST(SettlementFile, UnwritablePlaceIsAnIoErrorNamingTheFile) {

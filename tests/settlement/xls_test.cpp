@@ -66,10 +66,10 @@ TEST(Biff5, LargeSheetSpansManySectors) {
 TEST(Biff5, RefusesWhatTheFormatCannotHold) {
     wz::test::TempDir dir;
     const std::string path = dir.file("bad.xls");
-    EXPECT_THROW(writeBiff5Workbook(path, "S", {{"日本"}}), store::StoreError);
-    EXPECT_THROW(writeBiff5Workbook(path, "S", {{std::string(256, 'x')}}), store::StoreError);
+    EXPECT_THROW(writeBiff5Workbook(path, "S", {{"日本"}}), WorkbookError);
+    EXPECT_THROW(writeBiff5Workbook(path, "S", {{std::string(256, 'x')}}), WorkbookError);
     EXPECT_THROW(writeBiff5Workbook(path, "S", std::vector<std::vector<std::string>>(16385)),
-                 store::StoreError);
+                 WorkbookError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

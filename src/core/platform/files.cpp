@@ -1,6 +1,7 @@
 #include "core/platform/files.h"
 
 #include "core/store/io/dir_lookup.h"
+#include "core/store/io/whole_file.h"
 #include "core/store/store_error.h"
 
 #include <dirent.h>
@@ -155,11 +156,7 @@ std::string readFileBytes(const fs::path& path, size_t limit) {
 }
 
 void writeFileBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) ioFailure(path, "cannot create", errno);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) ioFailure(path, "cannot write", errno);
+    store::writeWholeFile(path.string(), bytes);
 }
 
 } // namespace wz::core

@@ -6,11 +6,11 @@
 #include "core/schema/demo_products.h"
 #include "core/schema/demo_random.h"
 #include "core/schema/schema.h"
+#include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 
 #include <filesystem>
-#include <fstream>
 
 namespace wz::core {
 namespace {
@@ -292,7 +292,7 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
         f.row().set("aktdir", std::string("D") + kDemoCodes[0]).date("tb400dat", 20230101);
         f.finish();
     }
-    std::ofstream(mainDir + "/wzelbor.ini", std::ios::binary) << "tbcd=N\r\n";
+    store::writeWholeFile(mainDir + "/wzelbor.ini", std::string_view("tbcd=N\r\n"));
 
     std::string data = mainDir + "/DATA";
     std::vector<demo::FundItem> items = demo::generateFundItems(options.seed, options.productCount);
