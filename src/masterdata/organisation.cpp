@@ -4,6 +4,7 @@
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
 #include "core/startup/kilep.h"
+#include "core/store/opened_tables.h"
 #include "core/store/tag_catalog.h"
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
@@ -162,14 +163,13 @@ void switchOrganisation(const SwitchContext& c, std::string_view code) {
     store::Session& session = c.session;
     const fs::path mainDir(st.fokonyvtar);
     {
-        const std::string opened =
-            session.kinyit(entryOrNew(mainDir, "wzelbor.dbf").string(), "wzelbor");
-        store::Table& root = session.table("wzelbor");
+        store::OpenedTables tables(session);
+        store::Table& root = tables.open(entryOrNew(mainDir, "wzelbor.dbf").string(), "wzelbor");
         root.goTop();
         st.maktualis = switchedAktdir(root.text("aktdir"), code);
         root.replace("aktdir", store::Value(st.maktualis));
         st.aktdata = core::aktdataFor(st.fokonyvtar, st.maktualis);
-        session.becsuk(opened);
+        tables.closeAll();
     }
     session.close("cegek");
     session.close("wzelbor");

@@ -2,6 +2,7 @@
 
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/opened_tables.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/header_record.h"
 #include "settlement/precheck.h"
@@ -25,17 +26,18 @@ std::string openSettlementTables(store::Session& s, const std::string& orgDir,
     auto path = [&](const std::string& dir, const char* name) {
         return core::tablePath(dir, name);
     };
-    std::string list;
-    list += s.kinyit(path(orgDir, "tbfej"), "tbfej", "", true);
-    list += s.kinyit(path(orgDir, "tbhiba"), "tbhiba", "", true);
-    list += s.kinyit(path(orgDir, nineCharStamp ? "tbforg6" : "tbforg"), "tbforg", "", true);
-    list += s.kinyit(path(orgDir, "forg"), "forg", "datum");
-    list += s.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
-    list += s.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
-    list += s.kinyit(path(orgDir, "ceg"), "ceg");
-    list += s.kinyit(path(orgDir, "forghely"), "forghely", "", true);
-    if (withBno) list += s.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
-    return list;
+    // A table that cannot be opened closes again those opened before it.
+    store::OpenedTables tables(s);
+    tables.kinyit(path(orgDir, "tbfej"), "tbfej", "", true);
+    tables.kinyit(path(orgDir, "tbhiba"), "tbhiba", "", true);
+    tables.kinyit(path(orgDir, nineCharStamp ? "tbforg6" : "tbforg"), "tbforg", "", true);
+    tables.kinyit(path(orgDir, "forg"), "forg", "datum");
+    tables.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
+    tables.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
+    tables.kinyit(path(orgDir, "ceg"), "ceg");
+    tables.kinyit(path(orgDir, "forghely"), "forghely", "", true);
+    if (withBno) tables.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
+    return tables.release();
 }
 
 namespace {

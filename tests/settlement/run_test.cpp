@@ -284,5 +284,20 @@ TEST(Run, FailureHalfWayUndoesTheRunsWritesAndLeavesNoLevelOpen) {
     EXPECT_EQ(other.open(org.path("forg")).recordCount(), 2u);
 }
 
+TEST(Run, TablesHeldElsewhereStopTheOpeningWithNothingLeftOpen) {
+    OrgFixture org;
+    store::Session other;
+    other.open(org.path("forghely"), store::openOptions("", "", true));
+    store::Session s;
+    s.kinyit(org.path("ceg"), "ceg"); // the caller's own stays open
+    try {
+        openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
+        FAIL() << "opened while another workstation held forghely";
+    } catch (const store::StoreError& e) {
+        EXPECT_EQ(e.code(), store::ErrorCode::InUse);
+    }
+    EXPECT_EQ(s.aliases(), (std::vector<std::string>{"CEG"}));
+}
+
 } // namespace
 } // namespace wz::settlement

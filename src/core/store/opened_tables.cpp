@@ -22,9 +22,7 @@ std::string OpenedTables::kinyit(std::string_view file, std::string_view alias,
 Table& OpenedTables::open(std::string_view file, std::string_view alias, std::string_view order,
                           bool exclusive) {
     kinyit(file, alias, order, exclusive);
-    Table& t = session_.table(alias.empty() ? tableNameOf(file) : alias);
-    t.setOrder(order);
-    return t;
+    return session_.table(alias.empty() ? tableNameOf(file) : alias);
 }
 
 Table& OpenedTables::open(std::string_view file, const OpenOptions& options) {

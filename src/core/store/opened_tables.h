@@ -19,8 +19,7 @@ public:
     // Session::kinyit, remembering what it opened; returns its open-table list entry.
     std::string kinyit(std::string_view file, std::string_view alias = {},
                        std::string_view order = {}, bool exclusive = false);
-    // kinyit, then the table under its alias in `order`: one that was open already is put in
-    // that order too, for a rule that walks it in that order.
+    // kinyit, then the table under its alias (one open already is left in its order).
     Table& open(std::string_view file, std::string_view alias = {}, std::string_view order = {},
                 bool exclusive = false);
     // Session::open under options.alias, which must not be open yet; closed with the others.

@@ -107,8 +107,8 @@ TEST(OpenedTables, ClosesExactlyWhatItOpened) {
         EXPECT_EQ(s.table("forg").order(), "");
         Table& t = tables.open(b, "tet", "sorszam");
         EXPECT_EQ(t.order(), "sorszam");
-        // A table that was open before is still given the order the rule walks it in.
-        EXPECT_EQ(tables.open(a, "forg", "nev").order(), "nev");
+        EXPECT_EQ(&tables.open(a, "forg", "nev"), &s.table("forg"));
+        EXPECT_EQ(s.table("forg").order(), "");
         OpenOptions o;
         o.alias = "MASIK";
         tables.open(b, o);
