@@ -9,15 +9,10 @@
 #include <stdexcept>
 
 using namespace wz::store;
+using wz::test::names;
 using wz::test::TempDir;
 
 namespace {
-
-std::vector<std::string> names(Table& t) {
-    std::vector<std::string> out;
-    for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.trimmed("nev"));
-    return out;
-}
 
 void rename(Table& t, uint32_t recno, const std::string& name) {
     t.goTo(recno);
