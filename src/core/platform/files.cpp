@@ -91,11 +91,12 @@ std::vector<DirEntry> listDirectory(const fs::path& dir) {
 void copyFile(const fs::path& from, const fs::path& to) {
     const fs::path target = entryPath(to.parent_path().empty() ? fs::path(".") : to.parent_path(),
                                       to.filename().string());
-    std::error_code ec;
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    try {
+        store::copyWholeFile(from.string(), target.string());
+    } catch (const StoreError& e) {
         throw StoreError(ErrorCode::Io, from.string(),
-                         "cannot copy to " + target.string() + ": " + ec.message());
+                         "cannot copy to " + target.string() + ": " + e.what());
+    }
 }
 
 void copyFileInto(const fs::path& from, const fs::path& dir) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <vector>
 
 namespace wz::store {
 
@@ -16,12 +17,16 @@ std::string wholeFileTemporary(const std::string& path) {
                                                                  std::to_string(::getpid()));
 }
 
-void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes,
-                    const FileOpener& open) {
+namespace {
+
+// The temporary file is filled by `fill`, synced and renamed over path; the folder is synced
+// last. On any failure the temporary file goes and the old file stays.
+void replaceFile(const std::string& path, const FileOpener& open,
+                 const std::function<void(File&)>& fill) {
     const std::string tmp = wholeFileTemporary(path);
     try {
         std::unique_ptr<File> f = open(tmp, OpenMode::CreateReadWrite);
-        f->writeAt(0, bytes);
+        fill(*f);
         f->sync();
         f.reset();
         if (std::rename(tmp.c_str(), path.c_str()) != 0)
@@ -36,13 +41,34 @@ void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes,
         try {
             throw;
         } catch (const StoreError& e) {
-            if (e.file() == path) throw;
             // A failure of the temporary file is a failure to write the file asked for.
-            throw StoreError(ErrorCode::Io, path, std::string("cannot write: ") + e.what());
+            if (e.file() == tmp)
+                throw StoreError(ErrorCode::Io, path, std::string("cannot write: ") + e.what());
+            throw;
         }
     }
     // The new file is whole under its name; the folder sync makes the name itself durable.
     journal_fs::syncDirectory(journal_fs::parentDir(path));
+}
+
+} // namespace
+
+void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes,
+                    const FileOpener& open) {
+    replaceFile(path, open, [&](File& f) { f.writeAt(0, bytes); });
+}
+
+void copyWholeFile(const std::string& from, const std::string& to, const FileOpener& open) {
+    const std::unique_ptr<File> source = openOsFile(from, OpenMode::ReadOnly);
+    replaceFile(to, open, [&](File& f) {
+        std::vector<uint8_t> buf(1 << 20);
+        for (uint64_t at = 0;;) {
+            const size_t n = source->readAt(at, buf);
+            if (n == 0) break;
+            f.writeAt(at, std::span<const uint8_t>(buf.data(), n));
+            at += n;
+        }
+    });
 }
 
 void writeWholeFile(const std::string& path, std::string_view bytes, const FileOpener& open) {

@@ -23,6 +23,11 @@ void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes,
 void writeWholeFile(const std::string& path, std::string_view bytes,
                     const FileOpener& open = openOsFile);
 
+// Replaces (or creates) the file `to` with a copy of `from`, in the same way. StoreError
+// naming `from` when it cannot be read, StoreError(Io) naming `to` when it cannot be written.
+void copyWholeFile(const std::string& from, const std::string& to,
+                   const FileOpener& open = openOsFile);
+
 // The name of the temporary file writeWholeFile uses for path in this process: the target's
 // name with a marker and the process id, in the target's folder.
 std::string wholeFileTemporary(const std::string& path);

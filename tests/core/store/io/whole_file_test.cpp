@@ -86,5 +86,29 @@ TEST(WholeFileTest, UnusableTargetIsRefusedAndLeftAlone) {
     EXPECT_TRUE(snapshot(dir.path()).empty());
 }
 
+TEST(WholeFileTest, CopyReplacesTheTargetAllOrNothing) {
+    TempDir dir;
+    const std::string from = dir.file("xtbforg.dbf"), to = dir.file("XTBFORG.DBF");
+    writeFile(from, std::string(3u << 20, 'n') + "end"); // more than one read's worth
+    writeFile(to, "old");
+    FaultPlan plan;
+    plan.failWrite = 2;
+    const FaultInjector faults(plan);
+    EXPECT_THROW(copyWholeFile(from, to,
+                               [&](const std::string& p, OpenMode m) { return faults.open(p, m); }),
+                 StoreError);
+    EXPECT_EQ(readFile(to), "old");
+    EXPECT_EQ(snapshot(dir.path()).size(), 2u);
+    copyWholeFile(from, to);
+    EXPECT_EQ(readFile(to), readFile(from));
+    try {
+        copyWholeFile(dir.file("nincs.dbf"), to);
+        ADD_FAILURE() << "copied a missing file";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), dir.file("nincs.dbf"));
+    }
+    EXPECT_EQ(readFile(to), readFile(from));
+}
+
 } // namespace
 } // namespace wz::store
