@@ -13,9 +13,14 @@
 // - No rule shows a box: rules report what the user must see through core::Messages, and only
 //   screens (and the error handler's own window) turn that into dialogs.
 //
-// The table store throws store::StoreError, derived from core::Error, and only the store
-// does; every other layer throws its own kind of core::Error, so the handler and the callers
-// can tell a failing table from a failing workbook or a missing summary value.
+// store::StoreError, derived from core::Error, is the table store's: its tables, indexes and
+// journal, and the file interface it gives every layer (store/io: whole-file writes and
+// copies), whose failures are StoreError(Io); the platform's file routines report the
+// operating system's refusals the same way, so a caller handles a failed file once. Anything
+// else that fails (a workbook that cannot hold its cells, a name missing from the program's
+// own definitions, an export file that cannot be taken in) throws its own kind of
+// core::Error, never a StoreError, so neither the handler nor a caller mistakes it for a
+// failing table.
 #include <stdexcept>
 #include <string>
 

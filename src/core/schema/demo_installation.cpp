@@ -1,5 +1,6 @@
 #include "core/schema/demo_installation.h"
 
+#include "core/error/error.h"
 #include "core/rules/crypt.h"
 #include "core/schema/demo_codes.h"
 #include "core/schema/demo_countries.h"
@@ -278,8 +279,7 @@ int writeCodeTables(const std::string& data) {
 } // namespace
 
 DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions& options) {
-    if (options.productCount < 0)
-        throw store::StoreError(store::ErrorCode::Usage, mainDir, "negative product count");
+    if (options.productCount < 0) throw Error(mainDir, "negative product count");
     std::error_code ec;
     fs::create_directories(mainDir + "/DATA", ec);
     if (ec)

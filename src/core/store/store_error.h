@@ -1,7 +1,7 @@
 #pragma once
 // Every failure of the table store is a StoreError: a code the caller can act on, the file it
 // concerns and a message that names the problem. The global error handler shows all three.
-// Only the store throws it (the policy is in core/error/error.h).
+// Only the store and file I/O throw it (the policy is in core/error/error.h).
 #include "core/error/error.h"
 
 #include <string>
