@@ -149,5 +149,19 @@ TEST(SettlementFile, UnwritablePlaceIsAnIoErrorNamingTheFile) {
     }
 }
 
+TEST(SettlementFile, FailedWriteLeavesTheOldFileWhole) {
+    test::TempDir dir;
+    const std::string path = dir.file("FRG001.TXT"), copy = dir.file("FRG1.TXT");
+    writeSettlementFile(path, {"OLD"});
+    writeSettlementFile(copy, {"OLD COPY"});
+    // A folder where the temporary files would go makes both writes fail half way.
+    for (const std::string& p : {path, copy})
+        std::filesystem::create_directory(store::wholeFileTemporary(p));
+    EXPECT_THROW(writeSettlementFile(path, {"NEW", "LINES"}), store::StoreError);
+    EXPECT_THROW(copySettlementFile(path, copy), store::StoreError);
+    EXPECT_EQ(slurp(path), "OLD\r\n\x1A");
+    EXPECT_EQ(slurp(copy), "OLD COPY\r\n\x1A");
+}
+
 } // namespace
 } // namespace wz::settlement

@@ -1,6 +1,7 @@
 #include "core/rules/ini.h"
 
 #include "core/error/error.h"
+#include "core/store/io/whole_file.h"
 #include "core/store/store_error.h"
 #include "temp_dir.h"
 
@@ -102,6 +103,12 @@ TEST_F(SetiniFile, UnreadableOrUnwritableFileIsAnIoErrorAndNothingIsLost) {
     EXPECT_TRUE(std::filesystem::is_directory(dir() / "folder.ini"));
     EXPECT_THROW(setiniFile(dir() / "missing" / "wzelbor.ini", "kulcs", "1"), store::StoreError);
     EXPECT_FALSE(std::filesystem::exists(dir() / "missing"));
+    // A write that fails half way leaves the settings as they were.
+    const auto ini = write("wzelbor.ini", "tbcd=I\r\n");
+    std::filesystem::create_directory(store::wholeFileTemporary(ini.string()));
+    EXPECT_THROW(setiniFile(ini, "kulcs", "1"), store::StoreError);
+    EXPECT_EQ(getiniFile(ini, "tbcd"), "I");
+    EXPECT_EQ(getiniFile(ini, "kulcs"), "");
 }
 
 } // namespace
