@@ -10,8 +10,10 @@
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
+#include "core/store/transaction_guard.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace wz::core {
 namespace {
@@ -33,10 +35,7 @@ public:
         store::OpenOptions o = store::openOptions("", "", true);
         o.repairIndex = false;
         table_ = &session_.open(path, o);
-        session_.begin();
-    }
-    ~Filler() {
-        if (session_.inTransaction()) session_.rollbackAll();
+        tx_.emplace(session_);
     }
     Filler& row() {
         table_->appendBlank();
@@ -63,7 +62,7 @@ public:
         return *this;
     }
     void finish() {
-        session_.commit();
+        tx_->commit();
         if (!tags_.empty()) table_->rebuildIndex(tags_);
     }
 
@@ -71,6 +70,7 @@ private:
     std::vector<store::idx::TagDef> tags_;
     store::Session session_;
     store::Table* table_ = nullptr;
+    std::optional<store::TransactionGuard> tx_; // rolls the rows back unless finished
 };
 
 std::string rightAligned3(int n) {
