@@ -1,5 +1,5 @@
 #pragma once
-// Where the import finds its tables, and the small table helpers its steps share.
+// Where the import finds its tables, and the amount helpers its steps share.
 #include "core/store/session.h"
 
 #include <string>
