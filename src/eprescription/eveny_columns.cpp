@@ -1,7 +1,7 @@
 #include "eprescription/eveny_columns.h"
 
+#include "core/error/error.h"
 #include "core/schema/schema.h"
-#include "core/store/store_error.h"
 
 #include <string>
 
@@ -18,8 +18,7 @@ int indexOf(const core::TableDefn& t, std::string_view name) {
         if (t.fields[i].name.size() == name.size() &&
             ::strncasecmp(t.fields[i].name.c_str(), name.data(), name.size()) == 0)
             return int(i);
-    throw store::StoreError(store::ErrorCode::NotFound, t.name,
-                            "field " + std::string(name) + " missing from the layout");
+    throw core::UnknownName(t.name, "field " + std::string(name) + " missing from the layout");
 }
 
 } // namespace

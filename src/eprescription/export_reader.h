@@ -4,8 +4,8 @@
 // LF), UTF-8 with or without a byte-order mark or Windows-1250. The reader brings every file
 // to Windows-1250, the tables' own code page, first: a column then is cut at its width in
 // characters with a plain byte count, and every text it hands on can be stored.
+#include "core/error/error.h"
 #include "core/store/dbf/value.h"
-#include "core/store/store_error.h"
 
 #include <cstddef>
 #include <string>
@@ -16,10 +16,9 @@ namespace wz::eprescription {
 
 // The file cannot be taken in at all: unreadable, not text. The import then takes the error
 // handler's path for such a file instead of reading rows.
-class UnreadableExport : public store::StoreError {
+class UnreadableExport : public core::Error {
 public:
-    UnreadableExport(std::string file, const std::string& message)
-        : StoreError(store::ErrorCode::BadValue, std::move(file), message) {}
+    using core::Error::Error;
 };
 
 enum class TextEncoding { Utf8, Windows1250 };

@@ -3,6 +3,8 @@
 #include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/opened_tables.h"
+#include "core/store/transaction_guard.h"
 #include "eprescription/line_computation.h"
 #include "eprescription/read_step.h"
 #include "eprescription/selection.h"
@@ -182,7 +184,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                         std::string_view forghely, core::Messages& messages,
                         CountryChooser& countries, Progress* progress) {
     LoadResult result;
-    OpenedTables tables(session);
+    store::OpenedTables tables(session);
     std::vector<WorkRow> rows;
     {
         store::Table& evx = tables.open(core::tablePath(paths.mainDir, "evx"), "ev_evx");
@@ -373,20 +375,20 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         }
     };
     {
-        OpenedTables work(session);
+        store::OpenedTables work(session);
         store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
         unindexed.repairIndex = false;
         store::Table& th = work.open(tmpforgPath, unindexed);
         unindexed.alias = "ev_tmpforgtet";
         store::Table& tl = work.open(tmpforgtetPath, unindexed);
-        TransactionGuard tx(session);
+        store::TransactionGuard tx(session);
         appendAll(th, tl);
         tx.commit();
         th.rebuildIndex(core::tableDefn("tmpforg").tags);
         tl.rebuildIndex(core::tableDefn("tmpforgtet").tags);
     }
     {
-        TransactionGuard tx(session);
+        store::TransactionGuard tx(session);
         appendAll(forg, forgtet);
         tx.commit();
     }

@@ -3,6 +3,8 @@
 
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/opened_tables.h"
+#include "core/store/transaction_guard.h"
 #include "eprescription/eveny_columns.h"
 #include "eprescription/selection.h"
 
@@ -90,7 +92,7 @@ ReadResult readExport(store::Session& session, const ImportPaths& paths, const R
     // The screen's own handles on the template and the work table go first: both are made anew.
     for (const char* alias : {"eveny", "evx"})
         if (session.isOpen(alias)) session.close(alias);
-    OpenedTables tables(session);
+    store::OpenedTables tables(session);
     // The template is shared by the whole installation: holding it exclusively keeps a second
     // import from running at the same time.
     std::string templatePath = core::tablePath(paths.dataDir, "eveny");
@@ -107,7 +109,7 @@ ReadResult readExport(store::Session& session, const ImportPaths& paths, const R
 
     const std::string forghely = request.forghely;
     ExportLine line;
-    std::unique_ptr<TransactionGuard> tx;
+    std::unique_ptr<store::TransactionGuard> tx;
     size_t inSlice = 0;
     auto put = [&evx](int field, const std::string& cp1250) {
         if (!cp1250.empty()) evx.replace(field, store::Value(windows1250ToUtf8(cp1250)));
@@ -119,7 +121,7 @@ ReadResult readExport(store::Session& session, const ImportPaths& paths, const R
         if (kiadd.empty() || kiadd < request.from || kiadd > request.to) continue;
         if (!statusSelected(line.text[size_t(c.rpsta)])) continue;
 
-        if (!tx) tx = std::make_unique<TransactionGuard>(session);
+        if (!tx) tx = std::make_unique<store::TransactionGuard>(session);
         evx.appendBlank();
         if (!forghely.empty()) evx.replace(c.forghely, store::Value(forghely));
         for (int f : c.copied) {

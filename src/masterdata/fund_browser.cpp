@@ -1,21 +1,11 @@
 #include "masterdata/fund_browser.h"
 
 namespace wz::masterdata {
-namespace {
-
-store::Table& opened(store::Session& s, std::string& list, const std::string& file,
-                     std::string_view alias, std::string_view order) {
-    list += s.kinyit(file, alias, order);
-    return s.table(alias);
-}
-
-} // namespace
 
 FundBrowser::FundBrowser(store::Session& session, core::Messages& messages,
                          const std::string& oepFile, const std::string& itemFile)
-    : session_(session), oep_(opened(session, opened_, oepFile, "oep", "cikknev")),
-      cikkek_(opened(session, opened_, itemFile, "cikkek", "cikk")),
-      list_(oep_, kFundTags, messages) {
+    : tables_(session), oep_(tables_.open(oepFile, "oep", "cikknev")),
+      cikkek_(tables_.open(itemFile, "cikkek", "cikk")), list_(oep_, kFundTags, messages) {
     list_.setOrder(ListOrder::Name);
     oep_.goTop();
 }
@@ -43,7 +33,7 @@ std::string FundBrowser::choose() const {
 void FundBrowser::close() {
     if (closed_) return;
     closed_ = true;
-    session_.becsuk(opened_);
+    tables_.closeAll();
 }
 
 } // namespace wz::masterdata

@@ -2,6 +2,7 @@
 // The fund master screen without its widgets: the tables it opens, its list's search, what its
 // detail shows, the take-over and its result.
 #include "core/rules/messages.h"
+#include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "masterdata/list_search.h"
 #include "masterdata/picker.h"
@@ -34,8 +35,7 @@ public:
     void close();
 
 private:
-    store::Session& session_;
-    std::string opened_;
+    store::OpenedTables tables_; // before the tables it opens
     store::Table& oep_;
     store::Table& cikkek_;
     ListSearch list_;

@@ -4,11 +4,11 @@
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
 #include "core/startup/kilep.h"
+#include "core/store/opened_tables.h"
 #include "core/store/tag_catalog.h"
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
 
-#include <fstream>
 #include <random>
 
 namespace wz::masterdata {
@@ -75,19 +75,7 @@ std::string passwordKey(const std::string& mainDir) {
     std::random_device rd;
     static constexpr char kHex[] = "0123456789abcdef";
     for (int i = 0; i < 32; ++i) key += kHex[rd() % 16];
-    // Appended after what is there; getini reads the first 1000 bytes, so a long file gets the
-    // key at its top instead.
-    std::string old;
-    {
-        std::ifstream in(ini, std::ios::binary);
-        old.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    std::ofstream out(ini, std::ios::binary | std::ios::trunc);
-    const std::string line = std::string(kPasswordKeySetting) + "=" + key + "\r\n";
-    if (old.size() + line.size() > core::kIniReadLimit)
-        out << line << old;
-    else
-        out << old << (old.empty() || old.back() == '\n' ? "" : "\r\n") << line;
+    core::setiniFile(ini, kPasswordKeySetting, key);
     return key;
 }
 
@@ -175,14 +163,13 @@ void switchOrganisation(const SwitchContext& c, std::string_view code) {
     store::Session& session = c.session;
     const fs::path mainDir(st.fokonyvtar);
     {
-        const std::string opened =
-            session.kinyit(entryOrNew(mainDir, "wzelbor.dbf").string(), "wzelbor");
-        store::Table& root = session.table("wzelbor");
+        store::OpenedTables tables(session);
+        store::Table& root = tables.open(entryOrNew(mainDir, "wzelbor.dbf").string(), "wzelbor");
         root.goTop();
         st.maktualis = switchedAktdir(root.text("aktdir"), code);
         root.replace("aktdir", store::Value(st.maktualis));
         st.aktdata = core::aktdataFor(st.fokonyvtar, st.maktualis);
-        session.becsuk(opened);
+        tables.closeAll();
     }
     session.close("cegek");
     session.close("wzelbor");

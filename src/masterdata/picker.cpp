@@ -57,7 +57,7 @@ ItemPicker::ItemPicker(store::Session& session, store::Table& cikkek, core::Mess
                        std::string oepFile)
     : session_(session), cikkek_(cikkek), list_(cikkek, kItemTags, messages),
       savedOrder_(cikkek.order()) {
-    openedList_ = session_.kinyit(oepFile, "oep", "cikk");
+    tables_.kinyit(oepFile, "oep", "cikk");
 }
 
 ItemPicker::~ItemPicker() {
@@ -122,7 +122,7 @@ std::string ItemPicker::cancel() {
 void ItemPicker::close() {
     if (closed_) return;
     closed_ = true;
-    session_.becsuk(openedList_);
+    tables_.closeAll();
     const uint32_t recno = cikkek_.recno();
     cikkek_.setOrder(savedOrder_);
     if (recno != 0) cikkek_.goTo(recno);

@@ -2,6 +2,7 @@
 // The item picker without its widgets: where it starts, what its panels show, what it returns.
 // The screen drives a ListSearch for the orders and searches.
 #include "core/rules/messages.h"
+#include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "masterdata/list_search.h"
 
@@ -70,7 +71,7 @@ private:
     store::Session& session_;
     store::Table& cikkek_;
     ListSearch list_;
-    std::string openedList_;
+    store::OpenedTables tables_{session_};
     std::string savedOrder_;
     bool closed_ = false;
 };

@@ -3,6 +3,7 @@
 #include "core/rules/run_state.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
+#include "core/store/transaction_guard.h"
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
 
@@ -22,32 +23,6 @@ using store::Table;
 using store::Value;
 
 constexpr uint64_t kProgressEvery = 1000;
-
-// Rolls the run's transaction back unless it was committed, so a failure half way leaves the
-// fund master and the items as they were.
-class TransactionGuard {
-public:
-    explicit TransactionGuard(store::Session& s) : session_(s) {
-        session_.begin();
-        level_ = session_.level();
-    }
-    ~TransactionGuard() {
-        if (!done_) {
-            while (session_.level() >= level_) session_.rollback();
-        }
-    }
-    void commit() {
-        session_.commit();
-        done_ = true;
-    }
-    TransactionGuard(const TransactionGuard&) = delete;
-    TransactionGuard& operator=(const TransactionGuard&) = delete;
-
-private:
-    store::Session& session_;
-    int level_ = 0;
-    bool done_ = false;
-};
 
 void report(RepricingProgress* p, RepricingProgress::Stage stage, uint64_t done, uint64_t total) {
     if (p) p->progress(stage, done, total);
@@ -278,7 +253,7 @@ RepricingResult atarazas(store::Session& session, core::Messages& messages,
     const bool copyEgyedi = hasField(items, "egyedi") && hasField(oep, "egyedi");
 
     {
-        TransactionGuard tx(session);
+        store::TransactionGuard tx(session);
         items.setOrder("");
         if (fillItemR100ft) {
             for (items.goTop(); !items.eof(); items.skip())

@@ -1,12 +1,11 @@
 #include "settlement/biff5_writer.h"
 
+#include "core/error/error.h"
 #include "core/store/dbf/codepage.h"
-#include "core/store/store_error.h"
+#include "core/store/io/whole_file.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 
 namespace wz::settlement {
 
@@ -65,8 +64,7 @@ std::string encode(const std::string& utf8) {
     std::string out;
     size_t bad = 0;
     if (!store::CodePage::windows1250().encode(utf8, out, &bad))
-        throw store::StoreError(store::ErrorCode::CodePage, "",
-                                "a spreadsheet cell holds a character Windows-1250 lacks: " + utf8);
+        throw WorkbookError("", "a spreadsheet cell holds a character Windows-1250 lacks: " + utf8);
     return out;
 }
 
@@ -144,8 +142,7 @@ std::string worksheet(const std::vector<std::vector<std::string>>& rows) {
             const std::string text = encode(rows[r][c]);
             if (text.empty()) continue;
             if (text.size() > kMaxLabel)
-                throw store::StoreError(store::ErrorCode::Usage, "",
-                                        "a spreadsheet cell longer than 255 characters");
+                throw WorkbookError("", "a spreadsheet cell longer than 255 characters");
             std::string d;
             u16(d, static_cast<unsigned>(r));
             u16(d, static_cast<unsigned>(c));
@@ -190,8 +187,7 @@ std::string compoundDocument(std::string book) {
     book.resize(bookSectors * kSector, '\0');
     size_t fatSectors = 1;
     while (fatSectors * (kSector / 4) < bookSectors + 1 + fatSectors) ++fatSectors;
-    if (fatSectors > kHeaderFatSlots)
-        throw store::StoreError(store::ErrorCode::Usage, "", "the spreadsheet is too large");
+    if (fatSectors > kHeaderFatSlots) throw WorkbookError("", "the spreadsheet is too large");
     const uint32_t dirSector = static_cast<uint32_t>(bookSectors);
     const uint32_t firstFat = dirSector + 1;
 
@@ -237,12 +233,10 @@ std::string compoundDocument(std::string book) {
 std::string biff5WorkbookBytes(const std::string& sheetName,
                                const std::vector<std::vector<std::string>>& rows) {
     if (rows.size() > kMaxRows)
-        throw store::StoreError(store::ErrorCode::Usage, "",
-                                "more rows than an Excel 5 worksheet holds");
+        throw WorkbookError("", "more rows than an Excel 5 worksheet holds");
     for (const auto& r : rows)
         if (r.size() > kMaxCols)
-            throw store::StoreError(store::ErrorCode::Usage, "",
-                                    "more columns than an Excel 5 worksheet holds");
+            throw WorkbookError("", "more columns than an Excel 5 worksheet holds");
     const std::string probe = globals(sheetName, 0);
     const std::string book =
         globals(sheetName, static_cast<uint32_t>(probe.size())) + worksheet(rows);
@@ -254,27 +248,10 @@ void writeBiff5Workbook(const std::string& path, const std::string& sheetName,
     std::string bytes;
     try {
         bytes = biff5WorkbookBytes(sheetName, rows);
-    } catch (const store::StoreError& e) {
-        throw store::StoreError(e.code(), path, e.what());
+    } catch (const WorkbookError& e) {
+        throw WorkbookError(path, e.what());
     }
-    const std::string tmp = path + ".wztmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw store::StoreError(store::ErrorCode::Io, path, "cannot write the spreadsheet");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw store::StoreError(store::ErrorCode::Io, path,
-                                "cannot rename the spreadsheet into place");
-    }
+    store::writeWholeFile(path, bytes);
 }
 
 } // namespace wz::settlement

@@ -1,6 +1,6 @@
 #include "settlement/record.h"
 
-#include "core/store/store_error.h"
+#include "core/error/error.h"
 #include "settlement/number_text.h"
 
 #include <cctype>
@@ -47,7 +47,7 @@ const Layout& Layout::item(bool nineCharStamp) {
 int Layout::index(std::string_view name) const {
     auto it = byName_.find(std::string(name));
     if (it == byName_.end())
-        throw store::StoreError(store::ErrorCode::Usage, table_,
+        throw core::UnknownName(table_,
                                 "no field " + std::string(name) + " in the settlement record");
     return it->second;
 }

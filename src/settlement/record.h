@@ -20,7 +20,7 @@ public:
     static const Layout& header();
     static const Layout& item(bool nineCharStamp);
 
-    int index(std::string_view name) const; // StoreError(Usage) for an unknown field
+    int index(std::string_view name) const; // core::UnknownName for an unknown field
     int width(int i) const { return fields_[static_cast<size_t>(i)].width; }
     int width(std::string_view name) const { return width(index(name)); }
     // Offset from 0 of a field in the record.

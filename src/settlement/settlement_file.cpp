@@ -1,12 +1,11 @@
 #include "settlement/settlement_file.h"
 
+#include "core/store/io/whole_file.h"
 #include "core/store/store_error.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 
 namespace wz::settlement {
@@ -24,36 +23,6 @@ std::vector<std::string> tableLines(store::Table& table) {
     return lines;
 }
 
-namespace {
-
-[[noreturn]] void fail(const std::string& path, const std::string& what) {
-    throw store::StoreError(store::ErrorCode::Io, path, what + ": " + std::strerror(errno));
-}
-
-void writeAtomically(const std::string& path, const std::string& bytes) {
-    const std::string tmp = path + ".wztmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) fail(path, "cannot create the settlement file");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(tmp.c_str());
-            fail(path, "cannot write the settlement file");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw store::StoreError(store::ErrorCode::Io, path,
-                                "cannot rename the settlement file into place");
-    }
-}
-
-} // namespace
-
 void writeSettlementFile(const std::string& path, const std::vector<std::string>& lines,
                          size_t first, size_t count) {
     std::string bytes;
@@ -67,14 +36,19 @@ void writeSettlementFile(const std::string& path, const std::vector<std::string>
         bytes += "\r\n";
     }
     bytes += '\x1A';
-    writeAtomically(path, bytes);
+    store::writeWholeFile(path, bytes);
 }
 
 void copySettlementFile(const std::string& from, const std::string& to) {
     std::ifstream in(from, std::ios::binary);
-    if (!in) fail(from, "cannot read the settlement file");
+    if (!in)
+        throw store::StoreError(store::ErrorCode::Io, from,
+                                std::string("cannot read the settlement file: ") +
+                                    std::strerror(errno));
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    writeAtomically(to, bytes);
+    if (in.bad())
+        throw store::StoreError(store::ErrorCode::Io, from, "cannot read the settlement file");
+    store::writeWholeFile(to, bytes);
 }
 
 } // namespace wz::settlement

@@ -3,6 +3,8 @@
 #include "core/domain/item.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/opened_tables.h"
+#include "core/store/transaction_guard.h"
 #include "settlement/header_record.h"
 #include "settlement/precheck.h"
 
@@ -25,17 +27,18 @@ std::string openSettlementTables(store::Session& s, const std::string& orgDir,
     auto path = [&](const std::string& dir, const char* name) {
         return core::tablePath(dir, name);
     };
-    std::string list;
-    list += s.kinyit(path(orgDir, "tbfej"), "tbfej", "", true);
-    list += s.kinyit(path(orgDir, "tbhiba"), "tbhiba", "", true);
-    list += s.kinyit(path(orgDir, nineCharStamp ? "tbforg6" : "tbforg"), "tbforg", "", true);
-    list += s.kinyit(path(orgDir, "forg"), "forg", "datum");
-    list += s.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
-    list += s.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
-    list += s.kinyit(path(orgDir, "ceg"), "ceg");
-    list += s.kinyit(path(orgDir, "forghely"), "forghely", "", true);
-    if (withBno) list += s.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
-    return list;
+    // A table that cannot be opened closes again those opened before it.
+    store::OpenedTables tables(s);
+    tables.kinyit(path(orgDir, "tbfej"), "tbfej", "", true);
+    tables.kinyit(path(orgDir, "tbhiba"), "tbhiba", "", true);
+    tables.kinyit(path(orgDir, nineCharStamp ? "tbforg6" : "tbforg"), "tbforg", "", true);
+    tables.kinyit(path(orgDir, "forg"), "forg", "datum");
+    tables.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
+    tables.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
+    tables.kinyit(path(orgDir, "ceg"), "ceg");
+    tables.kinyit(path(orgDir, "forghely"), "forghely", "", true);
+    if (withBno) tables.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
+    return tables.release();
 }
 
 namespace {
@@ -153,49 +156,45 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
     RecordWriter writer(tbforg, Layout::item(s.nineCharStamp));
     const std::string place(core::trim(input.forghely));
 
-    session.begin();
-    try {
-        forg.seekNear(store::Value(s.datum1));
-        for (; !forg.eof(); forg.skip()) {
-            Prescription p = readPrescription(forg);
-            if (p.datum.empty()) continue; // a damaged date belongs to no period
-            if (p.datum > s.datum2) break;
-            if (!place.empty() && core::trim(p.forghely) != place) continue;
-            readItems(forgtet, p);
-            const CheckResult check = ellen1(p, ctx, forvos);
-            if (check.code != 0) {
-                appendError(tbhiba, p, check.code, check.text);
-                ++result.rejected;
-                continue;
-            }
-            PrescriptionRecords built = builder.build(p);
-            for (const Record& r : built.records) {
-                writer.append(r);
-                noteOverflows(result, &p, r);
-                ++result.records;
-            }
-            if (built.code != 0) {
-                appendError(tbhiba, p, built.code, built.errorText);
-                ++result.rejected;
-            }
+    // Rolls back only this run's level on a failure, never one its caller opened.
+    store::TransactionGuard tx(session);
+    forg.seekNear(store::Value(s.datum1));
+    for (; !forg.eof(); forg.skip()) {
+        Prescription p = readPrescription(forg);
+        if (p.datum.empty()) continue; // a damaged date belongs to no period
+        if (p.datum > s.datum2) break;
+        if (!place.empty() && core::trim(p.forghely) != place) continue;
+        readItems(forgtet, p);
+        const CheckResult check = ellen1(p, ctx, forvos);
+        if (check.code != 0) {
+            appendError(tbhiba, p, check.code, check.text);
+            ++result.rejected;
+            continue;
         }
-        if (builder.hasFee()) {
-            const Record fee = builder.feeRecord();
-            writer.append(fee);
-            noteOverflows(result, nullptr, fee);
+        PrescriptionRecords built = builder.build(p);
+        for (const Record& r : built.records) {
+            writer.append(r);
+            noteOverflows(result, &p, r);
             ++result.records;
         }
-        result.summary.close();
-        result.korrdb = builder.korrdb();
-        result.sumterit = builder.sumterit();
-        const Record header = headerRecord(s, result.records, 1);
-        noteOverflows(result, nullptr, header);
-        RecordWriter(tbfej, Layout::header()).append(header);
-        session.commit();
-    } catch (...) {
-        session.rollbackAll();
-        throw;
+        if (built.code != 0) {
+            appendError(tbhiba, p, built.code, built.errorText);
+            ++result.rejected;
+        }
     }
+    if (builder.hasFee()) {
+        const Record fee = builder.feeRecord();
+        writer.append(fee);
+        noteOverflows(result, nullptr, fee);
+        ++result.records;
+    }
+    result.summary.close();
+    result.korrdb = builder.korrdb();
+    result.sumterit = builder.sumterit();
+    const Record header = headerRecord(s, result.records, 1);
+    noteOverflows(result, nullptr, header);
+    RecordWriter(tbfej, Layout::header()).append(header);
+    tx.commit();
     return result;
 }
 

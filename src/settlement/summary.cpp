@@ -1,9 +1,9 @@
 #include "settlement/summary.h"
 
 #include "core/domain/legal_dates.h"
+#include "core/error/error.h"
 
 #include "core/rules/text.h"
-#include "core/store/store_error.h"
 
 #include <initializer_list>
 
@@ -201,7 +201,7 @@ Filler Summary::value(std::string_view name) const {
                 return *v;
         }
     }
-    throw store::StoreError(store::ErrorCode::Usage, "", "no summary value " + std::string(name));
+    throw core::UnknownName("", "no summary value " + std::string(name));
 }
 
 std::vector<std::string> Summary::names() const {

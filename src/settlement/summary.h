@@ -54,7 +54,7 @@ public:
         return t_[b][static_cast<size_t>(rateIndex)];
     }
     // A value by the name the report uses: "skot27net", "stamtambr", "stambr", "venykezafa" ...
-    // StoreError(Usage) for a name that is not a summary value.
+    // core::UnknownName for a name that is not a summary value.
     Filler value(std::string_view name) const;
     // Every name value() knows.
     std::vector<std::string> names() const;

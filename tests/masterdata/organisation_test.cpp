@@ -60,6 +60,20 @@ TEST(Password, KeyIsMadeOnceAndKeptInTheSettings) {
     EXPECT_EQ(core::getiniFile(dir / "wzelbor.ini", "tbcd"), "N");
 }
 
+TEST(Password, AnEmptyKeyLineIsFilledInPlace) {
+    wz::test::TempDir dir;
+    const std::string ini = dir.file("wzelbor.ini");
+    {
+        std::ofstream(ini, std::ios::binary)
+            << std::string(kPasswordKeySetting) << "=\r\ntbcd=N\r\n";
+    }
+    const std::string key = passwordKey(dir.path());
+    EXPECT_EQ(key.size(), 32u);
+    std::ifstream in(ini, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              std::string(kPasswordKeySetting) + "=" + key + "\r\ntbcd=N\r\n");
+}
+
 class SettingsTest : public MasterFixture {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 // Number fields, record widths, file names and the bytes of written settlement files.
 #include "core/domain/money.h"
+#include "core/store/io/whole_file.h"
 #include "settlement/file_names.h"
 #include "settlement/header_record.h"
 #include "settlement/number_text.h"
@@ -141,7 +142,7 @@ TEST(SettlementFile, LinesEndInCrLfAndOneClosingByte) {
     EXPECT_EQ(slurp(path), "\x1A");
     writeSettlementFile(path, {"1", "2", "3", "4"}, 3, 3600);
     EXPECT_EQ(slurp(path), "4\r\n\x1A");
-    EXPECT_FALSE(std::filesystem::exists(path + ".wztmp"));
+    EXPECT_FALSE(std::filesystem::exists(store::wholeFileTemporary(path)));
 }
 
 TEST(SettlementFile, UnwritablePlaceIsAnIoErrorNamingTheFile) {
@@ -154,6 +155,20 @@ TEST(SettlementFile, UnwritablePlaceIsAnIoErrorNamingTheFile) {
         EXPECT_EQ(e.code(), store::ErrorCode::Io);
         EXPECT_NE(std::string(e.what()).find(path), std::string::npos);
     }
+}
+
+TEST(SettlementFile, FailedWriteLeavesTheOldFileWhole) {
+    test::TempDir dir;
+    const std::string path = dir.file("FRG001.TXT"), copy = dir.file("FRG1.TXT");
+    writeSettlementFile(path, {"OLD"});
+    writeSettlementFile(copy, {"OLD COPY"});
+    // A folder where the temporary files would go makes both writes fail half way.
+    for (const std::string& p : {path, copy})
+        std::filesystem::create_directory(store::wholeFileTemporary(p));
+    EXPECT_THROW(writeSettlementFile(path, {"NEW", "LINES"}), store::StoreError);
+    EXPECT_THROW(copySettlementFile(path, copy), store::StoreError);
+    EXPECT_EQ(slurp(path), "OLD\r\n\x1A");
+    EXPECT_EQ(slurp(copy), "OLD COPY\r\n\x1A");
 }
 
 } // namespace

@@ -264,5 +264,40 @@ TEST(Run, SummaryFailureIsListedAndEndsThatPrescription) {
     EXPECT_EQ(r.out.items.size(), 1u);
 }
 
+TEST(Run, FailureHalfWayUndoesTheRunsWritesAndLeavesNoLevelOpen) {
+    OrgFixture org;
+    org.prescription(1, {}, {{}});
+    org.prescription(2, {}, {{}});
+    // A header table without its last field fails the run after the item records are written.
+    core::TableDefn tbfej = core::tableDefn("tbfej");
+    tbfej.fields.pop_back();
+    core::createTable(tbfej, org.path("tbfej"));
+    store::Session s;
+    const std::string list = openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
+    EXPECT_THROW(runSettlement(s, org.input()), store::StoreError);
+    EXPECT_EQ(s.level(), 0);
+    EXPECT_EQ(s.table("tbforg").recordCount(), 0u);
+    EXPECT_EQ(s.table("tbhiba").recordCount(), 0u);
+    s.becsuk(list);
+    store::Session other;
+    EXPECT_EQ(other.open(org.path("tbforg")).recordCount(), 0u);
+    EXPECT_EQ(other.open(org.path("forg")).recordCount(), 2u);
+}
+
+TEST(Run, TablesHeldElsewhereStopTheOpeningWithNothingLeftOpen) {
+    OrgFixture org;
+    store::Session other;
+    other.open(org.path("forghely"), store::openOptions("", "", true));
+    store::Session s;
+    s.kinyit(org.path("ceg"), "ceg"); // the caller's own stays open
+    try {
+        openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
+        FAIL() << "opened while another workstation held forghely";
+    } catch (const store::StoreError& e) {
+        EXPECT_EQ(e.code(), store::ErrorCode::InUse);
+    }
+    EXPECT_EQ(s.aliases(), (std::vector<std::string>{"CEG"}));
+}
+
 } // namespace
 } // namespace wz::settlement

@@ -97,7 +97,7 @@ TEST(Summary, ClosingDerivesVatAndSideTotals) {
     EXPECT_EQ(s.value("venykezafa"), -6378);
     EXPECT_EQ(s.value("gvenyar"), 254);
     EXPECT_EQ(s.value("sktam0br"), 0);
-    EXPECT_THROW(s.value("stam99br"), store::StoreError);
+    EXPECT_THROW(s.value("stam99br"), core::UnknownName);
     for (const auto& n : s.names()) EXPECT_NO_THROW(s.value(n)) << n;
 }
 

@@ -1,5 +1,6 @@
 // The spreadsheet export, read back with an independent reader (xlrd).
 #include "core/rules/recording_messages.h"
+#include "core/store/io/whole_file.h"
 #include "settlement/biff5_writer.h"
 #include "settlement/xls_export.h"
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace wz::settlement {
 namespace {
@@ -66,11 +68,22 @@ TEST(Biff5, LargeSheetSpansManySectors) {
 TEST(Biff5, RefusesWhatTheFormatCannotHold) {
     wz::test::TempDir dir;
     const std::string path = dir.file("bad.xls");
-    EXPECT_THROW(writeBiff5Workbook(path, "S", {{"日本"}}), store::StoreError);
-    EXPECT_THROW(writeBiff5Workbook(path, "S", {{std::string(256, 'x')}}), store::StoreError);
+    EXPECT_THROW(writeBiff5Workbook(path, "S", {{"日本"}}), WorkbookError);
+    EXPECT_THROW(writeBiff5Workbook(path, "S", {{std::string(256, 'x')}}), WorkbookError);
     EXPECT_THROW(writeBiff5Workbook(path, "S", std::vector<std::vector<std::string>>(16385)),
-                 store::StoreError);
+                 WorkbookError);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Biff5, FailedWriteLeavesTheOldWorkbookWhole) {
+    wz::test::TempDir dir;
+    const std::string path = dir.file("FRG.XLS");
+    writeBiff5Workbook(path, "S", {{"régi"}});
+    const std::string before = biff5WorkbookBytes("S", {{"régi"}});
+    std::filesystem::create_directory(store::wholeFileTemporary(path));
+    EXPECT_THROW(writeBiff5Workbook(path, "S", {{"új"}}), store::StoreError);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
 }
 
 TEST(XlsExport, RowsNetAmountsTotalsAndName) {

@@ -1,6 +1,7 @@
 #include "core/platform/files.h"
 
 #include "core/store/io/dir_lookup.h"
+#include "core/store/io/whole_file.h"
 #include "core/store/store_error.h"
 
 #include <dirent.h>
@@ -90,11 +91,12 @@ std::vector<DirEntry> listDirectory(const fs::path& dir) {
 void copyFile(const fs::path& from, const fs::path& to) {
     const fs::path target = entryPath(to.parent_path().empty() ? fs::path(".") : to.parent_path(),
                                       to.filename().string());
-    std::error_code ec;
-    fs::copy_file(from, target, fs::copy_options::overwrite_existing, ec);
-    if (ec)
+    try {
+        store::copyWholeFile(from.string(), target.string());
+    } catch (const StoreError& e) {
         throw StoreError(ErrorCode::Io, from.string(),
-                         "cannot copy to " + target.string() + ": " + ec.message());
+                         "cannot copy to " + target.string() + ": " + e.what());
+    }
 }
 
 void copyFileInto(const fs::path& from, const fs::path& dir) {
@@ -155,11 +157,7 @@ std::string readFileBytes(const fs::path& path, size_t limit) {
 }
 
 void writeFileBytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) ioFailure(path, "cannot create", errno);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) ioFailure(path, "cannot write", errno);
+    store::writeWholeFile(path.string(), bytes);
 }
 
 } // namespace wz::core

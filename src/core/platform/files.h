@@ -61,6 +61,7 @@ FileTime modificationTime(const std::filesystem::path& path);
 
 // The whole file (up to `limit` bytes); StoreError(Io) when it cannot be read.
 std::string readFileBytes(const std::filesystem::path& path, size_t limit = SIZE_MAX);
+// Replaces the file all or nothing (store::writeWholeFile); StoreError(Io) when it cannot.
 void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace wz::core

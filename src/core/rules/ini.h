@@ -16,4 +16,16 @@ std::string getini(std::string_view fileBytes, std::string_view key);
 // The same from a file; a missing or unreadable file gives the empty text.
 std::string getiniFile(const std::filesystem::path& iniFile, std::string_view key);
 
+// The settings text with key set to value, so that getini then reads value: the first "key="
+// getini finds gets the new value up to its line end; a key that is not there, or whose new
+// value would end beyond the bytes getini reads, gets a line of its own (CR LF) after what is
+// there, or at the top when that end would lie beyond those bytes. The rest is kept byte for
+// byte. A key that is empty or holds "=", or a key or value holding a line end, is a broken
+// invariant of the caller: core::Error.
+std::string setini(std::string_view fileBytes, std::string_view key, std::string_view value);
+// The same on the file, which is replaced all or nothing (never truncated and written in
+// place); a missing file is created. StoreError(Io) when the file cannot be read or written,
+// the old file then left as it was.
+void setiniFile(const std::filesystem::path& iniFile, std::string_view key, std::string_view value);
+
 } // namespace wz::core

@@ -1,16 +1,19 @@
 #include "core/schema/demo_installation.h"
 
+#include "core/error/error.h"
 #include "core/rules/crypt.h"
 #include "core/schema/demo_codes.h"
 #include "core/schema/demo_countries.h"
 #include "core/schema/demo_products.h"
 #include "core/schema/demo_random.h"
 #include "core/schema/schema.h"
+#include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
+#include "core/store/transaction_guard.h"
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 
 namespace wz::core {
 namespace {
@@ -32,10 +35,7 @@ public:
         store::OpenOptions o = store::openOptions("", "", true);
         o.repairIndex = false;
         table_ = &session_.open(path, o);
-        session_.begin();
-    }
-    ~Filler() {
-        if (session_.inTransaction()) session_.rollbackAll();
+        tx_.emplace(session_);
     }
     Filler& row() {
         table_->appendBlank();
@@ -62,7 +62,7 @@ public:
         return *this;
     }
     void finish() {
-        session_.commit();
+        tx_->commit();
         if (!tags_.empty()) table_->rebuildIndex(tags_);
     }
 
@@ -70,6 +70,7 @@ private:
     std::vector<store::idx::TagDef> tags_;
     store::Session session_;
     store::Table* table_ = nullptr;
+    std::optional<store::TransactionGuard> tx_; // rolls the rows back unless finished
 };
 
 std::string rightAligned3(int n) {
@@ -278,8 +279,7 @@ int writeCodeTables(const std::string& data) {
 } // namespace
 
 DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions& options) {
-    if (options.productCount < 0)
-        throw store::StoreError(store::ErrorCode::Usage, mainDir, "negative product count");
+    if (options.productCount < 0) throw Error(mainDir, "negative product count");
     std::error_code ec;
     fs::create_directories(mainDir + "/DATA", ec);
     if (ec)
@@ -292,7 +292,7 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
         f.row().set("aktdir", std::string("D") + kDemoCodes[0]).date("tb400dat", 20230101);
         f.finish();
     }
-    std::ofstream(mainDir + "/wzelbor.ini", std::ios::binary) << "tbcd=N\r\n";
+    store::writeWholeFile(mainDir + "/wzelbor.ini", std::string_view("tbcd=N\r\n"));
 
     std::string data = mainDir + "/DATA";
     std::vector<demo::FundItem> items = demo::generateFundItems(options.seed, options.productCount);

@@ -1,9 +1,9 @@
 #include "core/schema/schema.h"
 
+#include "core/error/error.h"
 #include "core/schema/table_lists.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/session.h"
-#include "core/store/store_error.h"
 #include "core/store/tag_catalog.h"
 
 #include <algorithm>
@@ -70,8 +70,7 @@ const TableDefn* findTableDefn(std::string_view name) {
 
 const TableDefn& tableDefn(std::string_view name) {
     if (const TableDefn* t = findTableDefn(name)) return *t;
-    throw store::StoreError(store::ErrorCode::NotFound, std::string(name),
-                            "no such table in the schema");
+    throw UnknownName(std::string(name), "no such table in the schema");
 }
 
 const TableDefn& xtbforgTemplateDefn() {

@@ -39,7 +39,7 @@ struct TableDefn {
 
 // Case-insensitive; nullptr for a table the program does not know.
 const TableDefn* findTableDefn(std::string_view name);
-// As findTableDefn; StoreError(NotFound) naming the table when unknown.
+// As findTableDefn; UnknownName naming the table when unknown.
 const TableDefn& tableDefn(std::string_view name);
 const std::vector<TableDefn>& allTableDefns();
 

@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/rules/text.h"
+#include "core/store/opened_tables.h"
 
 #include <filesystem>
 
@@ -62,21 +63,16 @@ void removeUnreadableExport(const std::string& path) {
 }
 
 std::string ErrorHandler::chosenExportFile() {
-    std::string opened;
     std::string evpath;
     try {
-        opened = session_.kinyit("ceg");
-        store::Table& ceg = session_.table("ceg");
+        store::OpenedTables tables(session_); // closes ceg again, failing or not
+        store::Table& ceg = tables.open("ceg");
         if (ceg.fieldIndex("evpath") >= 0) {
             ceg.goTop();
             if (ceg.hasRecord()) evpath = std::string(trim(ceg.text("evpath")));
         }
     } catch (...) {
         // Without the organisation record there is no file name, so nothing to delete.
-    }
-    try {
-        session_.becsuk(opened);
-    } catch (...) {
     }
     return evpath;
 }

@@ -1,5 +1,6 @@
 #include "core/startup/failure.h"
 
+#include "core/error/error.h"
 #include "core/store/store_error.h"
 
 namespace wz::core {
@@ -15,6 +16,10 @@ FailureReport reportCurrentException(std::string_view statement, CallSite site) 
         return f.report();
     } catch (const store::StoreError& e) {
         r.number = kStoreFailureBase + int(e.code());
+        r.message = e.what();
+        r.file = e.file();
+    } catch (const Error& e) {
+        r.number = kOtherFailureNumber;
         r.message = e.what();
         r.file = e.file();
     } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ struct FailureReport {
 };
 
 // Error numbers as the box shows them: 100 + the store's error code for a StoreError, 1 for any
-// other failure.
+// other failure (another core::Error still names its file in the report).
 inline constexpr int kOtherFailureNumber = 1;
 inline constexpr int kStoreFailureBase = 100;
 

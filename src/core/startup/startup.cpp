@@ -10,6 +10,7 @@
 #include "core/schema/schema.h"
 #include "core/startup/kilep.h"
 #include "core/store/io/dir_lookup.h"
+#include "core/store/opened_tables.h"
 #include "core/store/tag_catalog.h"
 
 #include <array>
@@ -322,22 +323,17 @@ void Startup::readOrganisationRecord() {
     const fs::path cegPath = tablePath(path(currentOrgDir()), "ceg");
     WZ_ATTEMPT("open " + path(cegPath), [&] {
         // Open under its own name: the first-run settings find it open and use it.
-        const std::string opened = session_.kinyit(path(cegPath), "ceg");
-        try {
-            Table& ceg = session_.table("ceg");
+        store::OpenedTables tables(session_);
+        Table& ceg = tables.open(path(cegPath), "ceg");
+        ceg.goTop();
+        if (!ceg.hasRecord() || ceg.date("tbzar").empty()) {
+            ui_.runFirstRunSettings();
             ceg.goTop();
-            if (!ceg.hasRecord() || ceg.date("tbzar").empty()) {
-                ui_.runFirstRunSettings();
-                ceg.goTop();
-            }
-            state_.xejelent = !isBlank(textOf(ceg, "ejelnev"));
-            state_.tbutv = tbutvFor(decrypt(trim(textOf(ceg, "tbkod"))), state_.maktualis,
-                                    state_.fokonyvtar, state_.aktdata);
-        } catch (...) {
-            session_.becsuk(opened);
-            throw;
         }
-        session_.becsuk(opened);
+        state_.xejelent = !isBlank(textOf(ceg, "ejelnev"));
+        state_.tbutv = tbutvFor(decrypt(trim(textOf(ceg, "tbkod"))), state_.maktualis,
+                                state_.fokonyvtar, state_.aktdata);
+        tables.closeAll();
     });
 }
 

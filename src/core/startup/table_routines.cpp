@@ -3,6 +3,7 @@
 #include "core/rules/crypt.h"
 #include "core/rules/identifiers.h"
 #include "core/rules/text.h"
+#include "core/store/opened_tables.h"
 
 namespace wz::core {
 
@@ -80,20 +81,13 @@ int64_t countQuasiIdentifiers(store::Table& forg) {
 
 std::string kvaziv(store::Session& session, std::string_view kind) {
     SelectionGuard keep(session);
-    std::string opened;
-    try {
-        opened += session.kinyit("forg");
-        opened += session.kinyit("ceg");
-        const int64_t count = countQuasiIdentifiers(session.table("forg"));
-        store::Table& ceg = session.table("ceg");
-        ceg.goTop();
-        const std::string code = ceg.hasRecord() ? decrypt(trim(ceg.text("tbkod"))) : "";
-        session.becsuk(opened);
-        return kvaziv(kind, count, code);
-    } catch (...) {
-        session.becsuk(opened);
-        throw;
-    }
+    store::OpenedTables tables(session);
+    const int64_t count = countQuasiIdentifiers(tables.open("forg"));
+    store::Table& ceg = tables.open("ceg");
+    ceg.goTop();
+    const std::string code = ceg.hasRecord() ? decrypt(trim(ceg.text("tbkod"))) : "";
+    tables.closeAll();
+    return kvaziv(kind, count, code);
 }
 
 } // namespace wz::core

@@ -1,7 +1,9 @@
 #pragma once
 // Every failure of the table store is a StoreError: a code the caller can act on, the file it
 // concerns and a message that names the problem. The global error handler shows all three.
-#include <stdexcept>
+// Only the store and file I/O throw it (the policy is in core/error/error.h).
+#include "core/error/error.h"
+
 #include <string>
 
 namespace wz::store {
@@ -23,17 +25,14 @@ enum class ErrorCode {
                   // finishes writing it; the session has forgotten the transaction
 };
 
-class StoreError : public std::runtime_error {
+class StoreError : public core::Error {
 public:
     StoreError(ErrorCode code, std::string file, const std::string& message)
-        : std::runtime_error(file.empty() ? message : file + ": " + message), code_(code),
-          file_(std::move(file)) {}
+        : core::Error(std::move(file), message), code_(code) {}
     ErrorCode code() const noexcept { return code_; }
-    const std::string& file() const noexcept { return file_; }
 
 private:
     ErrorCode code_;
-    std::string file_;
 };
 
 } // namespace wz::store

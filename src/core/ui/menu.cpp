@@ -1,6 +1,7 @@
 #include "core/ui/menu.h"
 
 #include "core/rules/run_state.h"
+#include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "core/ui/analog_clock.h"
 #include "core/ui/button_pictures.h"
@@ -300,12 +301,11 @@ void Menu::beallitas(bool formClosed) {
     }
     QString name;
     try {
-        const std::string list = session_.kinyit("ceg");
-        if (store::Table* ceg = session_.find("ceg")) {
-            ceg->goTop();
-            if (ceg->hasRecord()) name = qs(ceg->trimmed("gyfnev"));
-        }
-        session_.becsuk(list);
+        store::OpenedTables tables(session_);
+        store::Table& ceg = tables.open("ceg");
+        ceg.goTop();
+        if (ceg.hasRecord()) name = qs(ceg.trimmed("gyfnev"));
+        tables.closeAll();
     } catch (...) {
         // Called from timers and after screens: a failure must reach the error handler here.
         if (!failure_) throw;

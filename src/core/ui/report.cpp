@@ -1,8 +1,11 @@
 #include "core/ui/report.h"
 
 #include "core/rules/format.h"
+#include "core/store/io/whole_file.h"
+#include "core/store/store_error.h"
 #include "core/store/table.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -477,18 +480,32 @@ void previewReport(const Report& report, QWidget* parent) {
 }
 
 bool exportPdf(const Report& report, const QString& path, QString* error) {
-    QPdfWriter writer(path);
-    writer.setResolution(300);
-    writer.setTitle(report.title);
-    writer.setCreator(QStringLiteral("wzelbor"));
-    setReportPageLayout(report, writer);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
+    const auto failed = [&] {
         if (error) *error = QString::fromUtf8("A fájl nem írható: ") + path;
         return false;
+    };
+    // Painted in memory and written all or nothing, so a failure never leaves half a PDF
+    // where an earlier list stood.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setTitle(report.title);
+        writer.setCreator(QStringLiteral("wzelbor"));
+        setReportPageLayout(report, writer);
+        QPainter painter;
+        if (!painter.begin(&writer)) return failed();
+        paintReport(report, painter, writer);
+        painter.end();
     }
-    paintReport(report, painter, writer);
-    painter.end();
+    try {
+        const QByteArray& bytes = pdf.data();
+        store::writeWholeFile(path.toStdString(),
+                              std::string_view(bytes.constData(), size_t(bytes.size())));
+    } catch (const store::StoreError&) {
+        return failed();
+    }
     return true;
 }
 

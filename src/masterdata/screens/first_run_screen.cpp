@@ -147,15 +147,10 @@ ui::Leave OrganisationFields::storeSerial() {
 
 FirstRunScreen::FirstRunScreen(store::Session& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    opened_ = session_.kinyit("ceg");
-    try {
-        store::Table& t = ceg();
-        t.goTop();
-        if (!t.hasRecord()) t.appendBlank();
-    } catch (...) {
-        session_.becsuk(opened_);
-        throw;
-    }
+    tables_.kinyit("ceg");
+    store::Table& t = ceg();
+    t.goTop();
+    if (!t.hasRecord()) t.appendBlank();
     setObjectName(QStringLiteral("beallit"));
     setWindowTitle(QStringLiteral("Cég adatai"));
     // No close box: the screen ends through "OK" only.
@@ -181,7 +176,7 @@ FirstRunScreen::FirstRunScreen(store::Session& session, QWidget* parent)
 
 FirstRunScreen::~FirstRunScreen() {
     try {
-        session_.becsuk(opened_);
+        tables_.closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }

@@ -2,6 +2,7 @@
 // The first-run screen "Cég adatai": the organisation record of an organisation not set up yet.
 // It has no way out but "OK", and "OK" lets it close only once a last settlement date and
 // serial number that the settlement can go on from are stored.
+#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
 
 #include <QDialog>
@@ -85,7 +86,7 @@ private:
     store::Table& ceg();
 
     store::Session& session_;
-    std::string opened_;
+    store::OpenedTables tables_{session_}; // closed with the screen
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<OrganisationFields> fields_;
     QPushButton* ok_ = nullptr;

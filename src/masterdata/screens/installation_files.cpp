@@ -1,5 +1,6 @@
 #include "masterdata/screens/installation_files.h"
 
+#include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "core/ui/message_boxes.h"
@@ -21,13 +22,12 @@ std::string itemMasterFile(std::string_view orgDir) {
 
 QString organisationName(store::Session& session) {
     try {
-        const std::string opened = session.kinyit("ceg");
+        store::OpenedTables tables(session);
+        store::Table& ceg = tables.open("ceg");
+        if (!ceg.hasRecord()) ceg.goTop();
         QString name;
-        if (store::Table* ceg = session.find("ceg")) {
-            if (!ceg->hasRecord()) ceg->goTop();
-            if (ceg->hasRecord()) name = ui::qs(ceg->trimmed("gyfnev"));
-        }
-        session.becsuk(opened);
+        if (ceg.hasRecord()) name = ui::qs(ceg.trimmed("gyfnev"));
+        tables.closeAll();
         return name;
     } catch (const store::StoreError&) { // a list without its heading is still worth printing
         return {};

@@ -76,13 +76,8 @@ bool isEnter(const QEvent* event) {
 
 ItemScreen::ItemScreen(store::Session& session, ItemPickerFn picker, QWidget* parent)
     : QDialog(parent), session_(session), picker_(std::move(picker)) {
-    opened_ = session_.kinyit("ceg");
-    try {
-        opened_ += session_.kinyit("cikkek", "cikkek", "cikknev");
-    } catch (...) {
-        session_.becsuk(opened_);
-        throw;
-    }
+    tables_.kinyit("ceg");
+    tables_.kinyit("cikkek", "cikkek", "cikknev");
     setWindowTitle(QStringLiteral("Cikkek"));
     setObjectName(QStringLiteral("cikkek"));
 
@@ -193,8 +188,7 @@ void ItemScreen::release() {
     grid_ = nullptr;
     try {
         session_.rollbackAll();
-        session_.becsuk(opened_);
-        opened_.clear();
+        tables_.closeAll();
     } catch (...) { // it runs in the destructor; the session closes what is left at the end
     }
 }

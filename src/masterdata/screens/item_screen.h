@@ -1,6 +1,7 @@
 #pragma once
 // The item master screen: the own items with their prices, supports and legal titles on the
 // record buttons. The code can only be typed for a new item; the item picker finds records.
+#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/unigomb.h"
 
@@ -72,7 +73,7 @@ private:
 
     store::Session& session_;
     ItemPickerFn picker_;
-    std::string opened_;
+    store::OpenedTables tables_{session_}; // closed with the screen
 
     QLineEdit* code_ = nullptr;
     QLineEdit* name_ = nullptr;

@@ -21,21 +21,16 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
     : QDialog(parent), session_(session), state_(state), window_(window),
       firstRun_(std::move(firstRun)) {
     // Under their own names: the switch closes them by those names.
-    opened_ = session_.kinyit(entryOrNew(state.fokonyvtar, "cegek.dbf").string(), "cegek");
+    tables_.kinyit(entryOrNew(state.fokonyvtar, "cegek.dbf").string(), "cegek");
     std::vector<std::string> storedCodes;
     std::string aktdir;
-    try {
-        opened_ += session_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
-        store::Table& cegek = session_.table("cegek");
-        rows_ = organisationRows(cegek);
-        for (cegek.goTop(); !cegek.eof(); cegek.skip()) storedCodes.push_back(cegek.text("tbkod"));
-        store::Table& root = session_.table("wzelbor");
-        root.goTop();
-        aktdir = root.text("aktdir");
-    } catch (...) {
-        session_.becsuk(opened_);
-        throw;
-    }
+    tables_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
+    store::Table& cegek = session_.table("cegek");
+    rows_ = organisationRows(cegek);
+    for (cegek.goTop(); !cegek.eof(); cegek.skip()) storedCodes.push_back(cegek.text("tbkod"));
+    store::Table& root = session_.table("wzelbor");
+    root.goTop();
+    aktdir = root.text("aktdir");
     setObjectName(QStringLiteral("elszkod"));
     setWindowTitle(QStringLiteral("Elszámolási kódok kiválasztása"));
 
@@ -86,7 +81,7 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
 
 OrganisationChoiceScreen::~OrganisationChoiceScreen() {
     try {
-        session_.becsuk(opened_); // after a switch nothing of it is open any more
+        tables_.closeAll(); // after a switch nothing of it is open any more
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }

@@ -2,6 +2,7 @@
 // The organisation choice "Elszámolási kódok kiválasztása": the list of the settling
 // organisations; choosing one switches the root table to it and ends the program run, the exit
 // button leaves everything as it was.
+#include "core/store/opened_tables.h"
 #include "masterdata/organisation.h"
 
 #include <QDialog>
@@ -43,7 +44,7 @@ private:
     core::RunState& state_;
     core::MainWindowUi& window_;
     std::function<void()> firstRun_;
-    std::string opened_;
+    store::OpenedTables tables_{session_}; // closed with the screen
     std::vector<OrganisationRow> rows_;
     QTableWidget* list_ = nullptr;
     QToolButton* exit_ = nullptr;

@@ -26,13 +26,8 @@ std::string text(const QLineEdit* e) {
 
 PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
     : QDialog(parent), session_(session) {
-    opened_ = session_.kinyit("ceg");
-    try {
-        opened_ += session_.kinyit("forghely", "forghely", "forghely", true);
-    } catch (...) {
-        session_.becsuk(opened_);
-        throw;
-    }
+    tables_.kinyit("ceg");
+    tables_.kinyit("forghely", "forghely", "forghely", true);
     setWindowTitle(QStringLiteral("Forgalmazói helyek"));
     setObjectName(QStringLiteral("forghely"));
 
@@ -91,7 +86,7 @@ PlacesScreen::~PlacesScreen() {
     grid_ = nullptr;
     try {
         session_.rollbackAll();
-        session_.becsuk(opened_);
+        tables_.closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }

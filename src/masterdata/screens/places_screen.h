@@ -1,6 +1,7 @@
 #pragma once
 // The dispensing places screen: the list of places with its record buttons. A code can only be
 // typed for a new place; the table is held exclusively while the screen is open.
+#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/unigomb.h"
 
@@ -47,7 +48,7 @@ private:
     void showRecord();
 
     store::Session& session_;
-    std::string opened_;
+    store::OpenedTables tables_{session_}; // closed with the screen
     QLineEdit* code_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* antsz_ = nullptr;

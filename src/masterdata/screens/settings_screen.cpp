@@ -36,21 +36,14 @@ template <class Write> ui::Leave stored(Write write) {
 
 SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, QWidget* parent)
     : QDialog(parent), session_(session) {
-    opened_ = session_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
-    try {
-        opened_ += session_.kinyit("ceg");
-        store::Table& ceg = session_.table("ceg");
-        store::Table& root = session_.table("wzelbor");
-        ceg.goTop();
-        root.goTop();
-        settings_ = std::make_unique<OrganisationSettings>(ceg, root, state, ui::messageBoxes(),
-                                                           passwordKey(state.fokonyvtar));
-    } catch (...) {
-        session_.becsuk(opened_);
-        throw;
-    }
+    tables_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
+    tables_.kinyit("ceg");
     store::Table& ceg = session_.table("ceg");
     store::Table& root = session_.table("wzelbor");
+    ceg.goTop();
+    root.goTop();
+    settings_ = std::make_unique<OrganisationSettings>(ceg, root, state, ui::messageBoxes(),
+                                                       passwordKey(state.fokonyvtar));
     setObjectName(QStringLiteral("ceg"));
     setWindowTitle(QStringLiteral("Rendszerjellemzők, elszámoló szervezet adatai"));
 
@@ -141,7 +134,7 @@ SettingsScreen::~SettingsScreen() {
     fields_.reset();
     settings_.reset();
     try {
-        session_.becsuk(opened_);
+        tables_.closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }

@@ -2,6 +2,7 @@
 // The settings screen "Rendszerjellemzők, elszámoló szervezet adatai": the organisation record
 // and the report-change date of the root table, every field stored when it is left, with the
 // confirmations of the settlement date, the serial number and the report-change date.
+#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
 
 #include <QDialog>
@@ -51,7 +52,7 @@ private:
     ui::Leave leaveTb400dat();
 
     store::Session& session_;
-    std::string opened_;
+    store::OpenedTables tables_{session_}; // closed with the screen
     std::unique_ptr<OrganisationSettings> settings_;
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<OrganisationFields> fields_;

@@ -14,9 +14,7 @@
 namespace wz::core {
 namespace {
 
-using store::ErrorCode;
 using store::Session;
-using store::StoreError;
 
 // Opens a freshly created table of the given definition.
 struct Created {
@@ -39,8 +37,8 @@ TEST(SchemaLookup, FindsByNameInAnyCaseAndRefusesUnknownNames) {
     try {
         tableDefn("nosuch");
         FAIL() << "no error";
-    } catch (const StoreError& e) {
-        EXPECT_EQ(e.code(), ErrorCode::NotFound);
+    } catch (const UnknownName& e) {
+        EXPECT_EQ(e.file(), "nosuch");
         EXPECT_NE(std::string(e.what()).find("nosuch"), std::string::npos);
     }
 }

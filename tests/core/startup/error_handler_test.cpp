@@ -1,5 +1,6 @@
 #include "core/startup/error_handler.h"
 
+#include "core/error/error.h"
 #include "core/platform/files.h"
 #include "core/store/store_error.h"
 #include "installation_fixture.h"
@@ -54,6 +55,15 @@ TEST(ErrorHandler, FailuresCarryTheirNumberStatementRoutineAndLine) {
         EXPECT_EQ(f.report().statement, "inner");
         EXPECT_EQ(f.report().number, kOtherFailureNumber);
         EXPECT_EQ(f.report().message, "x");
+    }
+    // An error of the program's own that is not the store's: no store number, still its file.
+    try {
+        WZ_ATTEMPT("write FRG.XLS", [] { throw UnknownName("XLSTB/FRG.XLS", "no such value"); });
+        FAIL();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.report().number, kOtherFailureNumber);
+        EXPECT_EQ(f.report().message, "XLSTB/FRG.XLS: no such value");
+        EXPECT_EQ(f.report().file, "XLSTB/FRG.XLS");
     }
     EXPECT_EQ(WZ_ATTEMPT("value", [] { return 7; }), 7);
 }

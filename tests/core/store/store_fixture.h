@@ -48,4 +48,11 @@ inline std::string makeHeaderTable(const TempDir& dir, const std::string& name, 
     return path;
 }
 
+// The names of the visible records in the table's current order.
+inline std::vector<std::string> names(store::Table& t) {
+    std::vector<std::string> out;
+    for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.trimmed("nev"));
+    return out;
+}
+
 } // namespace wz::test

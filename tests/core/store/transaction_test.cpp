@@ -6,17 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace wz::store;
+using wz::test::names;
 using wz::test::TempDir;
-
-namespace {
-
-std::vector<std::string> names(Table& t) {
-    std::vector<std::string> out;
-    for (t.goTop(); !t.eof(); t.skip()) out.push_back(t.trimmed("nev"));
-    return out;
-}
-
-} // namespace
 
 TEST(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
     TempDir dir;
