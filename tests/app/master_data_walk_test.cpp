@@ -9,7 +9,6 @@
 #include "core/schema/demo_installation.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
@@ -21,6 +20,7 @@
 #include "masterdata/screens/places_screen.h"
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
+#include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #pragma once
 // A tiny installation for the import: main directory, DATA and one organisation directory with
 // forg, forgtet and cikkek, and export files written from named columns.
-#include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "eprescription/import_paths.h"
 #include "eprescription/interfaces.h"
+#include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +130,7 @@ protected:
     wz::test::TempDir dir;
     ImportPaths paths;
     store::Session session;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     ScriptedCountries countries;
 };
 

@@ -6,8 +6,8 @@
 namespace wz::eprescription::test {
 namespace {
 
-using core::test_support::ShownMessage;
 using store::Date;
+using wz::test::ShownMessage;
 
 class LoadStep : public ImportFixture {
 protected:

@@ -1,9 +1,9 @@
 #pragma once
 // A tiny installation for the master data rules: a main directory with DATA (fund master,
 // source table) and one organisation directory with its item master, built from the schema.
-#include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
+#include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ protected:
 
     wz::test::TempDir dir;
     std::string main, data, org;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
 };
 
 } // namespace wz::masterdata::test

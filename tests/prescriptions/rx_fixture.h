@@ -1,11 +1,11 @@
 #pragma once
 // A tiny organisation for the prescription rules: forg, forgtet, cikkek and the fund's micikkek
 // created from the schema in a temporary folder, one prescription header open in a transaction.
-#include "core/rules/recording_messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "prescriptions/money.h"
 #include "prescriptions/prescription_edit.h"
+#include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -129,7 +129,7 @@ protected:
 
     wz::test::TempDir dir;
     store::Session session;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     store::Table* forg = nullptr;
     store::Table* forgtet = nullptr;
     store::Table* cikkek = nullptr;

@@ -1,6 +1,6 @@
 // Delivery of the settlement files: e-report directory, drives, diskettes of 3600 records.
-#include "core/rules/recording_messages.h"
 #include "settlement/delivery.h"
+#include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 namespace wz::settlement {
 namespace {
 
-using core::test_support::RecordingMessages;
-using core::test_support::ShownMessage;
+using wz::test::ScriptedMessages;
+using wz::test::ShownMessage;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +28,7 @@ SettlementOutput output(size_t records) {
 }
 
 struct Delivery {
-    RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     int serialStored = 0;
     DeliveryContext ctx() {
         DeliveryContext c;

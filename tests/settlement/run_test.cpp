@@ -1,10 +1,10 @@
 // The run over a small organisation directory: what it writes into the settlement tables and
 // files, what it rejects, and that it leaves the prescriptions alone.
 #include "core/rules/messages.h"
-#include "core/rules/recording_messages.h"
 #include "settlement/delivery.h"
 #include "settlement/settlement_file.h"
 #include "settlement/settlement_run.h"
+#include "support/scripted_messages.h"
 
 #include "org_fixture.h"
 

@@ -11,9 +11,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::appendRecord;
 using test_support::makeTable;
-using test_support::ShownMessage;
 using test_support::snapshot;
 using test_support::StartupTest;
+using wz::test::ShownMessage;
 
 TEST_F(StartupTest, WithoutTwoDEntriesNothingIsTouched) {
     inst.addData();
