@@ -3,7 +3,9 @@
 // the test ends. Tiny fixture installations are built inside it.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace wz::test {
 
@@ -27,6 +29,12 @@ public:
     std::string mkdir(const std::string& name) const {
         std::filesystem::create_directories(file(name));
         return file(name);
+    }
+    // Writes a file inside with exactly these bytes and returns its path.
+    std::filesystem::path write(const std::string& name, std::string_view bytes) const {
+        const std::filesystem::path p = file(name);
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p;
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "core/rules/ini.h"
 
-#include "temp_dir.h"
+#include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ TEST(Getini, FindsTheValue) {
     }
 }
 
-using GetiniFile = test_support::TempDirTest;
+using GetiniFile = wz::test::TempDirTest;
 
 TEST_F(GetiniFile, ReadsTheFileOrGivesEmpty) {
     const auto ini = write("wzelbor.ini", "[x]\r\nTBCD=I\r\n");
