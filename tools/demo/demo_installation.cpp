@@ -1,13 +1,13 @@
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 
 #include "core/rules/crypt.h"
-#include "core/schema/demo_codes.h"
-#include "core/schema/demo_countries.h"
-#include "core/schema/demo_products.h"
-#include "core/schema/demo_random.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
+#include "demo/demo_codes.h"
+#include "demo/demo_countries.h"
+#include "demo/demo_products.h"
+#include "demo/demo_random.h"
 
 #include <filesystem>
 #include <fstream>
