@@ -171,6 +171,7 @@ TEST(Run, FileLinesOfBothLayouts) {
 
 TEST(Run, DamagedValuesAreListedNotFatal) {
     OrgFixture org;
+    org.dir.keepUnchecked(); // damaged on purpose
     org.prescription(1, {}, {{}});
     org.prescription(2, {}, {{}});
     org.prescription(3, {}, {{}});
@@ -186,6 +187,7 @@ TEST(Run, DamagedValuesAreListedNotFatal) {
 
 TEST(Run, RandomDamageNeverStopsTheRun) {
     OrgFixture org;
+    org.dir.keepUnchecked(); // damaged on purpose
     for (int i = 1; i <= 12; ++i) org.prescription(i, {}, {{}, {{"cikk", text("412345678")}}});
     const char* forgFields[] = {"datum", "fdat", "jog",     "kolcsho", "korr",
                                 "orvos", "taj",  "szuldat", "bno",     "hr100"};

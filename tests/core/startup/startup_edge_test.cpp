@@ -233,6 +233,7 @@ TEST_F(StartupTest, AWiderReceivedNameIsCutToTheOrganisationList) {
 }
 
 TEST_F(StartupTest, ATemplateInTheMainDirectoryStopsTheCopies) {
+    inst.tmp.keepUnchecked(); // an empty file in a table's name, on purpose
     inst.standard();
     writeFileBytes(inst.main / "xtbforg.dbf", "");
     ASSERT_EQ(start(), Startup::Result::Ready) << errorText();
