@@ -1,10 +1,9 @@
 #pragma once
 // A tiny installation for the master data rules: a main directory with DATA (fund master,
 // source table) and one organisation directory with its item master, built from the schema.
-#include "core/schema/schema.h"
 #include "core/store/session.h"
+#include "support/installation.h"
 #include "support/scripted_messages.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +60,10 @@ struct Item {
 class MasterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = dir.path();
-        data = dir.mkdir("DATA");
-        org = dir.mkdir("D123456");
-        core::createTable(core::tableDefn("oep"), data + "/oep.dbf");
-        core::createTable(core::tableDefn("micikkek"), data + "/micikkek.dbf");
-        core::createTable(core::tableDefn("cikkek"), org + "/cikkek.dbf");
+        main = build.main();
+        data = build.data();
+        org = build.org();
+        build.tables(data, {"oep", "micikkek"}).tables(org, {"cikkek"});
     }
 
     void addSource(const Source& s) {
@@ -109,7 +106,8 @@ protected:
         t.replace("isokod", Value(i.isokod));
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
     std::string main, data, org;
     wz::test::ScriptedMessages messages;
 };

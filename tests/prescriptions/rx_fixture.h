@@ -1,12 +1,11 @@
 #pragma once
 // A tiny organisation for the prescription rules: forg, forgtet, cikkek and the fund's micikkek
 // created from the schema in a temporary folder, one prescription header open in a transaction.
-#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "prescriptions/money.h"
 #include "prescriptions/prescription_edit.h"
+#include "support/installation.h"
 #include "support/scripted_messages.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +44,7 @@ struct Item {
 class RxFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"forg", "forgtet", "cikkek", "micikkek", "bnotorzs"})
-            core::createTable(core::tableDefn(name), dir.file(std::string(name) + ".dbf"));
+        build.tables(dir.path(), {"forg", "forgtet", "cikkek", "micikkek", "bnotorzs"});
         forg = &session.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
         forgtet = &session.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
         cikkek = &session.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"));
@@ -127,7 +125,8 @@ protected:
         return out;
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
     store::Session session;
     wz::test::ScriptedMessages messages;
     store::Table* forg = nullptr;
