@@ -9,6 +9,7 @@
 
 namespace wz::ui {
 
+// The title comes before the text here, as the screen tests write their boxes.
 struct ShownBox {
     std::string kind; // as ShownMessage, and "plain", "okCancel"
     std::string title;
