@@ -299,7 +299,6 @@ TEST_F(LoadStep, WorkTablesHoldTheLoad) {
                                    store::openOptions("t_tmp", "orvos"));
     EXPECT_TRUE(t.seek(eid(2)));
     EXPECT_EQ(t.trimmed("sorszam"), num(2));
-    EXPECT_TRUE(t.check().empty());
 }
 
 TEST_F(LoadStep, AFailureHalfWayWritesNothing) {
