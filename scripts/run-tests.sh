@@ -71,9 +71,10 @@ phase_gcc() {
 
 phase_core() {
     # Qt is installed on this machine, so CMake is told not to find it: a part without Qt that
-    # came to need it fails here instead of quietly building.
-    build_and_test core "$PREFIX-core" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
-        -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+    # came to need it fails here instead of quietly building. (The core-only build never asks
+    # for Qt, so CMake would call the setting unused.)
+    build_and_test core "$PREFIX-core" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=g++ -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
 }
 
 phase_asan() {
