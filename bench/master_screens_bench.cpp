@@ -6,13 +6,13 @@
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "core/ui/message_boxes.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/picker.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/installation_files.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/search_list_view.h"
+#include "support/scripted_message_boxes.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -24,6 +24,13 @@ if(WZ_SANITIZE)
   target_link_options(wz_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# wz_screens(): adds the calling subsystem's screens/ folder, except in the core-only build.
+macro(wz_screens)
+  if(NOT WZ_CORE_ONLY AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/screens/CMakeLists.txt)
+    add_subdirectory(screens)
+  endif()
+endmacro()
+
 # wz_library(NAME DIR PUBLIC_DEPS...): a static library of every .cpp in DIR; a layer that has
 # no sources yet is an interface library, so the rest still configures.
 function(wz_library name dir)

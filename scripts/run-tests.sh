@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
 # The project's test command: installs what is missing, then
 #   gcc     release build with debug info, all tests
+#   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), their tests
 #   asan    GCC build with address and undefined-behaviour sanitizers, all tests
 #   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
-#   format  clang-format check of every C++ source
+#   format  clang-format check of every C++ source, and the check of the layers' includes
 # Every phase runs even when an earlier one failed; the exit status is non-zero when any failed.
 #
 # Environment:
-#   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-asan, PREFIX-clang (default REPO/build-ci)
-#   WZ_PHASES        the phases to run, default "gcc asan clang format"
+#   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-core, PREFIX-asan, PREFIX-clang
+#                    (default REPO/build-ci)
+#   WZ_PHASES        the phases to run, default "gcc core asan clang format"
 #   WZ_CLANG_TESTS   0 to only compile the Clang build (default 1)
 #   WZ_JOBS          parallel jobs (default: number of CPUs)
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=${WZ_BUILD_PREFIX:-$REPO/build-ci}
-PHASES=${WZ_PHASES:-gcc asan clang format}
+PHASES=${WZ_PHASES:-gcc core asan clang format}
 CLANG_TESTS=${WZ_CLANG_TESTS:-1}
 JOBS=${WZ_JOBS:-$(nproc)}
 
@@ -67,6 +69,14 @@ phase_gcc() {
     build_and_test gcc "$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
 }
 
+phase_core() {
+    # Qt is installed on this machine, so CMake is told not to find it: a part without Qt that
+    # came to need it fails here instead of quietly building. (The core-only build never asks
+    # for Qt, so CMake would call the setting unused.)
+    build_and_test core "$PREFIX-core" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER=g++ -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+}
+
 phase_asan() {
     # -O1 keeps sanitized tests fast enough while the stacks stay readable.
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
@@ -94,12 +104,15 @@ phase_format() {
             bad+=("$f")
         fi
     done
+    local rc=0
     echo "clang-format: ${#files[@]} files checked, ${#bad[@]} not formatted"
     if ((${#bad[@]} > 0)); then
         printf '  not formatted: %s\n' "${bad[@]}"
         echo "  fix with: (cd $REPO && clang-format -i ${bad[*]})"
-        return 1
+        rc=1
     fi
+    /usr/bin/python3 "$REPO/scripts/check-layering.py" "$REPO" || rc=1
+    return "$rc"
 }
 
 for phase in $PHASES; do

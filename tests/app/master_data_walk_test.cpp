@@ -7,13 +7,12 @@
 #include "core/domain/item.h"
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
-#include "core/schema/demo_installation.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
+#include "demo/demo_installation.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/item_screen.h"
@@ -22,6 +21,7 @@
 #include "masterdata/screens/places_screen.h"
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
+#include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>

@@ -4,16 +4,16 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
-#include "core/schema/demo_installation.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/ui_test_support.h"
+#include "demo/demo_installation.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/organisation_choice_screen.h"
 #include "masterdata/screens/register_organisation.h"
 #include "masterdata/screens/settings_screen.h"
+#include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>

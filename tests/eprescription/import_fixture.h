@@ -1,12 +1,11 @@
 #pragma once
 // A tiny installation for the import: main directory, DATA and one organisation directory with
 // forg, forgtet and cikkek, and export files written from named columns.
-#include "core/rules/recording_messages.h"
-#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "eprescription/import_paths.h"
 #include "eprescription/interfaces.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +74,10 @@ public:
 class ImportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        paths.mainDir = dir.path();
-        paths.dataDir = dir.file("DATA");
-        paths.orgDir = dir.file("D123456");
-        std::filesystem::create_directories(paths.dataDir);
-        std::filesystem::create_directories(paths.orgDir);
-        for (const char* t : {"forg", "forgtet", "cikkek"})
-            core::createTable(core::tableDefn(t), core::tablePath(paths.orgDir, t));
+        paths.mainDir = build.main();
+        paths.dataDir = build.data();
+        paths.orgDir = build.org();
+        build.tables(paths.orgDir, {"forg", "forgtet", "cikkek"});
     }
 
     std::string writeExport(const std::vector<ExportRow>& rows, const std::string& name = "e.csv",
@@ -127,10 +123,11 @@ protected:
         session.close("fx_forg");
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
     ImportPaths paths;
     store::Session session;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     ScriptedCountries countries;
 };
 

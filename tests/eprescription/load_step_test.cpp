@@ -7,8 +7,8 @@
 namespace wz::eprescription::test {
 namespace {
 
-using core::test_support::ShownMessage;
 using store::Date;
+using wz::test::ShownMessage;
 
 class LoadStep : public ImportFixture {
 protected:
@@ -320,7 +320,6 @@ TEST_F(LoadStep, WorkTablesHoldTheLoad) {
                                    store::openOptions("t_tmp", "orvos"));
     EXPECT_TRUE(t.seek(eid(2)));
     EXPECT_EQ(t.trimmed("sorszam"), num(2));
-    EXPECT_TRUE(t.check().empty());
 }
 
 TEST_F(LoadStep, AFailureHalfWayWritesNothing) {

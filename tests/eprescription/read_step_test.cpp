@@ -172,9 +172,9 @@ TEST_F(ReadStep, NothingToReadCases) {
     EXPECT_EQ(read(dir.file("missing.csv")).status, ReadStatus::FileMissing);
     EXPECT_EQ(read(writeExport({goodRow(eid(1)).set("kiadd", "2024.05.01.")})).status,
               ReadStatus::NoRows);
-    EXPECT_EQ(messages.shown, (std::vector<core::test_support::ShownMessage>{
-                                  {"warning", "Nincs beolvasható fájl!", ""},
-                                  {"warning", "Nincs feldolgozható tétel!", ""}}));
+    EXPECT_EQ(messages.shown,
+              (std::vector<wz::test::ShownMessage>{{"warning", "Nincs beolvasható fájl!", ""},
+                                                   {"warning", "Nincs feldolgozható tétel!", ""}}));
 }
 
 TEST_F(ReadStep, UnreadableFileTakesTheErrorHandlersPath) {
@@ -190,7 +190,7 @@ TEST_F(ReadStep, UnreadableFileTakesTheErrorHandlersPath) {
         EXPECT_EQ(read(binary).status, ReadStatus::Unreadable);
         EXPECT_EQ(errRet, 1);
         EXPECT_EQ(messages.shown,
-                  (std::vector<core::test_support::ShownMessage>{
+                  (std::vector<wz::test::ShownMessage>{
                       {"yesNoWarning", "Nem feldolgozható fájlnév!\r\n\r\nTörli a fájlt?",
                        "Figyelem!"}}));
         EXPECT_EQ(std::filesystem::exists(binary), !yes);

@@ -8,7 +8,7 @@
 namespace wz::masterdata::test {
 namespace {
 
-using core::test_support::ShownMessage;
+using wz::test::ShownMessage;
 
 TEST_F(MasterFixture, ItemMasterChoiceRefusesMissingOrEmptyArchive) {
     EXPECT_FALSE(itemMasterRows(org, messages));

@@ -26,7 +26,7 @@ TEST_F(MasterFixture, ItemCodeMustBeFreeOnAnotherRecord) {
 }
 
 TEST(ItemRules, SupportTypeAndAmounts) {
-    core::test_support::RecordingMessages msgs;
+    wz::test::ScriptedMessages msgs;
     EXPECT_EQ(checkSupportType("90", msgs), " 90");
     EXPECT_EQ(checkSupportType("fix", msgs), "FIX");
     EXPECT_EQ(checkSupportType("0", msgs), "  0");

@@ -1,11 +1,10 @@
 #pragma once
 // A tiny installation for the master data rules: a main directory with DATA (fund master,
 // source table) and one organisation directory with its item master, built from the schema.
-#include "core/rules/recording_messages.h"
-#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "masterdata/own_item.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +49,10 @@ struct Source {
 class MasterFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = dir.path();
-        data = dir.mkdir("DATA");
-        org = dir.mkdir("D123456");
-        core::createTable(core::tableDefn("oep"), data + "/oep.dbf");
-        core::createTable(core::tableDefn("micikkek"), data + "/micikkek.dbf");
-        core::createTable(core::tableDefn("cikkek"), org + "/cikkek.dbf");
+        main = build.main();
+        data = build.data();
+        org = build.org();
+        build.tables(data, {"oep", "micikkek"}).tables(org, {"cikkek"});
     }
 
     void addSource(const Source& s) {
@@ -90,9 +87,10 @@ protected:
         domain::writeItem(t, ownItem(i));
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
     std::string main, data, org;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
 };
 
 } // namespace wz::masterdata::test

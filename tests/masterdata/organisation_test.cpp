@@ -25,12 +25,12 @@ TEST(FirstRun, ChecksInOrder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tbzar);
-        core::test_support::RecordingMessages msgs;
+        wz::test::ScriptedMessages msgs;
         EXPECT_EQ(checkFirstRun(store::Date(c.tbzar), Decimal(c.tbsorsz, 0)), c.result);
         EXPECT_EQ(firstRunOk(store::Date(c.tbzar), Decimal(c.tbsorsz, 0), msgs), !c.message);
         if (c.message) {
             ASSERT_EQ(msgs.shown.size(), 1u);
-            EXPECT_EQ(msgs.shown[0], (core::test_support::ShownMessage{"error", c.message, ""}));
+            EXPECT_EQ(msgs.shown[0], (wz::test::ShownMessage{"error", c.message, ""}));
         }
     }
 }
@@ -109,9 +109,9 @@ TEST_F(SettingsTest, ConfirmationsCompareWithTheValuesAtOpening) {
     s.leaveTbzar(store::Date(20250228));
     s.leaveTbzar(store::Date(20250228));
     EXPECT_EQ(messages.shown.size(), 3u);
-    EXPECT_EQ(messages.shown.back(),
-              (core::test_support::ShownMessage{"yesNoWarning", "Valóban módosítja ezt a dátumot?",
-                                                "FIGYELEM!"}));
+    EXPECT_EQ(
+        messages.shown.back(),
+        (wz::test::ShownMessage{"yesNoWarning", "Valóban módosítja ezt a dátumot?", "FIGYELEM!"}));
     EXPECT_TRUE(ceg->date("tbzar") == store::Date(20250228));
     // The serial number is always asked; No brings back the number at opening.
     messages.shown.clear();
@@ -224,8 +224,8 @@ TEST_F(MasterFixture, SwitchRewritesAktdirAddsFieldsAndReindexesForg) {
     ASSERT_FALSE(window.captions.empty());
     EXPECT_EQ(window.captions.front(), "FEJ ( TB kód - 222222 )");
     EXPECT_TRUE(window.restored);
-    EXPECT_EQ(messages.shown.back(), (core::test_support::ShownMessage{"warning", "Indítsa újra!",
-                                                                       "A program most kilép."}));
+    EXPECT_EQ(messages.shown.back(),
+              (wz::test::ShownMessage{"warning", "Indítsa újra!", "A program most kilép."}));
     EXPECT_TRUE(session.aliases().empty());
     store::Session check;
     auto& root = check.open(main + "/wzelbor.dbf");
@@ -259,8 +259,7 @@ TEST_F(MasterFixture, PlaceCodeRules) {
         EXPECT_EQ(t.recno(), at);
         EXPECT_EQ(messages.shown.size(), c.result == PlaceCode::Taken ? 1u : 0u);
     }
-    EXPECT_EQ(messages.shown[0],
-              (core::test_support::ShownMessage{"error", "Létező azonosító!", ""}));
+    EXPECT_EQ(messages.shown[0], (wz::test::ShownMessage{"error", "Létező azonosító!", ""}));
     // The record itself holding the code is no duplicate.
     ASSERT_TRUE(t.seek("2000"));
     EXPECT_EQ(checkPlaceCode(t, "2000", messages), PlaceCode::Accept);

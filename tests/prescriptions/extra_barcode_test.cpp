@@ -6,7 +6,7 @@
 namespace wz::prescriptions::test {
 namespace {
 
-using core::test_support::ShownMessage;
+using wz::test::ShownMessage;
 
 struct Parts {
     std::string day = "058";
@@ -28,7 +28,7 @@ struct Parts {
 const core::Date kToday(2024, 6, 1);
 
 TEST(ExtraBarcode, DecodesEveryPart) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     const Parts p;
     ASSERT_EQ(p.text().size(), kExtraBarcodeLength);
     const auto d = decodeExtraBarcode(p.text(), kToday, messages);
@@ -66,7 +66,7 @@ const DateCase kDateCases[] = {
 class BarcodeDate : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(BarcodeDate, DayOfYear) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     Parts p;
     p.day = GetParam().day;
     EXPECT_EQ(decodeExtraBarcode(p.text(), GetParam().today, messages).fdat, GetParam().expected);
@@ -89,7 +89,7 @@ const FlagCase kFlagCases[] = {
 class BarcodeFlags : public ::testing::TestWithParam<FlagCase> {};
 
 TEST_P(BarcodeFlags, Flags) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     Parts p;
     p.flags = GetParam().flags;
     const auto d = decodeExtraBarcode(p.text(), kToday, messages);
@@ -115,7 +115,7 @@ const TitleCase kTitleCases[] = {
 class BarcodeTitle : public ::testing::TestWithParam<TitleCase> {};
 
 TEST_P(BarcodeTitle, StoredTitleAndName) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     Parts p;
     p.jog = GetParam().digit;
     const auto d = decodeExtraBarcode(p.text(), kToday, messages);
@@ -133,7 +133,7 @@ TEST_P(BarcodeTitle, StoredTitleAndName) {
 INSTANTIATE_TEST_SUITE_P(ExtraBarcode, BarcodeTitle, ::testing::ValuesIn(kTitleCases));
 
 TEST(ExtraBarcode, ReaderUmlautsAreZeros) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     Parts p;
     p.day = "ö58";
     p.qty = "Ö02";
@@ -144,7 +144,7 @@ TEST(ExtraBarcode, ReaderUmlautsAreZeros) {
 }
 
 TEST(ExtraBarcode, ValidityStart) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     Parts p;
     p.valid = "0";
     EXPECT_EQ(decodeExtraBarcode(p.text(), kToday, messages).validFrom, core::Date(2024, 2, 27));
@@ -156,7 +156,7 @@ TEST(ExtraBarcode, ValidityStart) {
 }
 
 TEST(ExtraBarcode, ShortOrGarbledTextDecodesWithoutFailing) {
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     const auto d = decodeExtraBarcode("05812", kToday, messages);
     EXPECT_EQ(d.fdat, core::Date(2024, 2, 27));
     EXPECT_EQ(d.taj, "12       ");

@@ -3,11 +3,10 @@
 // created from the schema in a temporary folder, one prescription header open in a transaction.
 #include "core/domain/item.h"
 #include "core/domain/item_codes.h"
-#include "core/rules/recording_messages.h"
-#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "prescriptions/prescription_edit.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -46,8 +45,7 @@ inline domain::Item rxItem() {
 class RxFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"forg", "forgtet", "cikkek", "micikkek", "bnotorzs"})
-            core::createTable(core::tableDefn(name), dir.file(std::string(name) + ".dbf"));
+        build.tables(dir.path(), {"forg", "forgtet", "cikkek", "micikkek", "bnotorzs"});
         forg = &session.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
         forgtet = &session.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
         cikkek = &session.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"));
@@ -114,9 +112,10 @@ protected:
         return out;
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
     store::Session session;
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     store::Table* forg = nullptr;
     store::Table* forgtet = nullptr;
     store::Table* cikkek = nullptr;

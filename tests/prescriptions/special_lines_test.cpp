@@ -7,7 +7,7 @@
 namespace wz::prescriptions::test {
 namespace {
 
-using core::test_support::ShownMessage;
+using wz::test::ShownMessage;
 
 class SpecialLines : public RxFixture {
 protected:

@@ -6,7 +6,7 @@
 namespace wz::prescriptions::test {
 namespace {
 
-using core::test_support::ShownMessage;
+using wz::test::ShownMessage;
 
 class Subsidy : public RxFixture {};
 

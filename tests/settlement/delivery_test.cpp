@@ -1,6 +1,7 @@
 // Delivery of the settlement files: e-report directory, drives, diskettes of 3600 records.
-#include "core/rules/recording_messages.h"
 #include "settlement/delivery.h"
+#include "support/scripted_messages.h"
+#include "support/settlement_fields.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,10 @@
 namespace wz::settlement {
 namespace {
 
-using core::test_support::RecordingMessages;
-using core::test_support::ShownMessage;
+using wz::test::recordField;
+using wz::test::recordFields;
+using wz::test::ScriptedMessages;
+using wz::test::ShownMessage;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +31,7 @@ SettlementOutput output(size_t records) {
 }
 
 struct Delivery {
-    RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     int serialStored = 0;
     DeliveryContext ctx() {
         DeliveryContext c;
@@ -114,7 +117,7 @@ TEST(Delivery, DriveASplitsBy3600) {
         const std::string diskettes = records == 3600 ? "01" : "02";
         const std::string count = records == 3600 ? "003600" : "003601";
         const std::string h1 = slurp(dir.file("Fej.txt"));
-        EXPECT_EQ(h1.substr(15, 8), diskettes + count);
+        EXPECT_EQ(recordFields(h1, "floppydb", "recdb"), diskettes + count);
         EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3600 * 384u + 1);
         if (records == 3601) {
             EXPECT_EQ(slurp(dir.file("Frg03202.txt")).size(), 384u + 1);
@@ -139,7 +142,7 @@ TEST(Delivery, OtherDrivesGetEverythingInOneFileNamedForTheEreportProgram) {
     FakeDrive drive;
     ASSERT_TRUE(deliverToDrive({'E', true, dir.path()}, drive, output(3601), c));
     EXPECT_EQ(drive.checks, 0); // only diskettes are asked for
-    EXPECT_EQ(slurp(dir.file("Fej03201.txt")).substr(15, 8), "01003601");
+    EXPECT_EQ(recordFields(slurp(dir.file("Fej03201.txt")), "floppydb", "recdb"), "01003601");
     EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3601 * 384u + 1);
     EXPECT_EQ(d.messages.shown.size(), 1u);
 }
@@ -149,7 +152,7 @@ TEST(Delivery, EmptySettlementOnADisketteIsAHeaderAndOneByte) {
     Delivery d;
     FakeDrive drive;
     ASSERT_TRUE(deliverToDrive({'A', true, dir.path()}, drive, output(0), d.ctx()));
-    EXPECT_EQ(slurp(dir.file("Fej.txt")).substr(15, 8), "01000000");
+    EXPECT_EQ(recordFields(slurp(dir.file("Fej.txt")), "floppydb", "recdb"), "01000000");
     EXPECT_EQ(slurp(dir.file("Frg03201.txt")), "\x1A");
 }
 

@@ -6,6 +6,7 @@
 #include "settlement/number_text.h"
 #include "settlement/record.h"
 #include "settlement/settlement_file.h"
+#include "support/settlement_fields.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,9 @@
 
 namespace wz::settlement {
 namespace {
+
+using wz::test::recordField;
+using wz::test::recordFields;
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,7 +95,7 @@ TEST(HeaderRecord, FieldsInPlace) {
     s.afakor = "01";
     EXPECT_EQ(headerRecord(s, 3601, 2).line(), "QZ1704.001234560200360120250101202501310000000042"
                                                "01");
-    EXPECT_EQ(headerRecord(s, 0, 1).line().substr(15, 8), "01000000");
+    EXPECT_EQ(recordFields(headerRecord(s, 0, 1).line(), "floppydb", "recdb"), "01000000");
     const Record tooMany = headerRecord(s, 1000000, 1);
     EXPECT_EQ(tooMany.get("recdb"), "******");
     EXPECT_EQ(tooMany.overflows(), std::vector<std::string>{"recdb"});

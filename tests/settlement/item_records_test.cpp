@@ -1,10 +1,14 @@
 // Item records compared byte for byte with records written out by hand from the layout.
 #include "settlement/item_records.h"
+#include "support/settlement_fields.h"
 
 #include <gtest/gtest.h>
 
 namespace wz::settlement {
 namespace {
+
+using wz::test::recordField;
+using wz::test::recordFields;
 
 using store::Decimal;
 
@@ -134,8 +138,8 @@ TEST(ItemRecords, OneItemWithFeeLineIsNotSplitAndAddsTheUnitPriceOnce) {
     Built b;
     build(b, p);
     ASSERT_EQ(b.lines.size(), 2u);
-    EXPECT_EQ(b.lines[0].substr(176, 2), "00");
-    EXPECT_EQ(b.lines[0].substr(163, 3), "002"); // legal title 5
+    EXPECT_EQ(recordField(b.lines[0], "magioszt"), "00");
+    EXPECT_EQ(recordField(b.lines[0], "jogcimkod"), "002"); // legal title 5
     EXPECT_EQ(b.feeTotal, 30000);
     const std::string feeRecord =
         std::string("20250131") + "20250131" + "20250131" + "20250131" + "000" + "000" + "0" +
@@ -162,8 +166,8 @@ TEST(ItemRecords, FeeRecordBeforeJuly2009LeavesTheLaterFieldsBlank) {
     Built b;
     build(b, p, s);
     ASSERT_EQ(b.lines.size(), 1u);
-    EXPECT_EQ(b.lines[0].substr(178, 2), "20");
-    EXPECT_EQ(b.lines[0].substr(355), std::string(27, ' '));
+    EXPECT_EQ(recordField(b.lines[0], "afa"), "20");
+    EXPECT_EQ(recordFields(b.lines[0], "szpecs", "fmenny"), std::string(27, ' '));
 }
 
 TEST(ItemRecords, RepairWritesJ0J1And30And20) {
@@ -177,12 +181,12 @@ TEST(ItemRecords, RepairWritesJ0J1And30And20) {
     Built b;
     build(b, p);
     ASSERT_EQ(b.lines.size(), 2u);
-    EXPECT_EQ(b.lines[0].substr(142, 18), std::string(14, ' ') + "AB12");
-    EXPECT_EQ(b.lines[0].substr(160, 2), "J0");
-    EXPECT_EQ(b.lines[0].substr(176, 2), "30");
-    EXPECT_EQ(b.lines[1].substr(160, 2), "J1");
-    EXPECT_EQ(b.lines[1].substr(162, 1), "8"); // labour
-    EXPECT_EQ(b.lines[1].substr(176, 4), "2000");
+    EXPECT_EQ(recordField(b.lines[0], "gyartas"), std::string(14, ' ') + "AB12");
+    EXPECT_EQ(recordField(b.lines[0], "forgkod"), "J0");
+    EXPECT_EQ(recordField(b.lines[0], "magioszt"), "30");
+    EXPECT_EQ(recordField(b.lines[1], "forgkod"), "J1");
+    EXPECT_EQ(recordField(b.lines[1], "termekkod"), "8"); // labour
+    EXPECT_EQ(recordFields(b.lines[1], "magioszt", "afa"), "2000");
     EXPECT_EQ(b.summary.value("sjav5br"), 40000);
     EXPECT_EQ(b.summary.value("sjavtambr"), 50000);
 }
@@ -234,8 +238,8 @@ TEST(ItemRecords, ShortCodeAndSerialNumberPadding) {
     Built b;
     build(b, p);
     ASSERT_EQ(b.lines.size(), 1u);
-    EXPECT_EQ(b.lines[0].substr(49, 18), "123456789012300000");
-    EXPECT_EQ(b.lines[0].substr(142, 18), "              S123");
+    EXPECT_EQ(recordField(b.lines[0], "orvos"), "123456789012300000");
+    EXPECT_EQ(recordField(b.lines[0], "gyartas"), "              S123");
 }
 
 TEST(ItemRecords, LegalTitleCodes) {
@@ -281,7 +285,7 @@ TEST(ItemRecords, DressingAt20PercentIn2012EndsThePrescription) {
     EXPECT_EQ(b.out.code, 5);
     EXPECT_EQ(b.lines.size(), 1u); // the failing item's record stays, the rest is skipped
     EXPECT_EQ(b.out.errorText, "Elszámolás - ÁFA köt");
-    EXPECT_EQ(b.lines[0].substr(162, 1), "9"); // dressing
+    EXPECT_EQ(recordField(b.lines[0], "termekkod"), "9"); // dressing
     EXPECT_EQ(b.summary.value("skot27br"), 0);
 }
 
@@ -309,15 +313,15 @@ TEST(ItemRecords, NineCharacterStampLayout) {
     ASSERT_EQ(b.lines.size(), 1u);
     const std::string& l = b.lines[0];
     EXPECT_EQ(l.size(), 400u);
-    EXPECT_EQ(l.substr(76, 9), "500123456"); // type digit: 5th character of the code
-    EXPECT_EQ(l.substr(168, 25), std::string(19, ' ') + "EGY123");
-    EXPECT_EQ(l.substr(372, 6), "012345");
-    EXPECT_EQ(l.substr(165, 3), "E12");
+    EXPECT_EQ(recordField(l, "pecset"), "500123456"); // type digit: 5th character of the code
+    EXPECT_EQ(recordField(l, "engszam"), std::string(19, ' ') + "EGY123");
+    EXPECT_EQ(recordField(l, "szpecs"), "012345");
+    EXPECT_EQ(recordField(l, "jogcimkod"), "E12");
     EXPECT_EQ(b.summary.value("seng5br"), 40000);
     p.orvos = "123406789012345678";
     Built b2;
     build(b2, p, s);
-    EXPECT_EQ(b2.lines[0].substr(76, 1), "1"); // a 0 there gives type 1
+    EXPECT_EQ(recordField(b2.lines[0], "pecset").substr(0, 1), "1"); // a 0 there gives type 1
 }
 
 TEST(ItemRecords, ForeignPatientClaimantAndExemption) {
@@ -333,23 +337,23 @@ TEST(ItemRecords, ForeignPatientClaimantAndExemption) {
     Built b;
     build(b, p);
     const std::string& l = b.lines[0];
-    EXPECT_EQ(l.substr(254, 25), "276000000000DE12345678AE1");
-    EXPECT_EQ(l.substr(287, 13), "00000000KGY42");
-    EXPECT_EQ(l.substr(300, 5), "x1200");
-    EXPECT_EQ(l.substr(367, 1), "I"); // diagnosis beginning with X is urgent
-    EXPECT_EQ(l.substr(242, 12), "       10.00");
+    EXPECT_EQ(recordField(l, "igenybe"), "276000000000DE12345678AE1");
+    EXPECT_EQ(recordField(l, "kgyszam"), "00000000KGY42");
+    EXPECT_EQ(recordField(l, "bno"), "x1200");
+    EXPECT_EQ(recordField(l, "cito"), "I"); // diagnosis beginning with X is urgent
+    EXPECT_EQ(recordField(l, "kvaft"), "       10.00");
     p.orszag = "999";
     Built b2;
     build(b2, p);
-    EXPECT_EQ(b2.lines[0].substr(254, 3), "999");
-    EXPECT_EQ(b2.lines[0].substr(277, 2), "01");
-    EXPECT_EQ(b2.lines[0].substr(279, 8), "00000000");
+    EXPECT_EQ(recordField(b2.lines[0], "igenybe").substr(0, 3), "999");
+    EXPECT_EQ(recordField(b2.lines[0], "igenybe").substr(23), "01");
+    EXPECT_EQ(recordField(b2.lines[0], "szuldat"), "00000000");
     p.hely = "N";
     p.items[0].cikk = "512345678";
     Built b3;
     build(b3, p);
-    EXPECT_EQ(b3.lines[0].substr(366, 1), "2");
-    EXPECT_EQ(b3.lines[0].substr(162, 1), " "); // neither aid nor dressing
+    EXPECT_EQ(recordField(b3.lines[0], "hely"), "2");
+    EXPECT_EQ(recordField(b3.lines[0], "termekkod"), " "); // neither aid nor dressing
 }
 
 TEST(ItemRecords, RentalLastMonthFlag) {
@@ -359,7 +363,7 @@ TEST(ItemRecords, RentalLastMonthFlag) {
     p.items = {item("312345678", 100, 100000, 80000, 40000)};
     Built b;
     build(b, p);
-    EXPECT_EQ(b.lines[0].substr(32, 7), "0030031");
+    EXPECT_EQ(recordFields(b.lines[0], "kho", "kzaro"), "0030031");
 }
 
 TEST(ItemRecords, VatExemptOrganisationNetEqualsSupport) {

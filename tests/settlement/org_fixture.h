@@ -1,10 +1,9 @@
 #pragma once
 // A tiny organisation directory for settlement runs: the prescription, item master,
-// organisation and dispensing-place tables, filled through the store.
-#include "core/schema/schema.h"
+// organisation and dispensing-place tables of a fixture installation.
 #include "core/store/session.h"
 #include "settlement/settlement_run.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
 
 #include <map>
 #include <string>
@@ -27,8 +26,7 @@ inline store::Value date(int y, int m, int d) {
 class OrgFixture {
 public:
     OrgFixture() {
-        for (const char* t : {"ceg", "forg", "forgtet", "cikkek", "forghely"})
-            core::createTable(core::tableDefn(t), path(t));
+        build.tables(dir.path(), {"ceg", "forg", "forgtet", "cikkek", "forghely"});
         recreateSettlementTables(dir.path());
         append("ceg", {{"tbkod", text("123456")}, {"tbdb", text("1")}, {"tbsorsz", num(4, 0)}});
         append("forghely", {{"forghely", text("0001")}});
@@ -38,8 +36,7 @@ public:
     std::string path(const char* table) const { return core::tablePath(dir.path(), table); }
 
     void append(const char* table, const Fields& fields) {
-        store::Session s;
-        append(s.open(path(table)), fields);
+        build.append(dir.path(), table, {fields.begin(), fields.end()});
     }
     static void append(store::Table& t, const Fields& fields) {
         t.appendBlank();
@@ -98,7 +95,8 @@ public:
         return in;
     }
 
-    wz::test::TempDir dir;
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp; // the organisation directory is the main directory
 };
 
 } // namespace wz::settlement::test_support

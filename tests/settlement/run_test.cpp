@@ -1,10 +1,11 @@
 // The run over a small organisation directory: what it writes into the settlement tables and
 // files, what it rejects, and that it leaves the prescriptions alone.
 #include "core/rules/messages.h"
-#include "core/rules/recording_messages.h"
 #include "settlement/delivery.h"
 #include "settlement/settlement_file.h"
 #include "settlement/settlement_run.h"
+#include "support/scripted_messages.h"
+#include "support/settlement_fields.h"
 
 #include "org_fixture.h"
 
@@ -15,6 +16,9 @@
 
 namespace wz::settlement {
 namespace {
+
+using wz::test::recordField;
+using wz::test::recordFields;
 
 using namespace test_support;
 
@@ -71,9 +75,9 @@ TEST(Run, SettlesThePeriodAndListsRejectedPrescriptions) {
 
     const Ran r = run(org, org.input());
     ASSERT_EQ(r.out.items.size(), 2u);
-    EXPECT_EQ(r.out.items[0].substr(176, 2), "30");
-    EXPECT_EQ(r.out.items[1].substr(176, 2), "31");
-    EXPECT_EQ(r.out.items[0].substr(49, 18), "123456789012000001");
+    EXPECT_EQ(recordField(r.out.items[0], "magioszt"), "30");
+    EXPECT_EQ(recordField(r.out.items[1], "magioszt"), "31");
+    EXPECT_EQ(recordField(r.out.items[0], "orvos"), "123456789012000001");
     ASSERT_EQ(r.errors.size(), 2u);
     EXPECT_EQ(r.errors[0],
               (std::vector<std::string>{"1", "     2", "BNO", "123456789012000002", "20250110"}));
@@ -99,7 +103,7 @@ TEST(Run, OnePlaceOnly) {
     in.forghely = "0002";
     const Ran r = run(org, in);
     ASSERT_EQ(r.out.items.size(), 1u);
-    EXPECT_EQ(r.out.items[0].substr(45, 4), "0002");
+    EXPECT_EQ(recordField(r.out.items[0], "forghely"), "0002");
 }
 
 TEST(Run, EmptyPeriodGivesZeroCountAndAnItemFileOfOneByte) {
@@ -107,7 +111,7 @@ TEST(Run, EmptyPeriodGivesZeroCountAndAnItemFileOfOneByte) {
     const Ran r = run(org, org.input());
     EXPECT_TRUE(r.errors.empty());
     EXPECT_TRUE(r.out.items.empty());
-    EXPECT_EQ(r.out.header.substr(17, 6), "000000");
+    EXPECT_EQ(recordField(r.out.header, "recdb"), "000000");
     EXPECT_EQ(r.result.summary.value("stambr"), 0);
     wz::test::TempDir felad;
     DeliveryContext ctx;
@@ -135,10 +139,10 @@ TEST(Run, FeeLinesMakeOneFeeRecordAtTheEnd) {
     const Ran r = run(org, org.input());
     ASSERT_EQ(r.out.items.size(), 2u);
     const std::string& last = r.out.items[1];
-    EXPECT_EQ(last.substr(49, 18), "950345600000051297");
-    EXPECT_EQ(last.substr(160, 2), "61");
-    EXPECT_EQ(last.substr(180, 14), "     -1.000000");
-    EXPECT_EQ(last.substr(218, 12), "     -600.00");
+    EXPECT_EQ(recordField(last, "orvos"), "950345600000051297");
+    EXPECT_EQ(recordField(last, "forgkod"), "61");
+    EXPECT_EQ(recordField(last, "menny"), "     -1.000000");
+    EXPECT_EQ(recordField(last, "tbft"), "     -600.00");
     EXPECT_EQ(r.result.summary.value("venykezbrutto"), -60000);
     EXPECT_EQ(r.result.summary.value("stambr"), 40000 - 60000);
 }
@@ -167,6 +171,7 @@ TEST(Run, FileLinesOfBothLayouts) {
 
 TEST(Run, DamagedValuesAreListedNotFatal) {
     OrgFixture org;
+    org.dir.keepUnchecked(); // damaged on purpose
     org.prescription(1, {}, {{}});
     org.prescription(2, {}, {{}});
     org.prescription(3, {}, {{}});
@@ -182,6 +187,7 @@ TEST(Run, DamagedValuesAreListedNotFatal) {
 
 TEST(Run, RandomDamageNeverStopsTheRun) {
     OrgFixture org;
+    org.dir.keepUnchecked(); // damaged on purpose
     for (int i = 1; i <= 12; ++i) org.prescription(i, {}, {{}, {{"cikk", text("412345678")}}});
     const char* forgFields[] = {"datum", "fdat", "jog",     "kolcsho", "korr",
                                 "orvos", "taj",  "szuldat", "bno",     "hr100"};
@@ -207,8 +213,8 @@ TEST(Run, MissingItemMasterRecordIsNoFault) {
     org.prescription(1, {}, {{{"gyartszam", text("G1")}}, {{"cikk", text("312345679")}}});
     const Ran r = run(org, org.input());
     ASSERT_EQ(r.out.items.size(), 2u);
-    EXPECT_EQ(r.out.items[0].substr(160, 2), "00"); // not in the master
-    EXPECT_EQ(r.out.items[1].substr(160, 2), "J0"); // a repair item of the master
+    EXPECT_EQ(recordField(r.out.items[0], "forgkod"), "00"); // not in the master
+    EXPECT_EQ(recordField(r.out.items[1], "forgkod"), "J0"); // a repair item of the master
 }
 
 TEST(Run, OverflowingAmountIsWrittenAsAsterisksAndReported) {
@@ -216,7 +222,7 @@ TEST(Run, OverflowingAmountIsWrittenAsAsterisksAndReported) {
     org.prescription(1, {}, {{{"menny", num(999900)}, {"far", num(999999999)}}});
     const Ran r = run(org, org.input());
     ASSERT_EQ(r.out.items.size(), 1u);
-    EXPECT_EQ(r.out.items[0].substr(194, 12), "************");
+    EXPECT_EQ(recordField(r.out.items[0], "far"), "************");
     EXPECT_EQ(r.result.overflows, (std::vector<std::string>{"1: far", "1: terit"}));
 }
 

@@ -1,8 +1,8 @@
 // The spreadsheet export, read back with an independent reader (xlrd).
-#include "core/rules/recording_messages.h"
 #include "core/store/io/whole_file.h"
 #include "settlement/biff5_writer.h"
 #include "settlement/xls_export.h"
+#include "support/scripted_messages.h"
 
 #include "org_fixture.h"
 
@@ -99,7 +99,7 @@ TEST(XlsExport, RowsNetAmountsTotalsAndName) {
     store::Session s;
     openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
     runSettlement(s, org.input());
-    core::test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     const std::string xlstb = org.dir.file("XLSTB");
     const std::string path =
         exportXls(s.table("tbforg"), s.table("cikkek"), xlstb, core::Date(2025, 1, 1),

@@ -1,6 +1,6 @@
 // wzdemo DIR [--seed S]: writes a complete demo installation into DIR, so that the program
 // can be started there at once.
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 
 #include <charconv>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // The message boxes of every screen. Screens talk to `MessageBoxes` only, so a test puts a
-// script in place of the real dialogs (see scripted_message_boxes.h) and still runs the real
-// widgets. An empty title means the box has none.
+// script in place of the real dialogs (see tests/support/scripted_message_boxes.h) and still runs
+// the real widgets. An empty title means the box has none.
 #include "core/rules/messages.h"
 
 #include <QString>

@@ -1,14 +1,14 @@
 #include "core/domain/legal_title.h"
 
-#include "core/rules/recording_messages.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 
 namespace wz::domain {
 namespace {
 
-using core::test_support::RecordingMessages;
-using core::test_support::ShownMessage;
+using RecordingMessages = wz::test::ScriptedMessages;
+using wz::test::ShownMessage;
 using store::Date;
 using store::Decimal;
 

@@ -1,6 +1,6 @@
 #include "core/platform/drive_routines.h"
 
-#include "core/rules/recording_messages.h"
+#include "support/scripted_messages.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +47,11 @@ TEST_F(DriveRoutines, SpaceOfAReadyAndOfAnEmptyDrive) {
 }
 
 TEST_F(DriveRoutines, DiskreadyTellsTheUserOnlyWhenNotReady) {
-    test_support::RecordingMessages messages;
+    wz::test::ScriptedMessages messages;
     EXPECT_TRUE(diskready(volumes, messages, "E:"));
     EXPECT_TRUE(messages.shown.empty());
     EXPECT_FALSE(diskready(volumes, messages, "F:"));
-    const std::vector<test_support::ShownMessage> expected{
-        {"error", "A meghajtó nem üzemkész !", ""}};
+    const std::vector<wz::test::ShownMessage> expected{{"error", "A meghajtó nem üzemkész !", ""}};
     EXPECT_EQ(messages.shown, expected);
 }
 

@@ -1,7 +1,7 @@
 #include "core/rules/code_lists.h"
 
 #include "core/rules/jognev.h"
-#include "recording_messages.h"
+#include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
 
@@ -49,16 +49,16 @@ TEST(Jognev, OwnNumberingAndFullPriceRefused) {
                           {"A", ""},
                           {"12", ""}};
     for (const Case& c : cases) {
-        test_support::RecordingMessages msgs;
+        wz::test::ScriptedMessages msgs;
         EXPECT_EQ(jognev(c.code, msgs), c.name) << c.code;
         EXPECT_TRUE(msgs.shown.empty()) << c.code;
     }
-    test_support::RecordingMessages msgs;
+    wz::test::ScriptedMessages msgs;
     EXPECT_EQ(jognev("7", msgs), "");
     ASSERT_EQ(msgs.shown.size(), 1u);
-    EXPECT_EQ(msgs.shown[0],
-              (test_support::ShownMessage{
-                  "error", "Teljes áras vényrögzítést nem támogat a rendszer!", ""}));
+    EXPECT_EQ(
+        msgs.shown[0],
+        (wz::test::ShownMessage{"error", "Teljes áras vényrögzítést nem támogat a rendszer!", ""}));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/rules/fs_routines.h"
 
-#include "temp_dir.h"
+#include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace wz::core {
 namespace {
 
 namespace fs = std::filesystem;
-using FsRoutines = test_support::TempDirTest;
+using FsRoutines = wz::test::TempDirTest;
 
 TEST_F(FsRoutines, DirmakeReportsExistingCreatedAndImpossible) {
     EXPECT_EQ(dirmake(dir()), 0);

@@ -3,7 +3,7 @@
 #include "core/error/error.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/store_error.h"
-#include "temp_dir.h"
+#include "support/temp_dir_test.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(Getini, FindsTheValue) {
     }
 }
 
-using GetiniFile = test_support::TempDirTest;
+using GetiniFile = wz::test::TempDirTest;
 
 TEST_F(GetiniFile, ReadsTheFileOrGivesEmpty) {
     const auto ini = write("wzelbor.ini", "[x]\r\nTBCD=I\r\n");
@@ -82,7 +82,7 @@ TEST(Setini, SetsTheValueGetiniThenReads) {
         EXPECT_THROW(setini("", key, value), Error) << key;
 }
 
-using SetiniFile = test_support::TempDirTest;
+using SetiniFile = wz::test::TempDirTest;
 
 TEST_F(SetiniFile, ReplacesTheFileAndKeepsTheRest) {
     const auto ini = write("wzelbor.ini", "tbcd=I\r\n");

@@ -280,6 +280,7 @@ TEST(SchemaTags, KeysFindWholeValuesOnly) {
 
 TEST(SchemaPaths, TablePathFindsTheFileInAnyCase) {
     test::TempDir dir;
+    dir.keepUnchecked(); // the files only stand for tables by their names
     EXPECT_EQ(tablePath(dir.path(), "FORG"), dir.path() + "/forg.dbf");
     std::ofstream(dir.file("CEG.DBF")).put('x');
     EXPECT_EQ(tablePath(dir.path(), "ceg"), dir.path() + "/CEG.DBF");

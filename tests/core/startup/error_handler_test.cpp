@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 using test_support::Installation;
 using test_support::RecordingErrorUi;
-using test_support::ShownMessage;
+using wz::test::ShownMessage;
 
 TEST(ErrorHandler, TheBoxShowsEveryPartOnItsOwnAlignedLine) {
     const FailureReport r{

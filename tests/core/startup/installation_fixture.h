@@ -6,7 +6,7 @@
 #include "core/rules/date.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -58,21 +58,22 @@ inline void makeTable(const fs::path& dir, std::string_view name, const Layout& 
 inline void appendRecord(const fs::path& table,
                          const std::vector<std::pair<std::string, std::string>>& values,
                          bool deleted = false) {
-    store::Session s;
-    store::Table& t = s.open(table.string());
-    t.appendBlank();
+    TableFiller f(table.string());
+    f.row();
     for (const auto& [name, value] : values) {
         if (value.starts_with("D:"))
-            t.replace(name, store::Value(store::Date(std::stoi(value.substr(2)))));
+            f.date(name, std::stoi(value.substr(2)));
         else
-            t.replace(name, store::Value(value));
+            f.set(name, value);
     }
-    if (deleted) t.deleteRecord();
+    if (deleted) f.deleted();
+    f.finish();
 }
 
 class Installation {
 public:
-    test::TempDir tmp;
+    test::InstallationBuilder build;
+    test::TempDir& tmp = build.tmp;
     fs::path main = tmp.path();
 
     fs::path data() const { return main / "DATA"; }

@@ -1,9 +1,9 @@
 #pragma once
 // Start-up's screens and boxes for tests: every box recorded, questions answered from a script,
 // each screen a callback.
-#include "core/rules/recording_messages.h"
 #include "core/startup/error_handler.h"
 #include "core/startup/startup.h"
+#include "support/scripted_messages.h"
 
 #include <functional>
 #include <string>
@@ -13,7 +13,7 @@ namespace wz::core::test_support {
 
 class ScriptedStartupUi : public StartupUi {
 public:
-    RecordingMessages boxes;
+    wz::test::ScriptedMessages boxes;
     std::vector<std::string> captions; // every caption set, in order
     std::vector<std::string> screens;  // "console", "settings", "keys", "menu", "restore"
     std::function<void()> onFirstRunSettings = [] {};
@@ -50,7 +50,7 @@ public:
 
 class RecordingErrorUi : public ErrorUi {
 public:
-    std::vector<ShownMessage> shown;
+    std::vector<wz::test::ShownMessage> shown;
     bool answer = false;
     int restored = 0;
 

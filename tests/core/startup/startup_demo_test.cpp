@@ -1,6 +1,6 @@
 // Start-up over the demo installation that a new user starts with.
 #include "core/platform/files.h"
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 #include "startup_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@ namespace {
 namespace fs = std::filesystem;
 using test_support::appendRecord;
 using test_support::makeTable;
-using test_support::ShownMessage;
 using test_support::snapshot;
 using test_support::StartupTest;
+using wz::test::ShownMessage;
 
 TEST_F(StartupTest, WithoutTwoDEntriesNothingIsTouched) {
     inst.addData();
@@ -233,6 +233,7 @@ TEST_F(StartupTest, AWiderReceivedNameIsCutToTheOrganisationList) {
 }
 
 TEST_F(StartupTest, ATemplateInTheMainDirectoryStopsTheCopies) {
+    inst.tmp.keepUnchecked(); // an empty file in a table's name, on purpose
     inst.standard();
     writeFileBytes(inst.main / "xtbforg.dbf", "");
     ASSERT_EQ(start(), Startup::Result::Ready) << errorText();

@@ -40,6 +40,7 @@ TEST_F(StartupTest, ABrokenInstallationEndsInTheErrorHandler) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Installation broken;
+        broken.tmp.keepUnchecked(); // damaged on purpose
         broken.standard();
         c.damage(broken);
         const fs::path file = broken.main / c.file;

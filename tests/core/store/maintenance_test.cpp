@@ -76,7 +76,6 @@ TEST(Maintenance, PackAndZap) {
     EXPECT_EQ(t.recordCount(), 0u);
     t.goTop();
     EXPECT_TRUE(t.eof());
-    EXPECT_TRUE(t.check().empty());
 }
 
 TEST(Maintenance, MaintenanceNeedsExclusiveUse) {
@@ -149,5 +148,4 @@ TEST(Maintenance, ReindexNamedTagsAndDescendingOrder) {
     EXPECT_TRUE(t.seek(Value(Decimal(3, 0))));
     t.skip();
     EXPECT_EQ(t.number("sor").units(), 2);
-    EXPECT_TRUE(t.check().empty());
 }

@@ -38,7 +38,6 @@ TEST(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
     EXPECT_TRUE(o.seek(std::string("     7")));
     EXPECT_EQ(o.recno(), 4u);
     EXPECT_EQ(names(o), (std::vector<std::string>{"a", "bé", "c", "új sor"}));
-    EXPECT_TRUE(t.check().empty());
 }
 
 TEST(Transaction, KeyChangeMovesTheRecordInTheOrder) {
@@ -53,7 +52,6 @@ TEST(Transaction, KeyChangeMovesTheRecordInTheOrder) {
     EXPECT_FALSE(t.seek(std::string("f")));
     s.commit();
     EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b", "d"}));
-    EXPECT_TRUE(t.check().empty());
 }
 
 TEST(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
@@ -76,8 +74,6 @@ TEST(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
     EXPECT_EQ(b.recordCount(), 2u);
     EXPECT_EQ(names(b), (std::vector<std::string>{"x", "y"}));
     EXPECT_EQ(names(a), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    EXPECT_TRUE(a.check().empty());
-    EXPECT_TRUE(b.check().empty());
 }
 
 TEST(Transaction, NestedLevelsRollBackInnermostFirst) {

@@ -108,6 +108,7 @@ TEST(Wzdb, CheckReportsProblemsAndReindexAndPackRepair) {
 
 TEST(Wzdb, DamagedTableIsReportedWithoutChangingIt) {
     TempDir dir;
+    dir.keepUnchecked(); // damaged on purpose
     std::string path = makeTable(dir);
     std::filesystem::resize_file(path, 200); // cut inside the records
     std::string before;

@@ -6,8 +6,8 @@
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/form_runtime.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>

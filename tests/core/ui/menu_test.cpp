@@ -8,8 +8,8 @@
 #include "core/ui/menu.h"
 #include "core/ui/menu_button.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QGroupBox>

@@ -5,10 +5,10 @@
 #include "core/rules/run_state.h"
 #endif
 #include "core/ui/message_boxes.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/shell_dialogs.h"
 #include "core/ui/translations.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

@@ -8,9 +8,9 @@
 #include "support/temp_dir.h"
 #endif
 #include "core/ui/form_runtime.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/unigomb.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 // The first-run screen over a real organisation record: its fields stored when left, its two
 // checks on OK with the cursor sent back to the date, and no way out but OK.
 #include "core/ui/field_formats.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "org_installation.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>

@@ -4,13 +4,13 @@
 #include "picker_fixture.h"
 #endif
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/screens/detail_panels.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/register_pickers.h"
 #include "masterdata/screens/search_list_view.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QColor>

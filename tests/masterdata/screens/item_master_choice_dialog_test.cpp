@@ -4,9 +4,9 @@
 #include "core/store/session.h"
 #include "items_fixture.h"
 #endif
-#include "core/ui/scripted_message_boxes.h"
 #include "masterdata/screens/item_master_choice_dialog.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QHeaderView>

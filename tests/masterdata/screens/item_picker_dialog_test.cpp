@@ -5,13 +5,13 @@
 #include "masterdata/picker.h"
 #include "picker_fixture.h"
 #endif
-#include "core/ui/scripted_message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/screens/detail_panels.h"
 #include "masterdata/screens/installation_files.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/search_list_view.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>

@@ -3,10 +3,9 @@
 // source table) and one organisation directory with its record, its item master and its
 // archive directory, built from the schema.
 #include "core/rules/run_state.h"
-#include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "masterdata/own_item.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
 
 #include <string>
 
@@ -26,20 +25,15 @@ struct Source {
 };
 
 struct Install {
-    wz::test::TempDir dir;
-    std::string main = dir.path();
-    std::string data = dir.mkdir("DATA");
-    std::string org = dir.mkdir("D123456");
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
+    std::string main = build.main();
+    std::string data = build.data();
+    std::string org = build.org();
 
     Install() {
-        core::createTable(core::tableDefn("oep"), data + "/oep.dbf");
-        core::createTable(core::tableDefn("micikkek"), data + "/micikkek.dbf");
-        core::createTable(core::tableDefn("cikkek"), items());
-        core::createTable(core::tableDefn("ceg"), org + "/ceg.dbf");
-        store::Session s;
-        store::Table& ceg = s.open(org + "/ceg.dbf");
-        ceg.appendBlank();
-        ceg.replace("gyfnev", std::string("Minta Kft."));
+        build.tables(data, {"oep", "micikkek"}).tables(org, {"cikkek", "ceg"});
+        build.append(org, "ceg", {{"gyfnev", store::Value(std::string("Minta Kft."))}});
     }
 
     std::string items() const { return org + "/cikkek.dbf"; }

@@ -3,7 +3,7 @@
 // code, amount, date or column title cut.
 #ifndef Q_MOC_RUN
 #include "core/rules/format.h"
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "support/temp_dir.h"

@@ -6,10 +6,9 @@
 #ifndef Q_MOC_RUN
 #include "core/rules/crypt.h"
 #include "core/rules/run_state.h"
-#include "core/schema/schema.h"
 #include "core/startup/main_window.h"
 #include "core/store/session.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
 #endif
 
 #include <QApplication>
@@ -30,42 +29,34 @@ struct OrgRecord {
 };
 
 struct OrgInstallation {
-    wz::test::TempDir dir;
-    std::string main = dir.path();
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
+    std::string main = build.main();
     std::vector<OrgRecord> orgs{{"D123456", "Első Kft.", "Szeged"},
                                 {"D222222", "Második Bt.", "Pécs"}};
     core::RunState state;
     store::Session session;
 
     explicit OrgInstallation(const char* aktdir = "D123456") {
-        dir.mkdir("DATA");
-        core::createTable(core::tableDefn("wzelbor"), dir / "wzelbor.dbf");
-        core::createTable(core::tableDefn("cegek"), dir / "cegek.dbf");
-        store::Session w;
-        store::Table& root = w.open(dir / "wzelbor.dbf");
-        root.appendBlank();
-        root.replace("aktdir", std::string(aktdir));
-        store::Table& cegek = w.open(dir / "cegek.dbf");
+        build.data();
+        build.tables(main, {"wzelbor", "cegek"});
+        build.append(main, "wzelbor", {{"aktdir", store::Value(std::string(aktdir))}});
+        core::TableFiller cegek = build.rows(main, "cegek");
         for (const OrgRecord& o : orgs) {
-            const std::string d = dir.mkdir(o.dir);
-            core::createTable(core::tableDefn("ceg"), d + "/ceg.dbf");
-            core::createTable(core::tableDefn("forg"), d + "/forg.dbf");
-            store::Table& ceg = w.open(d + "/ceg.dbf", store::openOptions("c"));
+            const std::string d = build.org(std::string_view(o.dir).substr(1));
+            build.tables(d, {"ceg", "forg"});
             const std::string code = core::crypt(std::string(o.dir).substr(1));
-            ceg.appendBlank();
-            ceg.replace("gyfnev", std::string(o.gyfnev));
-            ceg.replace("varos", std::string(o.varos));
-            ceg.replace("tbkod", code);
-            ceg.replace("tbdb", std::string("2"));
-            ceg.replace("afakor", std::string("01"));
-            ceg.replace("tbzar", store::Value(store::Date(o.tbzar)));
-            ceg.replace("tbsorsz", store::Value(store::Decimal(o.tbsorsz, 0)));
-            w.close("c");
-            cegek.appendBlank();
-            cegek.replace("gyfnev", std::string(o.gyfnev));
-            cegek.replace("varos", std::string(o.varos));
-            cegek.replace("tbkod", code);
+            build.append(d, "ceg",
+                         {{"gyfnev", store::Value(std::string(o.gyfnev))},
+                          {"varos", store::Value(std::string(o.varos))},
+                          {"tbkod", store::Value(code)},
+                          {"tbdb", store::Value(std::string("2"))},
+                          {"afakor", store::Value(std::string("01"))},
+                          {"tbzar", store::Value(store::Date(o.tbzar))},
+                          {"tbsorsz", store::Value(store::Decimal(o.tbsorsz, 0))}});
+            cegek.row().set("gyfnev", o.gyfnev).set("varos", o.varos).set("tbkod", code);
         }
+        cegek.finish();
         state = core::initialRunState(main, core::Date(20261222), "");
         state.maktualis = aktdir;
         state.aktdata = core::aktdataFor(main, aktdir);

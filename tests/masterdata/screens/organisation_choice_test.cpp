@@ -9,12 +9,12 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/organisation_choice_screen.h"
 #include "masterdata/screens/register_organisation.h"
 #include "org_installation.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QHeaderView>

@@ -4,9 +4,8 @@
 // them. Products are written as a few fields; the rest stay blank.
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
-#include "core/schema/schema.h"
 #include "core/store/session.h"
-#include "support/temp_dir.h"
+#include "support/installation.h"
 #endif
 
 #include <string>
@@ -28,15 +27,15 @@ struct Product {
 };
 
 struct PickerInstall {
-    wz::test::TempDir dir;
-    std::string data = dir.mkdir("DATA");
-    std::string org = dir.mkdir("D123456");
+    wz::test::InstallationBuilder build;
+    wz::test::TempDir& dir = build.tmp;
+    std::string data = build.data();
+    std::string org = build.org();
     store::Session session;
     core::RunState state;
 
     PickerInstall() {
-        core::createTable(core::tableDefn("oep"), data + "/oep.dbf");
-        core::createTable(core::tableDefn("cikkek"), org + "/cikkek.dbf");
+        build.tables(data, {"oep"}).tables(org, {"cikkek"});
         state.fokonyvtar = dir.path();
         state.aktdata = org + "/";
     }

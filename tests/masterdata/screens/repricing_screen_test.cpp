@@ -10,10 +10,10 @@
 #endif
 #include "core/ui/field_formats.h"
 #include "core/ui/screen_registry.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "masterdata/screens/register_items.h"
 #include "masterdata/screens/repricing_screen.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QCheckBox>

@@ -6,11 +6,11 @@
 #include "masterdata/organisation.h"
 #endif
 #include "core/ui/field_formats.h"
-#include "core/ui/scripted_message_boxes.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/settings_screen.h"
 #include "org_installation.h"
 #include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
 #include <QComboBox>

@@ -337,6 +337,7 @@ TEST(RewriteDbf, RefusesANarrowingThatLosesDataAndChangesNothing) {
 // Damaged tables: each refused with a StoreError that says what is wrong, the file untouched.
 TEST(DbfFile, RefusesDamagedTables) {
     test::TempDir dir;
+    dir.keepUnchecked(); // damaged on purpose
     std::string good = dir.file("GOOD.DBF");
     createDbf(good, {{"name", 'C', 5}, {"n", 'N', 4}});
     test::appendRows(good, {{{text("a"), dec("1")}}, {{text("b"), dec("2")}}});
@@ -397,6 +398,7 @@ TEST(DbfFile, RefusesDamagedTables) {
 
 TEST(DbfFile, GarbageInValuesIsABadValueNamingRecordAndField) {
     test::TempDir dir;
+    dir.keepUnchecked(); // damaged on purpose
     std::string path = dir.file("G.DBF");
     createDbf(path, {{"n", 'N', 4}, {"d", 'D', 8}});
     test::appendRows(path, {{{dec("1"), Date(2020, 1, 1)}}, {{dec("2"), Date(2020, 1, 2)}}});

@@ -1,4 +1,4 @@
-#include "core/schema/demo_codes.h"
+#include "demo/demo_codes.h"
 
 namespace wz::core::demo {
 

@@ -1,4 +1,4 @@
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 
 #include "core/rules/code_lists.h"
 #include "core/rules/crypt.h"

@@ -1,16 +1,16 @@
-#include "core/schema/demo_installation.h"
+#include "demo/demo_installation.h"
 
 #include "core/error/error.h"
 #include "core/rules/crypt.h"
-#include "core/schema/demo_codes.h"
-#include "core/schema/demo_countries.h"
-#include "core/schema/demo_products.h"
-#include "core/schema/demo_random.h"
 #include "core/schema/schema.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
-#include "core/store/transaction_guard.h"
+#include "demo/demo_codes.h"
+#include "demo/demo_countries.h"
+#include "demo/demo_products.h"
+#include "demo/demo_random.h"
+#include "demo/table_filler.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,53 +26,6 @@ using store::Value;
 // The day the demo's fund master was "rebuilt": fixed, so a seed gives identical files.
 constexpr Date kRebuilt{20250102};
 
-// Creates a table from its definition and appends rows to it in one transaction.
-class Filler {
-public:
-    // The tags are built once at the end: faster than keeping them up to date per row.
-    Filler(const TableDefn& defn, const std::string& path) : tags_(defn.tags) {
-        store::Session::createTable(path, fieldSpecs(defn));
-        store::OpenOptions o = store::openOptions("", "", true);
-        o.repairIndex = false;
-        table_ = &session_.open(path, o);
-        tx_.emplace(session_);
-    }
-    Filler& row() {
-        table_->appendBlank();
-        return *this;
-    }
-    Filler& set(std::string_view field, std::string text) {
-        table_->replace(field, Value(std::move(text)));
-        return *this;
-    }
-    Filler& money(std::string_view field, int64_t filler) {
-        table_->replace(field, Value(Decimal(filler, 2)));
-        return *this;
-    }
-    Filler& number(std::string_view field, int64_t n) {
-        table_->replace(field, Value(Decimal(n, 0)));
-        return *this;
-    }
-    Filler& date(std::string_view field, int32_t ymd) {
-        table_->replace(field, Value(Date(ymd)));
-        return *this;
-    }
-    Filler& flag(std::string_view field, bool b) {
-        table_->replace(field, Value(b));
-        return *this;
-    }
-    void finish() {
-        tx_->commit();
-        if (!tags_.empty()) table_->rebuildIndex(tags_);
-    }
-
-private:
-    std::vector<store::idx::TagDef> tags_;
-    store::Session session_;
-    store::Table* table_ = nullptr;
-    std::optional<store::TransactionGuard> tx_; // rolls the rows back unless finished
-};
-
 std::string rightAligned3(int n) {
     std::string s = std::to_string(n);
     return std::string(s.size() < 3 ? 3 - s.size() : 0, ' ') + s;
@@ -87,7 +40,7 @@ std::string oepVat(const demo::FundItem& it) {
 }
 
 void writeMicikkek(const std::vector<demo::FundItem>& items, const std::string& path) {
-    Filler f(tableDefn("micikkek"), path);
+    TableFiller f(tableDefn("micikkek"), path);
     auto yes = [](bool b) { return std::string(b ? "I" : "N"); };
     for (const auto& it : items) {
         f.row()
@@ -116,7 +69,7 @@ void writeMicikkek(const std::vector<demo::FundItem>& items, const std::string& 
 }
 
 // oep and cikkek share these fields.
-void putItemFields(Filler& f, const demo::FundItem& it) {
+void putItemFields(TableFiller& f, const demo::FundItem& it) {
     f.set("cikk", it.cikk)
         .set("cikknev", it.cikknev)
         .set("teljnev", it.teljnev)
@@ -140,7 +93,7 @@ void putItemFields(Filler& f, const demo::FundItem& it) {
 }
 
 void writeOep(const std::vector<demo::FundItem>& items, const std::string& path) {
-    Filler f(tableDefn("oep"), path);
+    TableFiller f(tableDefn("oep"), path);
     for (const auto& it : items) {
         putItemFields(f.row(), it);
         f.date("datum", it.erv);
@@ -159,7 +112,7 @@ bool special(const demo::FundItem& it) {
 void writeCikkek(const std::vector<demo::FundItem>& items, int org, uint64_t seed,
                  const std::string& path) {
     demo::Random rnd(seed * 31 + uint64_t(org));
-    Filler f(tableDefn("cikkek"), path);
+    TableFiller f(tableDefn("cikkek"), path);
     for (const auto& it : items) {
         if (special(it)) continue;
         if (it.isokod.rfind("999999991200", 0) != 0 && rnd.chance(org > 0 ? 15 : 3)) continue;
@@ -208,7 +161,7 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
                        uint64_t seed, const std::string& dir) {
     fs::create_directories(dir);
     {
-        Filler f(tableDefn("ceg"), tablePath(dir, "ceg"));
+        TableFiller f(tableDefn("ceg"), tablePath(dir, "ceg"));
         f.row()
             .set("gyfnev", o.name)
             .set("irsz", o.irsz)
@@ -223,7 +176,7 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
         f.finish();
     }
     {
-        Filler f(tableDefn("forghely"), tablePath(dir, "forghely"));
+        TableFiller f(tableDefn("forghely"), tablePath(dir, "forghely"));
         f.row().set("forghely", "2000").set("forgnev", o.placeName).set("antsz", o.antsz);
         f.finish();
     }
@@ -236,7 +189,7 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
 
 int writeCodeTables(const std::string& data) {
     {
-        Filler f(tableDefn("korrtip"), tablePath(data, "korrtip"));
+        TableFiller f(tableDefn("korrtip"), tablePath(data, "korrtip"));
         for (const auto& k : demo::correctionTypes())
             f.row()
                 .set("kod", k.kod)
@@ -246,17 +199,17 @@ int writeCodeTables(const std::string& data) {
         f.finish();
     }
     {
-        Filler f(tableDefn("engtip"), tablePath(data, "engtip"));
+        TableFiller f(tableDefn("engtip"), tablePath(data, "engtip"));
         for (const auto& k : demo::permitTypes()) f.row().set("szoveg", k.szoveg).set("kod", k.kod);
         f.finish();
     }
     {
-        Filler f(tableDefn("nyomtip"), tablePath(data, "nyomtip"));
+        TableFiller f(tableDefn("nyomtip"), tablePath(data, "nyomtip"));
         for (const auto& k : demo::formTypes()) f.row().set("tipus", k.szoveg).set("kod", k.kod);
         f.finish();
     }
     {
-        Filler f(tableDefn("bnotorzs"), tablePath(data, "bnotorzs"));
+        TableFiller f(tableDefn("bnotorzs"), tablePath(data, "bnotorzs"));
         for (const auto& d : demo::diagnoses())
             f.row()
                 .set("kod10", d.kod10)
@@ -268,7 +221,7 @@ int writeCodeTables(const std::string& data) {
                 .set("erv_vege", d.ervVege);
         f.finish();
     }
-    Filler f(tableDefn("orszag"), tablePath(data, "orszag"));
+    TableFiller f(tableDefn("orszag"), tablePath(data, "orszag"));
     for (const auto& c : demo::countries())
         f.row().set("nev", std::string(c.name)).set("orszag", std::string(c.code));
     f.finish();
@@ -287,7 +240,7 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
                                 "cannot create the directory: " + ec.message());
     DemoSummary summary;
     {
-        Filler f(tableDefn("wzelbor"), tablePath(mainDir, "wzelbor"));
+        TableFiller f(tableDefn("wzelbor"), tablePath(mainDir, "wzelbor"));
         // The 400-character settlement record has long been in force.
         f.row().set("aktdir", std::string("D") + kDemoCodes[0]).date("tb400dat", 20230101);
         f.finish();

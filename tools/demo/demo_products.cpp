@@ -1,6 +1,6 @@
-#include "core/schema/demo_products.h"
+#include "demo/demo_products.h"
 
-#include "core/schema/demo_random.h"
+#include "demo/demo_random.h"
 
 #include <set>
 
