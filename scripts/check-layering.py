@@ -5,7 +5,8 @@ Dependencies flow one way: app -> subsystems -> core/ui -> core -> core/store. E
 sees the whole of src/ as its include root (headers are named "core/store/table.h"), so the
 compiler cannot keep a layer from reaching up; this check does:
 
-  core/store      includes only the store
+  core/error      the error base every layer throws from: includes nothing of ours
+  core/store      includes only the store and core/error
   core/*          the core and the store, never core/ui, never Qt
   core/ui         the core and Qt
   a subsystem     the core (not core/ui) and itself, never Qt, never its own screens
@@ -35,7 +36,7 @@ def layer_of(rel):
     """The layer of a file or header named relative to src/ (or tools/ for the tools)."""
     parts = rel.split("/")
     if parts[0] == "core":
-        if len(parts) > 2 and parts[1] in ("store", "ui"):
+        if len(parts) > 2 and parts[1] in ("store", "ui", "error"):
             return "core/" + parts[1]
         return "core"
     if parts[0] in SUBSYSTEMS:
@@ -51,6 +52,10 @@ def allowed(source, target):
         return None
     if target == "app":
         return "nothing includes the program's own main layer"
+    if source == "core/error":
+        return "the error base includes nothing of ours"
+    if target == "core/error":
+        return None
     if source == "core/store":
         return "the table store includes only itself"
     if source in ("core", "demo"):

@@ -9,7 +9,7 @@ import tempfile
 CHECK = pathlib.Path(__file__).resolve().parents[2] / "scripts" / "check-layering.py"
 
 ALLOWED = {
-    "src/core/store/dbf/a.h": ['#include "core/store/io/file.h"'],
+    "src/core/store/dbf/a.h": ['#include "core/store/io/file.h"', '#include "core/error/error.h"'],
     "src/core/rules/a.h": ['#include "core/store/table.h"', '#include "core/rules/b.h"',
                            "#include <string>"],
     "src/core/ui/a.h": ['#include "core/rules/a.h"', "#include <QWidget>"],
@@ -23,6 +23,7 @@ ALLOWED = {
 # file: (include, the words the report gives)
 AGAINST = {
     "src/core/store/table.h": ('#include "core/rules/date.h"', "includes only itself"),
+    "src/core/error/bad.h": ('#include "core/store/table.h"', "includes nothing of ours"),
     "src/core/rules/bad.h": ("#include <QString>", "without Qt"),
     "src/core/schema/bad.h": ('#include "core/ui/menu.h"', "core and the store only"),
     "src/core/platform/bad.h": ('#include "settlement/record.h"', "core and the store only"),
