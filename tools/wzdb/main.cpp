@@ -1,6 +1,7 @@
 // wzdb: the service engineer's command-line tool over the table store. Scripts outside the
 // program rely on its subcommands and on the dump format, so both stay as they are.
 #include "core/store/dbf/dbf_dump.h"
+#include "core/store/io/dir_lookup.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 
@@ -59,7 +60,16 @@ int info(const std::string& file) {
         std::printf("  %-10s %c %4d %2d\n", f.name.c_str(), f.type, f.length, f.decimals);
     }
     std::vector<idx::TagDef> tags = t.tagDefs();
-    std::printf("tags:%s\n", tags.empty() ? " none" : "");
+    bool outOfDate = false;
+    if (tags.empty()) {
+        // An index file that no longer fits the table still names its tags.
+        tags = idx::IndexFile::tagDefsOf(companionPath(t.path(), ".cdx"));
+        outOfDate = !tags.empty();
+    }
+    std::printf("tags:%s\n", outOfDate ? " (the index file is out of date: rebuilt at the next "
+                                         "open or by reindex)"
+                             : tags.empty() ? " none"
+                                            : "");
     for (const auto& tag : tags)
         std::printf("  %-10s %s (%s%s)\n", tag.name.c_str(), tag.expr.c_str(), typeName(tag.type),
                     tag.descending ? ", descending" : "");

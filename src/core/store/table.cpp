@@ -3,8 +3,10 @@
 #include "core/store/index/index_key.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/io/journal.h"
+#include "core/store/io/temp_files.h"
 #include "core/store/session.h"
 #include "core/store/tag_catalog.h"
+#include "core/store/tag_keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,33 +28,6 @@ std::string upper(std::string_view s) {
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// Identity of the table layout and of its last update, stored in the index signature so a
-// table replaced behind the index's back (an update, a copy) is noticed.
-uint32_t layoutHash(const DbfHeader& h) {
-    uint32_t x = 2166136261u;
-    auto mix = [&](uint32_t v) {
-        x ^= v;
-        x *= 16777619u;
-    };
-    for (const auto& f : h.fields) {
-        for (char c : f.name) mix(uint8_t(std::toupper(static_cast<unsigned char>(c))));
-        mix(uint8_t(f.type));
-        mix(uint32_t(f.length));
-        mix(uint32_t(f.decimals));
-    }
-    mix(uint32_t(h.recordLength));
-    mix(uint32_t(h.headerLength));
-    return x;
-}
-
-idx::TableSignature signatureOf(const DbfHeader& h, uint32_t count) {
-    idx::TableSignature s;
-    s.recordCount = count;
-    s.dbfSize = uint64_t(h.headerLength) + uint64_t(count) * h.recordLength + 1;
-    s.layoutHash = layoutHash(h);
     return s;
 }
 
@@ -79,6 +54,8 @@ Table::Table(Session& session, std::string path, const OpenOptions& options)
                          exclusive_ ? "the table is in use by another user; it cannot be opened "
                                       "for exclusive use"
                                     : "the table is open for exclusive use by another user");
+    // Nobody else has the table now: what a killed pack or rebuild left beside it goes.
+    if (exclusive_ && !readOnly_) removeLeftoverTemps(path_);
     committed_ = dbf_->refreshRecordCount();
     rec_.resize(header().recordLength);
     openIndex();
@@ -123,42 +100,30 @@ const FieldDef& Table::field(int index) const {
 // index tags
 
 std::vector<idx::TagDef> Table::catalogTags() const {
+    // A received table may lack a field of a known tag (an old layout): that tag waits for the
+    // layout upgrade instead of failing the open.
     const KnownTags* known = knownTagsFor(name());
-    if (!known) return {};
-    std::vector<idx::TagDef> out;
-    for (const auto& t : known->tags) {
-        // A received table may lack a field of a known tag (an old layout): that tag waits
-        // for the layout upgrade instead of failing the open.
-        bool ok = true;
-        size_t start = 0;
-        while (start <= t.expr.size()) {
-            size_t plus = t.expr.find('+', start);
-            std::string f =
-                t.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            if (fieldIndex(f) < 0) ok = false;
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        if (ok) out.push_back(t);
-    }
-    return out;
+    return known ? tagsWithin(header(), known->tags) : std::vector<idx::TagDef>{};
 }
 
 void Table::openIndex() {
     idxPath_ = companionPath(path_, ".cdx");
     idx::Health health = idx::Health::Missing;
-    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), health);
+    idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), committed_), health);
     if (!idx_ && !readOnly_ && repairIndex_) {
         // Missing, damaged, stale, foreign or sorted by another collator version: a table the
         // program knows gets its tags rebuilt from the table, under the write lock (another
         // workstation may be doing the same).
         std::vector<idx::TagDef> tags = catalogTags();
+        // A table outside the catalog keeps the tags its own file names, while its header
+        // can still be read (stale or made by another collator version).
+        if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
         if (!tags.empty()) {
             locks_->lockWrite();
             try {
                 committed_ = dbf_->refreshRecordCount();
                 idx::Health again = idx::Health::Missing;
-                idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), again);
+                idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), committed_), again);
                 if (!idx_) {
                     tags_.clear();
                     for (const auto& t : tags) {
@@ -187,19 +152,9 @@ void Table::resolveTags() {
         Tag t;
         t.def = idx::TagDef{info.name, info.expr, info.type, info.descending};
         t.overlay = decltype(t.overlay)(EntryLess{info.descending});
-        size_t start = 0;
-        for (;;) {
-            size_t plus = info.expr.find('+', start);
-            std::string f = info.expr.substr(start, plus == std::string::npos ? std::string::npos
-                                                                              : plus - start);
-            int fi = fieldIndex(f);
-            if (fi < 0)
-                throw StoreError(ErrorCode::BadIndex, idxPath_,
-                                 "tag " + info.name + " names a field the table lacks: " + f);
-            t.fields.push_back(fi);
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
+        if (!tagFields(header(), info.expr, t.fields))
+            throw StoreError(ErrorCode::BadIndex, idxPath_,
+                             "tag " + info.name + " names a field the table lacks: " + info.expr);
         tags_.push_back(std::move(t));
         cursors_.push_back(idx_->cursor(int(tags_.size()) - 1));
     }
@@ -241,50 +196,7 @@ void Table::setOrder(std::string_view tag) {
 }
 
 std::string Table::keyOf(const Tag& tag, const uint8_t* rec) const {
-    const RecordCodec& codec = dbf_->codec();
-    if (tag.def.type == idx::KeyType::Text) {
-        if (tag.fields.size() == 1 && field(tag.fields.front()).type == 'C' &&
-            codec.codePage().singleByte()) {
-            // ASCII bytes are their own UTF-8: no decoding for codes and numbers.
-            std::string_view raw = codec.raw(rec, tag.fields.front());
-            bool ascii = true;
-            for (char c : raw)
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            if (ascii) return idx::textKey(raw);
-        }
-        std::string text;
-        for (int f : tag.fields) {
-            Value v = codec.get(rec, f, 0);
-            if (auto* s = std::get_if<std::string>(&v))
-                text += *s;
-            else if (auto* d = std::get_if<Date>(&v)) {
-                // dtos() inside a text expression: eight digits
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%08d", d->ymd);
-                text += buf;
-            }
-        }
-        return idx::textKey(text);
-    }
-    Value v = codec.get(rec, tag.fields.front(), 0);
-    switch (tag.def.type) {
-    case idx::KeyType::Date:
-        return idx::dateKey(std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
-    case idx::KeyType::Number: {
-        int scale = field(tag.fields.front()).decimals;
-        if (auto* d = std::get_if<Decimal>(&v)) return idx::numberKey(*d, scale);
-        if (auto* i = std::get_if<int64_t>(&v)) return idx::numberKey(Decimal(*i, 0), scale);
-        return idx::numberKey(Decimal(0, 0), scale);
-    }
-    case idx::KeyType::Logical:
-        return idx::logicalKey(std::holds_alternative<bool>(v) && std::get<bool>(v));
-    default:
-        break;
-    }
-    return {};
+    return recordKey(dbf_->codec(), tag.def.type, tag.fields, rec);
 }
 
 std::string Table::seekKey(const Tag& tag, const Value& value) const {
@@ -864,7 +776,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             for (size_t t = 0; t < tags_.size(); ++t)
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
         }
-        upd->setSignature(signatureOf(h, total));
+        upd->setSignature(tableSignature(h, total));
         for (auto& w : upd->finish()) {
             JournalOp op;
             op.kind = JournalOp::Kind::Write;
@@ -926,156 +838,23 @@ void Table::unlockAll() {
 }
 
 // ---------------------------------------------------------------------------------------
-// maintenance
-
-void Table::requireMaintenance(const char* what) const {
-    if (!exclusive_)
-        throw StoreError(ErrorCode::InUse, path_,
-                         std::string(what) + " needs the table opened for exclusive use");
-    if (hasChanges() || session_.inTransaction())
-        throw StoreError(ErrorCode::Transaction, path_,
-                         std::string(what) + " is not allowed inside a transaction");
-    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
-}
-
-void Table::reopenAfterRewrite() {
-    std::vector<idx::TagDef> tags = tagDefs();
-    if (tags.empty()) tags = catalogTags();
-    locks_->releaseOpen();
-    locks_.reset();
-    dbf_.reset();
-    dbf_ = DbfFile::open(path_, OpenMode::ReadWrite);
-    locks_ = std::make_unique<TableLocks>(dbf_->file());
-    if (!locks_->acquireOpen(true))
-        throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
-    committed_ = dbf_->refreshRecordCount();
-    rec_.assign(header().recordLength, ' ');
-    blank_.clear();
-    invalidateBlock();
-    std::string order = orderName_;
-    // Tags whose fields went away cannot be kept.
-    std::vector<idx::TagDef> keep;
-    for (const auto& t : tags) {
-        bool ok = true;
-        size_t start = 0;
-        for (;;) {
-            size_t plus = t.expr.find('+', start);
-            if (fieldIndex(t.expr.substr(start, plus == std::string::npos ? std::string::npos
-                                                                          : plus - start)) < 0)
-                ok = false;
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        if (ok) keep.push_back(t);
-    }
-    idx_.reset();
-    tags_.clear();
-    cursors_.clear();
-    if (!keep.empty()) rebuildIndex(keep);
-    orderName_ = order;
-    resolveTags();
-    goTop();
-}
-
-void Table::pack() {
-    requireMaintenance("pack");
-    std::vector<FieldSpec> specs;
-    for (const auto& f : header().fields)
-        if (!f.system) specs.push_back(FieldSpec{f.name, f.type, f.length, f.decimals});
-    rewriteDbf(path_, specs, true);
-    reopenAfterRewrite();
-}
-
-void Table::zap() {
-    requireMaintenance("zap");
-    zapDbf(path_);
-    reopenAfterRewrite();
-}
-
-void Table::alter(const std::vector<FieldSpec>& fields) {
-    requireMaintenance("a structure change");
-    rewriteDbf(path_, fields, false);
-    reopenAfterRewrite();
-}
-
-void Table::addField(const FieldSpec& f) {
-    if (fieldIndex(f.name) >= 0) return;
-    std::vector<FieldSpec> specs;
-    for (const auto& d : header().fields)
-        if (!d.system) specs.push_back(FieldSpec{d.name, d.type, d.length, d.decimals});
-    specs.push_back(f);
-    alter(specs);
-}
-
-void Table::widenField(std::string_view name, int length) {
-    int fi = fieldIndex(name);
-    if (fi < 0) throw StoreError(ErrorCode::NotFound, path_, "no field " + std::string(name));
-    if (field(fi).length >= length) return;
-    std::vector<FieldSpec> specs;
-    for (const auto& d : header().fields)
-        if (!d.system)
-            specs.push_back(
-                FieldSpec{d.name, d.type, &d == &field(fi) ? length : d.length, d.decimals});
-    alter(specs);
-}
+// index rebuild (pack, zap and structure changes are in table_maintenance.cpp)
 
 void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     if (hasChanges())
         throw StoreError(ErrorCode::Transaction, path_, "reindex with uncommitted changes");
-    // Work on the tag definitions resolved against this table's fields.
-    std::vector<Tag> work;
-    for (const auto& d : defs) {
-        Tag t;
-        t.def = d;
-        size_t start = 0;
-        for (;;) {
-            size_t plus = d.expr.find('+', start);
-            std::string f =
-                d.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            int fi = fieldIndex(f);
-            if (fi < 0)
-                throw StoreError(ErrorCode::Usage, path_,
-                                 "tag " + d.name + ": the table has no field " + f);
-            t.fields.push_back(fi);
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        // The key kind follows the field: text for text fields and concatenations.
-        const FieldDef& fd = field(t.fields.front());
-        if (t.fields.size() > 1 || fd.type == 'C')
-            t.def.type = idx::KeyType::Text;
-        else if (fd.type == 'D')
-            t.def.type = idx::KeyType::Date;
-        else if (fd.type == 'L')
-            t.def.type = idx::KeyType::Logical;
-        else
-            t.def.type = idx::KeyType::Number;
-        work.push_back(std::move(t));
-    }
+    std::vector<ResolvedTag> work = resolveAgainst(header(), defs, path_);
     uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    std::vector<std::vector<idx::Entry>> entries(work.size());
-    for (auto& e : entries) e.reserve(total);
-    const size_t len = header().recordLength;
-    std::vector<uint8_t> buf(size_t(kBlockRecords) * 16 * len);
-    for (uint32_t r = 1; r <= total;) {
-        uint32_t n = std::min<uint32_t>(kBlockRecords * 16, total - r + 1);
-        dbf_->readRecords(r, n, buf.data());
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t* rec = buf.data() + size_t(i) * len;
-            for (size_t t = 0; t < work.size(); ++t)
-                entries[t].push_back(idx::Entry{keyOf(work[t], rec), r + i});
-        }
-        r += n;
-    }
+    std::vector<std::vector<idx::Entry>> entries = collectEntries(*dbf_, total, work);
     std::vector<idx::TagDef> finalDefs;
     for (const auto& t : work) finalDefs.push_back(t.def);
     cursors_.clear();
     idx_.reset();
-    idx::IndexFile::build(idxPath_, finalDefs, entries, signatureOf(header(), total));
+    idx::IndexFile::build(idxPath_, finalDefs, entries, tableSignature(header(), total));
     idx::Health health = idx::Health::Missing;
-    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+    idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
     if (!idx_)
         throw StoreError(ErrorCode::BadIndex, idxPath_, "the rebuilt index file does not open");
     std::string order = orderName_;
@@ -1099,8 +878,11 @@ void Table::reindex() {
         }
     } else {
         tags = tagDefs();
+        if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
     }
-    if (tags.empty()) return;
+    if (tags.empty())
+        throw StoreError(ErrorCode::NotFound, idxPath_,
+                         "the table has no index tags, so there is nothing to rebuild");
     rebuildIndex(tags);
 }
 
@@ -1130,7 +912,7 @@ std::vector<std::string> Table::check() {
     }
     if (!idx_) {
         idx::Health health = idx::Health::Missing;
-        auto probe = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+        auto probe = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
         if (health != idx::Health::Missing && !probe)
             problems.push_back(idxPath_ + ": the index file is not usable (it will be rebuilt)");
         return problems;

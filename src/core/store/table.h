@@ -168,6 +168,9 @@ private:
     void resolveTags();
     std::vector<idx::TagDef> catalogTags() const;
     void requireMaintenance(const char* what) const;
+    enum class Rewrite { Pack, Zap, Restructure };
+    // Writes the new table file and its index under temporary names and swaps both in.
+    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields);
     void reopenAfterRewrite();
 
     // records

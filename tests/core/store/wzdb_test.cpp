@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -123,4 +124,48 @@ TEST(Wzdb, DamagedTableIsReportedWithoutChangingIt) {
     std::ifstream in(path, std::ios::binary);
     std::string after(std::istreambuf_iterator<char>(in), {});
     EXPECT_EQ(before, after);
+}
+
+namespace {
+
+std::vector<std::string> entries(const TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST(Wzdb, ReindexOfATableWithoutTagsSaysSoAndFails) {
+    TempDir dir;
+    std::string path = dir.file("napl.dbf");
+    Session::createTable(path, wz::test::headerFields());
+    auto r = runProgram(WZDB_PATH, {"reindex", path});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("no index tags"), std::string::npos) << r.err;
+    EXPECT_EQ(entries(dir), std::vector<std::string>{"napl.dbf"});
+}
+
+TEST(Wzdb, StaleIndexOfATableOutsideTheCatalogIsShownAndReindexed) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "napl", 3);
+    std::string cdx = dir.file("napl.cdx");
+    std::filesystem::copy_file(cdx, dir.file("old.cdx"));
+    {
+        Session s;
+        s.open(path).appendBlank();
+    }
+    std::filesystem::copy_file(dir.file("old.cdx"), cdx,
+                               std::filesystem::copy_options::overwrite_existing);
+    auto info = runProgram(WZDB_PATH, {"info", path});
+    EXPECT_EQ(info.exitCode, 0);
+    EXPECT_NE(info.out.find("out of date"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("sorszam    sorszam"), std::string::npos) << info.out;
+    EXPECT_EQ(runProgram(WZDB_PATH, {"check", path}).exitCode, 1);
+    auto re = runProgram(WZDB_PATH, {"reindex", path});
+    EXPECT_EQ(re.exitCode, 0) << re.err;
+    EXPECT_EQ(re.out, "sorszam sorszam 4\ndatum datum 4\norvos orvos 4\nnev nev 4\n");
+    EXPECT_EQ(runProgram(WZDB_PATH, {"check", path}).exitCode, 0);
 }
