@@ -49,6 +49,8 @@ int info(const std::string& file) {
     std::printf("version:       0x%02X\n", h.version);
     std::printf("code page:     %s (driver byte 0x%02X)\n",
                 t.dbf().codec().codePage().name().c_str(), h.languageDriver);
+    if (std::string why = CodePage::assumedFor(h.languageDriver); !why.empty())
+        std::printf("               %s\n", why.c_str());
     std::printf("last update:   %04d.%02d.%02d\n", h.lastUpdate.year(), h.lastUpdate.month(),
                 h.lastUpdate.day());
     std::printf("records:       %u (%u deleted)\n", total, total - visible);
@@ -95,15 +97,20 @@ int dump(const std::string& file, const std::string& order, bool withDeleted) {
 
 int check(const std::string& file) {
     std::vector<std::string> problems;
+    std::string note;
     try {
         Session s;
         OpenOptions o;
         o.repairIndex = false;
         Table& t = s.open(file, o);
+        // Not damage, but every text value depends on it: said first, without failing.
+        if (std::string why = CodePage::assumedFor(t.header().languageDriver); !why.empty())
+            note = t.path() + ": note: code page " + why;
         problems = t.check();
     } catch (const StoreError& e) {
         problems.push_back(e.what());
     }
+    if (!note.empty()) std::printf("%s\n", note.c_str());
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
     return problems.empty() ? 0 : 1;
 }
@@ -154,7 +161,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2) return usage();
     const std::string& cmd = args[0];
-    const std::string& file = args[1];
+    // A bare name is a file in the current folder, as on any command line (the store itself
+    // looks bare names up on its search path).
+    const std::string file =
+        args[1].find_first_of("/\\") == std::string::npos ? "./" + args[1] : args[1];
     try {
         if (cmd == "info" && args.size() == 2) return info(file);
         if (cmd == "check" && args.size() == 2) return check(file);

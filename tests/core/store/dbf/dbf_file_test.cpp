@@ -376,6 +376,14 @@ TEST(DbfFile, RefusesDamagedTables) {
              b[64 + 16] = 0;
          },
          ErrorCode::BadField, "field 2 (N): length 0"},
+        {"zero-length number", [](auto& b) { b[64 + 16] = 0; }, ErrorCode::BadField,
+         "field 2 (N): length 0"},
+        {"zero-length text",
+         [](auto& b) {
+             b[32 + 16] = 0;
+             b[32 + 17] = 0;
+         },
+         ErrorCode::BadField, "field 1 (NAME): length 0"},
         {"logical of width 4", [](auto& b) { b[64 + 11] = 'L'; }, ErrorCode::BadField,
          "needs length 1"},
         {"unknown version", [](auto& b) { b[0] = 0x77; }, ErrorCode::BadHeader,
