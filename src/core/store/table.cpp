@@ -18,7 +18,9 @@
 namespace wz::store {
 namespace {
 
-constexpr uint32_t kBlockRecords = 256;
+// A walk in record order reads this much ahead in one read: few system calls per million
+// records, and still inside the processor's caches.
+constexpr size_t kReadAheadBytes = size_t(1) << 19;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -117,7 +119,8 @@ void Table::openIndex() {
         std::vector<idx::TagDef> tags = catalogTags();
         // A table outside the catalog keeps the tags its own file names, while its header
         // can still be read (stale or made by another collator version).
-        if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
+        if (tags.empty() && health != idx::Health::Missing)
+            tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
         if (!tags.empty()) {
             locks_->lockWrite();
             try {
@@ -245,7 +248,8 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
     }
     const size_t len = header().recordLength;
     if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
-        uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
+        uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
+                                            committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
         dbf_->readRecords(recno, count, block_.data());
@@ -282,6 +286,24 @@ void Table::setEof() {
 // navigation
 
 bool Table::walkNatural(uint32_t from, bool forward) {
+    if (forward && from != 0 && !isPending(from) && images_.empty() && blockCount_ != 0 &&
+        from >= blockFirst_) {
+        // The common scan: committed records already read ahead, nothing of this transaction
+        // over them. The general steps below take over at the end of the block.
+        const size_t len = rec_.size();
+        const uint32_t end = std::min(blockFirst_ + blockCount_, committed_ + 1);
+        for (uint32_t r = from + 1; r < end; ++r) {
+            const uint8_t* p = block_.data() + size_t(r - blockFirst_) * len;
+            if (!showDeleted_ && RecordCodec::isDeleted(p)) continue;
+            recno_ = r;
+            curKey_.clear();
+            eof_ = false;
+            bof_ = false;
+            std::memcpy(rec_.data(), p, len);
+            return true;
+        }
+        from = std::max(from, end - 1);
+    }
     // from == 0: start at the beginning (forward) or the end (backward)
     uint32_t r = from;
     for (;;) {
@@ -423,9 +445,13 @@ void Table::skip(int64_t n) {
         if (eof_) return;
     }
     for (int64_t i = 0; i < steps; ++i) {
-        uint32_t at = recno_;
-        Pos here{curKey_, recno_};
-        bool ok = orderTag_ < 0 ? walkNatural(at, forward) : walkVisible(&here, forward);
+        bool ok;
+        if (orderTag_ < 0) {
+            ok = walkNatural(recno_, forward);
+        } else {
+            Pos here{curKey_, recno_};
+            ok = walkVisible(&here, forward);
+        }
         if (!ok) {
             if (forward) {
                 setEof();
