@@ -578,7 +578,7 @@ void Table::appendBlank() {
     inTransaction(session_, [&] {
         session_.noteAppend(*this);
         const std::vector<uint8_t>& blank = blankRecord();
-        pending_.insert(pending_.end(), blank.begin(), blank.end());
+        pending_.append(blank.data(), blank.size());
         ++pendingCount_;
         uint32_t recno = kPendingBase + pendingCount_;
         for (auto& t : tags_) t.overlay.insert({keyOf(t, blank.data()), recno});
@@ -649,18 +649,18 @@ void Table::replace(int f, const Value& value) {
     }
     // Only the field's own bytes are encoded (into a spare record whose other bytes are not
     // used) and copied into the images: a row of field writes then costs no record copies.
-    scratch_.resize(rec_.size());
+    if (scratch_.size() != rec_.size()) scratch_.resize(rec_.size());
     dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-    const FieldDef& fd = field(f);
+    const FieldDef& fd = header().fields[size_t(f)];
     inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
 }
 
 void Table::replace(int f, std::string_view text) {
     if (hasRecord() && !readOnly_ && header().nullFlagsField < 0 && f >= 0 &&
         f < int(header().fields.size())) {
-        scratch_.resize(rec_.size());
+        if (scratch_.size() != rec_.size()) scratch_.resize(rec_.size());
         if (dbf_->codec().setAsciiText(scratch_.data(), f, text)) {
-            const FieldDef& fd = field(f);
+            const FieldDef& fd = header().fields[size_t(f)];
             inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
             return;
         }
@@ -670,7 +670,7 @@ void Table::replace(int f, std::string_view text) {
 
 void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
     session_.noteWrite(*this, recno);
-    const FieldDef& fd = field(f);
+    const FieldDef& fd = header().fields[size_t(f)];
     const size_t len = header().recordLength;
     uint8_t* img;
     if (isPending(recno)) {
@@ -723,13 +723,13 @@ void Table::popPending() {
     const uint8_t* old = image(recno);
     for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
     --pendingCount_;
-    pending_.resize(size_t(pendingCount_) * header().recordLength);
+    pending_.truncate(size_t(pendingCount_) * header().recordLength);
     if (recno_ == recno) setEof();
 }
 
 void Table::discardChanges() {
     images_.clear();
-    pending_.clear();
+    pending_.release();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
     invalidateBlock();
