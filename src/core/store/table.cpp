@@ -431,6 +431,11 @@ void Table::goBottom() {
 
 void Table::skip(int64_t n) {
     found_ = false;
+    if (n == 1 && orderTag_ < 0 && !eof_) {
+        // The step of every natural-order scan.
+        if (!walkNatural(recno_, true)) setEof();
+        return;
+    }
     if (n == 0) {
         if (hasRecord()) load(recno_);
         return;

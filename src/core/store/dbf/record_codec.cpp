@@ -130,7 +130,7 @@ uint64_t load8(const char* p) {
 // Eight ASCII digits loaded little-endian (the first, most significant, in the lowest byte)
 // as a number; false when a byte is not a digit. A byte outside '0'..'9' sets its top bit
 // in one of the two sums; carries and borrows only come from such bytes.
-bool eightDigits(uint64_t w, uint64_t& out) {
+[[gnu::always_inline]] inline bool eightDigits(uint64_t w, uint64_t& out) {
     if (((w + 0x4646464646464646ULL) | (w - 0x3030303030303030ULL)) & 0x8080808080808080ULL)
         return false;
     w -= 0x3030303030303030ULL;
@@ -144,7 +144,8 @@ bool eightDigits(uint64_t w, uint64_t& out) {
 // The k digits (1..8) ending at end, all of them digits. The eight bytes before end are read
 // at once when they lie inside the record (from recStart on), the bytes before the digits
 // counting as leading zeros.
-bool digitsBefore(const char* end, size_t k, const char* recStart, uint64_t& out) {
+[[gnu::always_inline]] inline bool digitsBefore(const char* end, size_t k, const char* recStart,
+                                                uint64_t& out) {
     if (end - 8 >= recStart) {
         const uint64_t keep = ~uint64_t(0) << ((8 - k) * 8);
         return eightDigits((load8(end - 8) & keep) | (0x3030303030303030ULL & ~keep), out);
