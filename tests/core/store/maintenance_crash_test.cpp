@@ -3,6 +3,7 @@
 // the temporary files the killed process left. The table lies outside the tag catalog, so its
 // tags live only in its own index file. Real processes, killed with SIGKILL.
 #include "child_process.h"
+#include "die_at_step.h"
 #include "run_program.h"
 #include "store_fixture.h"
 
@@ -18,6 +19,7 @@
 
 using namespace wz::store;
 using wz::test::ChildProcess;
+using wz::test::DieAtStep;
 using wz::test::TempDir;
 namespace fs = std::filesystem;
 
@@ -192,21 +194,6 @@ TEST(MaintenanceCrash, KilledAtRandomPointsLeavesRecordsAndTags) {
         std::printf("%s: %d kills, %d before, %d after\n", op.what, perOperation, before, after);
     }
 }
-
-namespace {
-// Stops the process dead at the n-th step of the journal's commit.
-class DieAtStep : public CommitHooks {
-public:
-    explicit DieAtStep(int n) : n_(n) {}
-    void step(const char*) override {
-        if (++seen_ == n_) ::_exit(42);
-    }
-
-private:
-    int n_;
-    int seen_ = 0;
-};
-} // namespace
 
 // Every step of the swap, the moment between the two renames included.
 TEST(MaintenanceCrash, DyingAtEachStepOfTheSwap) {
