@@ -146,7 +146,7 @@ uint64_t load8(const char* p) {
 // counting as leading zeros.
 [[gnu::always_inline]] inline bool digitsBefore(const char* end, size_t k, const char* recStart,
                                                 uint64_t& out) {
-    if (end - 8 >= recStart) {
+    if (end - recStart >= 8) {
         const uint64_t keep = ~uint64_t(0) << ((8 - k) * 8);
         return eightDigits((load8(end - 8) & keep) | (0x3030303030303030ULL & ~keep), out);
     }
