@@ -1,6 +1,7 @@
 // wzdb: the service engineer's command-line tool over the table store. Scripts outside the
 // program rely on its subcommands and on the dump format, so both stay as they are.
 #include "core/store/dbf/dbf_dump.h"
+#include "core/store/io/dir_lookup.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 
@@ -48,6 +49,8 @@ int info(const std::string& file) {
     std::printf("version:       0x%02X\n", h.version);
     std::printf("code page:     %s (driver byte 0x%02X)\n",
                 t.dbf().codec().codePage().name().c_str(), h.languageDriver);
+    if (std::string why = CodePage::assumedFor(h.languageDriver); !why.empty())
+        std::printf("               %s\n", why.c_str());
     std::printf("last update:   %04d.%02d.%02d\n", h.lastUpdate.year(), h.lastUpdate.month(),
                 h.lastUpdate.day());
     std::printf("records:       %u (%u deleted)\n", total, total - visible);
@@ -59,7 +62,16 @@ int info(const std::string& file) {
         std::printf("  %-10s %c %4d %2d\n", f.name.c_str(), f.type, f.length, f.decimals);
     }
     std::vector<idx::TagDef> tags = t.tagDefs();
-    std::printf("tags:%s\n", tags.empty() ? " none" : "");
+    bool outOfDate = false;
+    if (tags.empty()) {
+        // An index file that no longer fits the table still names its tags.
+        tags = idx::IndexFile::tagDefsOf(companionPath(t.path(), ".cdx"));
+        outOfDate = !tags.empty();
+    }
+    std::printf("tags:%s\n", outOfDate ? " (the index file is out of date: rebuilt at the next "
+                                         "open or by reindex)"
+                             : tags.empty() ? " none"
+                                            : "");
     for (const auto& tag : tags)
         std::printf("  %-10s %s (%s%s)\n", tag.name.c_str(), tag.expr.c_str(), typeName(tag.type),
                     tag.descending ? ", descending" : "");
@@ -85,15 +97,20 @@ int dump(const std::string& file, const std::string& order, bool withDeleted) {
 
 int check(const std::string& file) {
     std::vector<std::string> problems;
+    std::string note;
     try {
         Session s;
         OpenOptions o;
         o.repairIndex = false;
         Table& t = s.open(file, o);
+        // Not damage, but every text value depends on it: said first, without failing.
+        if (std::string why = CodePage::assumedFor(t.header().languageDriver); !why.empty())
+            note = t.path() + ": note: code page " + why;
         problems = t.check();
     } catch (const StoreError& e) {
         problems.push_back(e.what());
     }
+    if (!note.empty()) std::printf("%s\n", note.c_str());
     for (const auto& p : problems) std::printf("%s\n", p.c_str());
     return problems.empty() ? 0 : 1;
 }
@@ -144,7 +161,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2) return usage();
     const std::string& cmd = args[0];
-    const std::string& file = args[1];
+    // A bare name is a file in the current folder, as on any command line (the store itself
+    // looks bare names up on its search path).
+    const std::string file =
+        args[1].find_first_of("/\\") == std::string::npos ? "./" + args[1] : args[1];
     try {
         if (cmd == "info" && args.size() == 2) return info(file);
         if (cmd == "check" && args.size() == 2) return check(file);

@@ -3,8 +3,10 @@
 #include "core/store/index/index_key.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/io/journal.h"
+#include "core/store/io/temp_files.h"
 #include "core/store/session.h"
 #include "core/store/tag_catalog.h"
+#include "core/store/tag_keys.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +18,9 @@
 namespace wz::store {
 namespace {
 
-constexpr uint32_t kBlockRecords = 256;
+// A walk in record order reads this much ahead in one read: few system calls per million
+// records, and still inside the processor's caches.
+constexpr size_t kReadAheadBytes = size_t(1) << 19;
 
 std::string upper(std::string_view s) {
     std::string out(s);
@@ -26,33 +30,6 @@ std::string upper(std::string_view s) {
 
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
-// Identity of the table layout and of its last update, stored in the index signature so a
-// table replaced behind the index's back (an update, a copy) is noticed.
-uint32_t layoutHash(const DbfHeader& h) {
-    uint32_t x = 2166136261u;
-    auto mix = [&](uint32_t v) {
-        x ^= v;
-        x *= 16777619u;
-    };
-    for (const auto& f : h.fields) {
-        for (char c : f.name) mix(uint8_t(std::toupper(static_cast<unsigned char>(c))));
-        mix(uint8_t(f.type));
-        mix(uint32_t(f.length));
-        mix(uint32_t(f.decimals));
-    }
-    mix(uint32_t(h.recordLength));
-    mix(uint32_t(h.headerLength));
-    return x;
-}
-
-idx::TableSignature signatureOf(const DbfHeader& h, uint32_t count) {
-    idx::TableSignature s;
-    s.recordCount = count;
-    s.dbfSize = uint64_t(h.headerLength) + uint64_t(count) * h.recordLength + 1;
-    s.layoutHash = layoutHash(h);
     return s;
 }
 
@@ -79,6 +56,8 @@ Table::Table(Session& session, std::string path, const OpenOptions& options)
                          exclusive_ ? "the table is in use by another user; it cannot be opened "
                                       "for exclusive use"
                                     : "the table is open for exclusive use by another user");
+    // Nobody else has the table now: what a killed pack or rebuild left beside it goes.
+    if (exclusive_ && !readOnly_) removeLeftoverTemps(path_);
     committed_ = dbf_->refreshRecordCount();
     rec_.resize(header().recordLength);
     openIndex();
@@ -123,42 +102,31 @@ const FieldDef& Table::field(int index) const {
 // index tags
 
 std::vector<idx::TagDef> Table::catalogTags() const {
+    // A received table may lack a field of a known tag (an old layout): that tag waits for the
+    // layout upgrade instead of failing the open.
     const KnownTags* known = knownTagsFor(name());
-    if (!known) return {};
-    std::vector<idx::TagDef> out;
-    for (const auto& t : known->tags) {
-        // A received table may lack a field of a known tag (an old layout): that tag waits
-        // for the layout upgrade instead of failing the open.
-        bool ok = true;
-        size_t start = 0;
-        while (start <= t.expr.size()) {
-            size_t plus = t.expr.find('+', start);
-            std::string f =
-                t.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            if (fieldIndex(f) < 0) ok = false;
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        if (ok) out.push_back(t);
-    }
-    return out;
+    return known ? tagsWithin(header(), known->tags) : std::vector<idx::TagDef>{};
 }
 
 void Table::openIndex() {
     idxPath_ = companionPath(path_, ".cdx");
     idx::Health health = idx::Health::Missing;
-    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), health);
+    idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), committed_), health);
     if (!idx_ && !readOnly_ && repairIndex_) {
         // Missing, damaged, stale, foreign or sorted by another collator version: a table the
         // program knows gets its tags rebuilt from the table, under the write lock (another
         // workstation may be doing the same).
         std::vector<idx::TagDef> tags = catalogTags();
+        // A table outside the catalog keeps the tags its own file names, while its header
+        // can still be read (stale or made by another collator version).
+        if (tags.empty() && health != idx::Health::Missing)
+            tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
         if (!tags.empty()) {
             locks_->lockWrite();
             try {
                 committed_ = dbf_->refreshRecordCount();
                 idx::Health again = idx::Health::Missing;
-                idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), committed_), again);
+                idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), committed_), again);
                 if (!idx_) {
                     tags_.clear();
                     for (const auto& t : tags) {
@@ -187,19 +155,9 @@ void Table::resolveTags() {
         Tag t;
         t.def = idx::TagDef{info.name, info.expr, info.type, info.descending};
         t.overlay = decltype(t.overlay)(EntryLess{info.descending});
-        size_t start = 0;
-        for (;;) {
-            size_t plus = info.expr.find('+', start);
-            std::string f = info.expr.substr(start, plus == std::string::npos ? std::string::npos
-                                                                              : plus - start);
-            int fi = fieldIndex(f);
-            if (fi < 0)
-                throw StoreError(ErrorCode::BadIndex, idxPath_,
-                                 "tag " + info.name + " names a field the table lacks: " + f);
-            t.fields.push_back(fi);
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
+        if (!tagFields(header(), info.expr, t.fields))
+            throw StoreError(ErrorCode::BadIndex, idxPath_,
+                             "tag " + info.name + " names a field the table lacks: " + info.expr);
         tags_.push_back(std::move(t));
         cursors_.push_back(idx_->cursor(int(tags_.size()) - 1));
     }
@@ -241,50 +199,7 @@ void Table::setOrder(std::string_view tag) {
 }
 
 std::string Table::keyOf(const Tag& tag, const uint8_t* rec) const {
-    const RecordCodec& codec = dbf_->codec();
-    if (tag.def.type == idx::KeyType::Text) {
-        if (tag.fields.size() == 1 && field(tag.fields.front()).type == 'C' &&
-            codec.codePage().singleByte()) {
-            // ASCII bytes are their own UTF-8: no decoding for codes and numbers.
-            std::string_view raw = codec.raw(rec, tag.fields.front());
-            bool ascii = true;
-            for (char c : raw)
-                if (static_cast<unsigned char>(c) >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            if (ascii) return idx::textKey(raw);
-        }
-        std::string text;
-        for (int f : tag.fields) {
-            Value v = codec.get(rec, f, 0);
-            if (auto* s = std::get_if<std::string>(&v))
-                text += *s;
-            else if (auto* d = std::get_if<Date>(&v)) {
-                // dtos() inside a text expression: eight digits
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%08d", d->ymd);
-                text += buf;
-            }
-        }
-        return idx::textKey(text);
-    }
-    Value v = codec.get(rec, tag.fields.front(), 0);
-    switch (tag.def.type) {
-    case idx::KeyType::Date:
-        return idx::dateKey(std::holds_alternative<Date>(v) ? std::get<Date>(v) : Date());
-    case idx::KeyType::Number: {
-        int scale = field(tag.fields.front()).decimals;
-        if (auto* d = std::get_if<Decimal>(&v)) return idx::numberKey(*d, scale);
-        if (auto* i = std::get_if<int64_t>(&v)) return idx::numberKey(Decimal(*i, 0), scale);
-        return idx::numberKey(Decimal(0, 0), scale);
-    }
-    case idx::KeyType::Logical:
-        return idx::logicalKey(std::holds_alternative<bool>(v) && std::get<bool>(v));
-    default:
-        break;
-    }
-    return {};
+    return recordKey(dbf_->codec(), tag.def.type, tag.fields, rec);
 }
 
 std::string Table::seekKey(const Tag& tag, const Value& value) const {
@@ -336,7 +251,8 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
     }
     const size_t len = header().recordLength;
     if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
-        uint32_t count = std::min<uint32_t>(kBlockRecords, committed_ - recno + 1);
+        uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
+                                            committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
         block_.resize(size_t(count) * len);
         // One record is one read of what a commit writes with one write: it is wholly of one
@@ -411,6 +327,24 @@ Table::ConsistentRead::~ConsistentRead() {
 // navigation
 
 bool Table::walkNatural(uint32_t from, bool forward) {
+    if (forward && from != 0 && !isPending(from) && images_.empty() && blockCount_ != 0 &&
+        from >= blockFirst_) {
+        // The common scan: committed records already read ahead, nothing of this transaction
+        // over them. The general steps below take over at the end of the block.
+        const size_t len = rec_.size();
+        const uint32_t end = std::min(blockFirst_ + blockCount_, committed_ + 1);
+        for (uint32_t r = from + 1; r < end; ++r) {
+            const uint8_t* p = block_.data() + size_t(r - blockFirst_) * len;
+            if (!showDeleted_ && RecordCodec::isDeleted(p)) continue;
+            recno_ = r;
+            curKey_.clear();
+            eof_ = false;
+            bof_ = false;
+            std::memcpy(rec_.data(), p, len);
+            return true;
+        }
+        from = std::max(from, end - 1);
+    }
     // from == 0: start at the beginning (forward) or the end (backward)
     uint32_t r = from;
     for (;;) {
@@ -563,6 +497,11 @@ void Table::goBottom() {
 void Table::skip(int64_t n) {
     ReadScope scope(*this);
     found_ = false;
+    if (n == 1 && orderTag_ < 0 && !eof_) {
+        // The step of every natural-order scan.
+        if (!walkNatural(recno_, true)) setEof();
+        return;
+    }
     if (n == 0) {
         if (hasRecord()) load(recno_);
         return;
@@ -577,9 +516,13 @@ void Table::skip(int64_t n) {
         if (eof_) return;
     }
     for (int64_t i = 0; i < steps; ++i) {
-        uint32_t at = recno_;
-        Pos here{curKey_, recno_};
-        bool ok = orderTag_ < 0 ? walkNatural(at, forward) : walkVisible(&here, forward);
+        bool ok;
+        if (orderTag_ < 0) {
+            ok = walkNatural(recno_, forward);
+        } else {
+            Pos here{curKey_, recno_};
+            ok = walkVisible(&here, forward);
+        }
         if (!ok) {
             if (forward) {
                 setEof();
@@ -708,7 +651,7 @@ void Table::appendBlank() {
     inTransaction(session_, [&] {
         session_.noteAppend(*this);
         const std::vector<uint8_t>& blank = blankRecord();
-        pending_.insert(pending_.end(), blank.begin(), blank.end());
+        pending_.append(blank.data(), blank.size());
         ++pendingCount_;
         uint32_t recno = kPendingBase + pendingCount_;
         for (auto& t : tags_) t.overlay.insert({keyOf(t, blank.data()), recno});
@@ -785,18 +728,18 @@ void Table::replace(int f, const Value& value) {
     }
     // Only the field's own bytes are encoded (into a spare record whose other bytes are not
     // used) and copied into the images: a row of field writes then costs no record copies.
-    scratch_.resize(rec_.size());
+    if (scratch_.size() != rec_.size()) scratch_.resize(rec_.size());
     dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
-    const FieldDef& fd = field(f);
+    const FieldDef& fd = header().fields[size_t(f)];
     inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
 }
 
 void Table::replace(int f, std::string_view text) {
     if (hasRecord() && !readOnly_ && header().nullFlagsField < 0 && f >= 0 &&
         f < int(header().fields.size())) {
-        scratch_.resize(rec_.size());
+        if (scratch_.size() != rec_.size()) scratch_.resize(rec_.size());
         if (dbf_->codec().setAsciiText(scratch_.data(), f, text)) {
-            const FieldDef& fd = field(f);
+            const FieldDef& fd = header().fields[size_t(f)];
             inTransaction(session_, [&] { writeField(recno_, f, scratch_.data() + fd.offset); });
             return;
         }
@@ -806,7 +749,7 @@ void Table::replace(int f, std::string_view text) {
 
 void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
     session_.noteWrite(*this, recno);
-    const FieldDef& fd = field(f);
+    const FieldDef& fd = header().fields[size_t(f)];
     const size_t len = header().recordLength;
     uint8_t* img;
     if (isPending(recno)) {
@@ -915,13 +858,13 @@ void Table::popPending() {
     const uint8_t* old = image(recno);
     for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
     --pendingCount_;
-    pending_.resize(size_t(pendingCount_) * header().recordLength);
+    pending_.truncate(size_t(pendingCount_) * header().recordLength);
     if (recno_ == recno) setEof();
 }
 
 void Table::discardChanges() {
     images_.clear();
-    pending_.clear();
+    pending_.release();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
     invalidateBlock();
@@ -1001,7 +944,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             for (size_t t = 0; t < tags_.size(); ++t)
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
         }
-        upd->setSignature(signatureOf(h, total));
+        upd->setSignature(tableSignature(h, total));
         bool first = true;
         for (auto& w : upd->finish()) {
             JournalOp op;
@@ -1110,156 +1053,23 @@ void Table::unlockAll() {
 }
 
 // ---------------------------------------------------------------------------------------
-// maintenance
-
-void Table::requireMaintenance(const char* what) const {
-    if (!exclusive_)
-        throw StoreError(ErrorCode::InUse, path_,
-                         std::string(what) + " needs the table opened for exclusive use");
-    if (hasChanges() || session_.inTransaction())
-        throw StoreError(ErrorCode::Transaction, path_,
-                         std::string(what) + " is not allowed inside a transaction");
-    if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
-}
-
-void Table::reopenAfterRewrite() {
-    std::vector<idx::TagDef> tags = tagDefs();
-    if (tags.empty()) tags = catalogTags();
-    locks_->releaseOpen();
-    locks_.reset();
-    dbf_.reset();
-    dbf_ = DbfFile::open(path_, OpenMode::ReadWrite);
-    locks_ = std::make_unique<TableLocks>(dbf_->file());
-    if (!locks_->acquireOpen(true))
-        throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
-    committed_ = dbf_->refreshRecordCount();
-    rec_.assign(header().recordLength, ' ');
-    blank_.clear();
-    invalidateBlock();
-    std::string order = orderName_;
-    // Tags whose fields went away cannot be kept.
-    std::vector<idx::TagDef> keep;
-    for (const auto& t : tags) {
-        bool ok = true;
-        size_t start = 0;
-        for (;;) {
-            size_t plus = t.expr.find('+', start);
-            if (fieldIndex(t.expr.substr(start, plus == std::string::npos ? std::string::npos
-                                                                          : plus - start)) < 0)
-                ok = false;
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        if (ok) keep.push_back(t);
-    }
-    idx_.reset();
-    tags_.clear();
-    cursors_.clear();
-    if (!keep.empty()) rebuildIndex(keep);
-    orderName_ = order;
-    resolveTags();
-    goTop();
-}
-
-void Table::pack() {
-    requireMaintenance("pack");
-    std::vector<FieldSpec> specs;
-    for (const auto& f : header().fields)
-        if (!f.system) specs.push_back(FieldSpec{f.name, f.type, f.length, f.decimals});
-    rewriteDbf(path_, specs, true);
-    reopenAfterRewrite();
-}
-
-void Table::zap() {
-    requireMaintenance("zap");
-    zapDbf(path_);
-    reopenAfterRewrite();
-}
-
-void Table::alter(const std::vector<FieldSpec>& fields) {
-    requireMaintenance("a structure change");
-    rewriteDbf(path_, fields, false);
-    reopenAfterRewrite();
-}
-
-void Table::addField(const FieldSpec& f) {
-    if (fieldIndex(f.name) >= 0) return;
-    std::vector<FieldSpec> specs;
-    for (const auto& d : header().fields)
-        if (!d.system) specs.push_back(FieldSpec{d.name, d.type, d.length, d.decimals});
-    specs.push_back(f);
-    alter(specs);
-}
-
-void Table::widenField(std::string_view name, int length) {
-    int fi = fieldIndex(name);
-    if (fi < 0) throw StoreError(ErrorCode::NotFound, path_, "no field " + std::string(name));
-    if (field(fi).length >= length) return;
-    std::vector<FieldSpec> specs;
-    for (const auto& d : header().fields)
-        if (!d.system)
-            specs.push_back(
-                FieldSpec{d.name, d.type, &d == &field(fi) ? length : d.length, d.decimals});
-    alter(specs);
-}
+// index rebuild (pack, zap and structure changes are in table_maintenance.cpp)
 
 void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     if (hasChanges())
         throw StoreError(ErrorCode::Transaction, path_, "reindex with uncommitted changes");
-    // Work on the tag definitions resolved against this table's fields.
-    std::vector<Tag> work;
-    for (const auto& d : defs) {
-        Tag t;
-        t.def = d;
-        size_t start = 0;
-        for (;;) {
-            size_t plus = d.expr.find('+', start);
-            std::string f =
-                d.expr.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-            int fi = fieldIndex(f);
-            if (fi < 0)
-                throw StoreError(ErrorCode::Usage, path_,
-                                 "tag " + d.name + ": the table has no field " + f);
-            t.fields.push_back(fi);
-            if (plus == std::string::npos) break;
-            start = plus + 1;
-        }
-        // The key kind follows the field: text for text fields and concatenations.
-        const FieldDef& fd = field(t.fields.front());
-        if (t.fields.size() > 1 || fd.type == 'C')
-            t.def.type = idx::KeyType::Text;
-        else if (fd.type == 'D')
-            t.def.type = idx::KeyType::Date;
-        else if (fd.type == 'L')
-            t.def.type = idx::KeyType::Logical;
-        else
-            t.def.type = idx::KeyType::Number;
-        work.push_back(std::move(t));
-    }
+    std::vector<ResolvedTag> work = resolveAgainst(header(), defs, path_);
     uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    std::vector<std::vector<idx::Entry>> entries(work.size());
-    for (auto& e : entries) e.reserve(total);
-    const size_t len = header().recordLength;
-    std::vector<uint8_t> buf(size_t(kBlockRecords) * 16 * len);
-    for (uint32_t r = 1; r <= total;) {
-        uint32_t n = std::min<uint32_t>(kBlockRecords * 16, total - r + 1);
-        dbf_->readRecords(r, n, buf.data());
-        for (uint32_t i = 0; i < n; ++i) {
-            const uint8_t* rec = buf.data() + size_t(i) * len;
-            for (size_t t = 0; t < work.size(); ++t)
-                entries[t].push_back(idx::Entry{keyOf(work[t], rec), r + i});
-        }
-        r += n;
-    }
+    std::vector<std::vector<idx::Entry>> entries = collectEntries(*dbf_, total, work);
     std::vector<idx::TagDef> finalDefs;
     for (const auto& t : work) finalDefs.push_back(t.def);
     cursors_.clear();
     idx_.reset();
-    idx::IndexFile::build(idxPath_, finalDefs, entries, signatureOf(header(), total));
+    idx::IndexFile::build(idxPath_, finalDefs, entries, tableSignature(header(), total));
     idx::Health health = idx::Health::Missing;
-    idx_ = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+    idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
     if (!idx_)
         throw StoreError(ErrorCode::BadIndex, idxPath_, "the rebuilt index file does not open");
     std::string order = orderName_;
@@ -1283,8 +1093,11 @@ void Table::reindex() {
         }
     } else {
         tags = tagDefs();
+        if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
     }
-    if (tags.empty()) return;
+    if (tags.empty())
+        throw StoreError(ErrorCode::NotFound, idxPath_,
+                         "the table has no index tags, so there is nothing to rebuild");
     rebuildIndex(tags);
 }
 
@@ -1316,7 +1129,7 @@ std::vector<std::string> Table::check() {
     }
     if (!idx_) {
         idx::Health health = idx::Health::Missing;
-        auto probe = idx::IndexFile::open(idxPath_, signatureOf(header(), total), health);
+        auto probe = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
         if (health != idx::Health::Missing && !probe)
             problems.push_back(idxPath_ + ": the index file is not usable (it will be rebuilt)");
         return problems;

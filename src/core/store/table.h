@@ -3,6 +3,7 @@
 // and the writes of the session's transaction layered over the committed file. Records marked
 // deleted are invisible to every walk, seek and visible count.
 #include "core/store/dbf/dbf_file.h"
+#include "core/store/growable_bytes.h"
 #include "core/store/index/index_file.h"
 #include "core/store/io/table_locks.h"
 #include "core/store/store_error.h"
@@ -216,6 +217,9 @@ private:
     void resolveTags();
     std::vector<idx::TagDef> catalogTags() const;
     void requireMaintenance(const char* what) const;
+    enum class Rewrite { Pack, Zap, Restructure };
+    // Writes the new table file and its index under temporary names and swaps both in.
+    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields);
     void reopenAfterRewrite();
 
     // records
@@ -307,7 +311,7 @@ private:
     // this transaction's records: committed ones changed, and the appended ones
     // this transaction's images of committed records, each followed by its written-fields mask
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
-    std::vector<uint8_t> pending_;
+    GrowableBytes pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
     // The transaction level this table last appended at, and its pending count then.

@@ -2,6 +2,7 @@
 // before or wholly after that commit; the next open recovers. The writer runs in a real
 // process that is killed with SIGKILL at random points, many times.
 #include "child_process.h"
+#include "die_at_step.h"
 #include "run_program.h"
 #include "store_fixture.h"
 
@@ -15,6 +16,7 @@
 
 using namespace wz::store;
 using wz::test::ChildProcess;
+using wz::test::DieAtStep;
 using wz::test::TempDir;
 
 namespace {
@@ -108,22 +110,6 @@ TEST(Crash, WriterKilledAtRandomPointsLeavesBeforeOrAfter) {
     }
     EXPECT_GT(last, 0) << "the writer never got a commit through";
 }
-
-namespace {
-// Stops the process dead at the n-th step of a commit.
-class DieAtStep : public CommitHooks {
-public:
-    explicit DieAtStep(int n) : n_(n) {}
-    void step(const char*) override {
-        if (++seen_ == n_) ::_exit(42);
-    }
-    int seen() const { return seen_; }
-
-private:
-    int n_;
-    int seen_ = 0;
-};
-} // namespace
 
 TEST(Crash, WriterDyingAtEachStepOfACommit) {
     TempDir dir;

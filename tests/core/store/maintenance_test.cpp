@@ -149,3 +149,116 @@ TEST(Maintenance, ReindexNamedTagsAndDescendingOrder) {
     t.skip();
     EXPECT_EQ(t.number("sor").units(), 2);
 }
+
+namespace {
+
+// The records of a table file as stored, each with its deleted mark.
+std::vector<std::string> storedRecords(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string b(std::istreambuf_iterator<char>(in), {});
+    auto u16 = [&](size_t at) { return size_t(uint8_t(b[at])) | size_t(uint8_t(b[at + 1])) << 8; };
+    const size_t count = u16(4) | u16(6) << 16, start = u16(8), len = u16(10);
+    std::vector<std::string> out;
+    for (size_t r = 0; r < count; ++r) out.push_back(b.substr(start + r * len, len));
+    return out;
+}
+
+} // namespace
+
+TEST(Maintenance, PackAndStructureChangesCopyRecordsByteForByte) {
+    TempDir dir;
+    std::string path = dir.file("napl.dbf");
+    Session::createTable(path,
+                         {{"KOD", 'C', 4},
+                          {"OSSZEG", 'N', 10, 2},
+                          {"SZORZO", 'F', 8, 3},
+                          {"DATUM", 'D', 8},
+                          {"JEL", 'L', 1}},
+                         {{"kod", "kod", idx::KeyType::Text}});
+    {
+        Session s;
+        Table& t = s.open(path);
+        s.begin();
+        for (int i = 1; i <= 6; ++i) {
+            t.appendBlank();
+            t.replace("kod", "k" + std::to_string(i));
+            // Odd records keep their numbers, date and logical blank, as they were appended.
+            if (i % 2 == 0) {
+                t.replace("osszeg", Decimal(-1234 * i, 2));
+                t.replace("szorzo", Decimal(1500, 3));
+                t.replace("datum", Date(2024, 2, 29));
+                t.replace("jel", true);
+            }
+            if (i == 3 || i == 4) t.deleteRecord();
+        }
+        s.commit();
+    }
+    const std::vector<std::string> all = storedRecords(path);
+    ASSERT_EQ(all.size(), 6u);
+    ASSERT_EQ(all[0].substr(5, 10), std::string(10, ' ')); // a blank number really is blank
+    std::vector<std::string> live;
+    for (const auto& r : all)
+        if (r[0] != '*') live.push_back(r);
+
+    Session s;
+    Table& t = s.open(path, openOptions("", "kod", true));
+    t.pack();
+    EXPECT_EQ(storedRecords(path), live);
+
+    t.addField({"UJ", 'C', 3});
+    std::vector<std::string> added;
+    for (const auto& r : live) added.push_back(r + "   ");
+    EXPECT_EQ(storedRecords(path), added);
+
+    // A wider number keeps its stored text, right-aligned; a blank one stays blank.
+    t.widenField("osszeg", 12);
+    std::vector<std::string> widened;
+    for (const auto& r : added) widened.push_back(r.substr(0, 5) + "  " + r.substr(5));
+    EXPECT_EQ(storedRecords(path), widened);
+    EXPECT_TRUE(t.seek(std::string("k6")));
+    EXPECT_EQ(t.number("osszeg"), Decimal(-7404, 2));
+    EXPECT_EQ(t.check(), std::vector<std::string>{});
+}
+
+TEST(Maintenance, LeftoverTemporaryFilesGoAtTheNextExclusiveOpen) {
+    TempDir dir;
+    std::string path = makeWithDeleted(dir);
+    const std::vector<std::string> leftovers = {"forg.cdx.tmp", "forg.dbf.wz-tmp-4242",
+                                                "FORG.CDX.wz-tmp-77"};
+    const std::vector<std::string> others = {"forgtet.cdx.tmp", "forg.txt", "forg.dbf.wz-tmp-x"};
+    for (const auto& n : leftovers) std::ofstream(dir.file(n)) << std::string(100, 'x');
+    for (const auto& n : others) std::ofstream(dir.file(n)) << "keep";
+    {
+        // A shared user cannot know that nobody is writing them.
+        Session s;
+        s.open(path);
+        for (const auto& n : leftovers) EXPECT_TRUE(std::filesystem::exists(dir.file(n))) << n;
+    }
+    Session s;
+    Table& t = s.open(path, openOptions("", "sorszam", true));
+    for (const auto& n : leftovers) EXPECT_FALSE(std::filesystem::exists(dir.file(n))) << n;
+    for (const auto& n : others) EXPECT_TRUE(std::filesystem::exists(dir.file(n))) << n;
+    EXPECT_TRUE(t.seek(std::string("     3")));
+}
+
+TEST(Maintenance, TableOutsideTheCatalogKeepsItsTagsOverAStaleIndex) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "napl", 4, {"a", "b", "c", "d"});
+    std::string cdx = dir.file("napl.cdx");
+    std::filesystem::copy_file(cdx, dir.file("old.cdx"));
+    {
+        Session s;
+        Table& t = s.open(path);
+        t.appendBlank();
+        t.replace("nev", "e");
+    }
+    // The table moved on behind the index's back, as a copy from elsewhere does.
+    std::filesystem::copy_file(dir.file("old.cdx"), cdx,
+                               std::filesystem::copy_options::overwrite_existing);
+    Session s;
+    Table& t = s.open(path, openOptions("", "nev"));
+    EXPECT_EQ(t.tagNames(), (std::vector<std::string>{"sorszam", "datum", "orvos", "nev"}));
+    EXPECT_TRUE(t.seek(std::string("e")));
+    EXPECT_EQ(t.recno(), 5u);
+    EXPECT_EQ(t.check(), std::vector<std::string>{});
+}

@@ -6,6 +6,7 @@
 
 #include "core/store/store_error.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -241,6 +242,18 @@ const CodePage& CodePage::forDriverByte(uint8_t ldid) {
     std::lock_guard lock(r.mutex);
     r.byDriver[ldid] = page;
     return *page;
+}
+
+std::string CodePage::assumedFor(uint8_t ldid) {
+    for (const auto& d : kDrivers)
+        if (d.ldid == ldid) return {};
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", unsigned(ldid));
+    const std::string what =
+        ldid == 0 ? std::string("driver byte 0x00 names no code page")
+                  : "driver byte " + std::string(hex) + " is not a code page the store knows";
+    return "assumed " + forDriverByte(ldid).name() + ": " + what +
+           ", so every byte is read as stored (text above 0x7F may show wrong letters)";
 }
 
 const CodePage& CodePage::windows1250() {

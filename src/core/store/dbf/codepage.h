@@ -19,6 +19,9 @@ public:
     // The code page a table's language-driver byte (header offset 29) names. Bytes we do not
     // know (and 0x00, "none") read as ISO-8859-1, which keeps every byte as it is.
     static const CodePage& forDriverByte(uint8_t ldid);
+    // Empty when the byte names a code page of the dBase and FoxPro list; otherwise which code
+    // page forDriverByte() assumes and why, for the service tool to say.
+    static std::string assumedFor(uint8_t ldid);
     // What we create: Windows-1250, driver byte 0xC8.
     static const CodePage& windows1250();
     // By name ("cp852", "iso8859-1", "big5" ...), for tables whose code page comes from

@@ -4,6 +4,7 @@
 #include "core/store/dbf/dbf_file.h"
 #include "core/store/io/bytes.h"
 #include "core/store/io/journal_fs.h"
+#include "core/store/io/temp_files.h"
 #include "core/store/store_error.h"
 
 #include <algorithm>
@@ -29,23 +30,17 @@ std::string tableName(const std::string& path) {
 // A file written beside the target and renamed over it; removed if never committed.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target)
-        : target_(target), path_(target + ".wz-tmp-" + std::to_string(::getpid())) {
-        file_ = openFile(path_, OpenMode::CreateReadWrite);
-    }
+    explicit TempFile(const std::string& target) : target_(target), path_(tempPathFor(target)) {}
     ~TempFile() {
         if (!committed_) {
-            file_.reset();
             std::error_code ec;
             fs::remove(path_, ec);
         }
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
-    File& file() { return *file_; }
+    const std::string& path() const { return path_; }
     void commit() {
-        file_->sync();
-        file_.reset();
         std::error_code ec;
         fs::rename(path_, target_, ec);
         if (ec)
@@ -57,7 +52,6 @@ public:
 
 private:
     std::string target_, path_;
-    std::unique_ptr<File> file_;
     bool committed_ = false;
 };
 
@@ -213,12 +207,87 @@ void createDbf(const std::string& path, const std::vector<FieldSpec>& specs,
     std::vector<uint8_t> bytes = encodeDbfHeader(h);
     bytes.push_back(0x1A);
     TempFile tmp(path);
-    tmp.file().writeAt(0, bytes);
+    {
+        auto out = openFile(tmp.path(), OpenMode::CreateReadWrite);
+        out->writeAt(0, bytes);
+        out->sync();
+    }
     tmp.commit();
+}
+
+namespace {
+
+// Pack and zap: the header as the file has it (only the count, the date and a corrected
+// record length change) and the records kept, byte for byte.
+void writeFiltered(const std::string& path, const std::string& outPath, bool keepLive) {
+    auto src = DbfFile::open(path, OpenMode::ReadOnly);
+    DbfHeader h = src->header();
+    std::vector<uint8_t> header(h.headerLength);
+    readExact(src->file(), 0, header, "table header");
+    auto out = openFile(outPath, OpenMode::CreateReadWrite);
+    const size_t len = h.recordLength;
+    const uint32_t total = keepLive ? h.recordCount : 0;
+    const uint32_t chunk = std::max<uint32_t>(1, uint32_t(1u << 20) / uint32_t(len));
+    std::vector<uint8_t> in(size_t(chunk) * len);
+    uint64_t at = header.size();
+    uint32_t kept = 0;
+    for (uint32_t first = 1; first <= total; first += chunk) {
+        const uint32_t n = std::min(chunk, total - first + 1);
+        src->readRecords(first, n, in.data());
+        // Live records move down over the deleted ones, in place.
+        size_t w = 0;
+        for (uint32_t k = 0; k < n; ++k) {
+            const uint8_t* rec = in.data() + size_t(k) * len;
+            if (RecordCodec::isDeleted(rec)) continue;
+            if (w != size_t(k) * len) std::memmove(in.data() + w, rec, len);
+            w += len;
+            ++kept;
+        }
+        out->writeAt(at, std::span<const uint8_t>(in.data(), w));
+        at += w;
+    }
+    h.recordCount = kept;
+    h.lastUpdate = Date::today();
+    uint8_t prefix[32];
+    encodeHeaderPrefix(h, prefix);
+    std::memcpy(header.data() + 1, prefix + 1, 11);
+    out->writeAt(0, header);
+    const uint8_t eof = 0x1A;
+    out->writeAt(at, std::span<const uint8_t>(&eof, 1));
+    out->sync();
+}
+
+bool blankText(std::string_view raw) {
+    for (char c : raw)
+        if (c != ' ' && c != '\0') return false;
+    return true;
+}
+
+} // namespace
+
+void writePackedDbf(const std::string& path, const std::string& outPath) {
+    writeFiltered(path, outPath, true);
+}
+
+void writeZappedDbf(const std::string& path, const std::string& outPath) {
+    writeFiltered(path, outPath, false);
 }
 
 void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields,
                 bool dropDeleted) {
+    TempFile tmp(path);
+    writeRestructuredDbf(path, tmp.path(), newFields, dropDeleted);
+    tmp.commit();
+}
+
+void zapDbf(const std::string& path) {
+    TempFile tmp(path);
+    writeZappedDbf(path, tmp.path());
+    tmp.commit();
+}
+
+void writeRestructuredDbf(const std::string& path, const std::string& outPath,
+                          const std::vector<FieldSpec>& newFields, bool dropDeleted) {
     auto src = DbfFile::open(path, OpenMode::ReadOnly);
     const DbfHeader& old = src->header();
     const std::string name = tableName(path);
@@ -257,7 +326,7 @@ void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields
         map[i] = {j, num};
     }
 
-    TempFile tmp(path);
+    auto outFile = openFile(outPath, OpenMode::CreateReadWrite);
     std::vector<uint8_t> header = encodeDbfHeader(h);
     uint64_t out = header.size();
     const uint32_t total = old.recordCount;
@@ -278,11 +347,20 @@ void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields
             size_t at = buf.size();
             buf.insert(buf.end(), blank.begin(), blank.end());
             uint8_t* nr = buf.data() + at;
-            RecordCodec::setDeleted(nr, deleted);
+            nr[0] = rec[0];
             for (size_t i = 0; i < h.fields.size(); ++i) {
                 if (map[i].from < 0) continue;
                 const FieldDef& nf = h.fields[i];
                 if (map[i].numeric) {
+                    // The stored text is kept: a blank number stays blank, and one that only
+                    // gains width keeps its digits, right-aligned.
+                    const FieldDef& of = old.fields[size_t(map[i].from)];
+                    std::string_view r = src->codec().raw(rec, map[i].from);
+                    if (of.decimals == nf.decimals && nf.length >= of.length) {
+                        std::memcpy(nr + nf.offset + (nf.length - of.length), r.data(), r.size());
+                        continue;
+                    }
+                    if (blankText(r)) continue;
                     Value v = src->codec().get(rec, map[i].from, first + k);
                     try {
                         dst.set(nr, int(i), v);
@@ -309,36 +387,17 @@ void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields
             }
             ++kept;
         }
-        tmp.file().writeAt(out, buf);
+        outFile->writeAt(out, buf);
         out += buf.size();
     }
     h.recordCount = kept;
     uint8_t prefix[32];
     encodeHeaderPrefix(h, prefix);
     std::copy(prefix, prefix + 32, header.begin());
-    tmp.file().writeAt(0, header);
+    outFile->writeAt(0, header);
     const uint8_t eof = 0x1A;
-    tmp.file().writeAt(out, std::span<const uint8_t>(&eof, 1));
-    src.reset();
-    tmp.commit();
-}
-
-void zapDbf(const std::string& path) {
-    auto src = DbfFile::open(path, OpenMode::ReadOnly);
-    DbfHeader h = src->header();
-    std::vector<uint8_t> header(h.headerLength);
-    readExact(src->file(), 0, header, "table header");
-    h.recordCount = 0;
-    h.lastUpdate = Date::today();
-    uint8_t prefix[32];
-    encodeHeaderPrefix(h, prefix);
-    // Only the count and the date change; the rest of the prefix stays as the file had it.
-    std::memcpy(header.data() + 1, prefix + 1, 7);
-    header.push_back(0x1A);
-    src.reset();
-    TempFile tmp(path);
-    tmp.file().writeAt(0, header);
-    tmp.commit();
+    outFile->writeAt(out, std::span<const uint8_t>(&eof, 1));
+    outFile->sync();
 }
 
 } // namespace wz::store

@@ -64,13 +64,24 @@ struct FieldSpec {
 void createDbf(const std::string& path, const std::vector<FieldSpec>& fields,
                const CodePage& codePage = CodePage::windows1250());
 
-// Structure change and pack in one: every kept record is copied with its values mapped by
-// field name (a new field empty, a widened field keeping its value); deleted records keep
-// their mark unless dropDeleted. A value the new field cannot hold: StoreError(ValueTooWide)
-// and nothing changed. Memo companions are untouched (block numbers are copied).
-void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields, bool dropDeleted);
+// The whole-file changes write the new file completely at outPath (created or truncated) and
+// sync it; the caller puts it in place. On an error outPath may be left half written, for the
+// caller to remove. Memo companions are untouched (block numbers are copied).
+//
+// Pack: the header as it is, only the live records, each byte for byte.
+void writePackedDbf(const std::string& path, const std::string& outPath);
+// Zap: the header as it is, no records.
+void writeZappedDbf(const std::string& path, const std::string& outPath);
+// Structure change: every kept record is copied with its values mapped by field name (a new
+// field empty, a widened field keeping its stored text, a blank number staying blank);
+// deleted records keep their mark unless dropDeleted. A value the new field cannot hold:
+// StoreError(ValueTooWide).
+void writeRestructuredDbf(const std::string& path, const std::string& outPath,
+                          const std::vector<FieldSpec>& newFields, bool dropDeleted);
 
-// Removes every record.
+// The same for a table file alone, put in place by a rename: a failure at any point leaves
+// either the old or the new file.
+void rewriteDbf(const std::string& path, const std::vector<FieldSpec>& newFields, bool dropDeleted);
 void zapDbf(const std::string& path);
 
 // The field list of an open table as specs (for rewriteDbf callers).

@@ -168,10 +168,9 @@ DbfHeader parseDbfHeader(std::span<const uint8_t> b, uint64_t fileSize, const st
                                                (std::isprint(static_cast<uint8_t>(f.type))
                                                     ? std::string(" '") + f.type + "'"
                                                     : std::string()));
-        // Zero-width text and number fields occur (they read as empty); a zero-width field of
-        // any other type cannot hold its value.
-        bool zeroOk = f.type == 'C' || f.type == 'N' || f.type == 'F' || f.type == 'V';
-        if (f.length == 0 && !zeroOk) throw bad(ErrorCode::BadField, label + ": length 0");
+        // A field of width 0 holds no value, and readers disagree about where the next field
+        // starts: the descriptor is damaged, whatever its type.
+        if (f.length == 0) throw bad(ErrorCode::BadField, label + ": length 0");
         // Fixed widths of binary types are checked when a value is read, so a table with a
         // damaged descriptor still opens; these two every reader insists on.
         auto needLength = [&](bool ok, const char* what) {

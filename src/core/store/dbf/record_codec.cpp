@@ -119,6 +119,113 @@ uint64_t RecordCodec::memoBlock(const uint8_t* rec, int field, uint32_t recno) c
     return block;
 }
 
+namespace {
+
+uint64_t load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// Eight ASCII digits loaded little-endian (the first, most significant, in the lowest byte)
+// as a number; false when a byte is not a digit. A byte outside '0'..'9' sets its top bit
+// in one of the two sums; carries and borrows only come from such bytes.
+[[gnu::always_inline]] inline bool eightDigits(uint64_t w, uint64_t& out) {
+    if (((w + 0x4646464646464646ULL) | (w - 0x3030303030303030ULL)) & 0x8080808080808080ULL)
+        return false;
+    w -= 0x3030303030303030ULL;
+    w = w * 10 + (w >> 8);
+    out = (((w & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+           (((w >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+          32;
+    return true;
+}
+
+// The k digits (1..8) ending at end, all of them digits. The eight bytes before end are read
+// at once when they lie inside the record (from recStart on), the bytes before the digits
+// counting as leading zeros.
+[[gnu::always_inline]] inline bool digitsBefore(const char* end, size_t k, const char* recStart,
+                                                uint64_t& out) {
+    if (end - recStart >= 8) {
+        const uint64_t keep = ~uint64_t(0) << ((8 - k) * 8);
+        return eightDigits((load8(end - 8) & keep) | (0x3030303030303030ULL & ~keep), out);
+    }
+    uint64_t v = 0;
+    for (const char* p = end - k; p < end; ++p) {
+        const unsigned d = unsigned(static_cast<uint8_t>(*p)) - '0';
+        if (d > 9) return false;
+        v = v * 10 + d;
+    }
+    out = v;
+    return true;
+}
+
+constexpr uint64_t kPow10[] = {1,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               100000,
+                               1000000,
+                               10000000,
+                               100000000,
+                               1000000000,
+                               10000000000,
+                               100000000000,
+                               1000000000000,
+                               10000000000000,
+                               100000000000000,
+                               1000000000000000,
+                               10000000000000000};
+
+// The form numbers are stored in: blanks, an optional minus, at least one digit, and, when
+// the field has decimals, a point and exactly that many digits. A scan reads a million of
+// them, so the digits are taken eight at a time. False for anything else (blank, commas,
+// other scales, more than 18 digits, garbage), which the general parser takes.
+bool parseStoredNumber(const char* recStart, std::string_view r, int decimals, int64_t& out) {
+    const size_t n = r.size();
+    const size_t dec = size_t(decimals);
+    if (n == 0 || n > 20 || dec > 16 || (dec > 0 && n < dec + 2)) return false;
+    const char* p = r.data();
+    const size_t intEnd = dec > 0 ? n - dec - 1 : n;
+    if (dec > 0 && p[intEnd] != '.') return false;
+    size_t b = 0;
+    if (n >= 8) {
+        const uint64_t x = load8(p) ^ 0x2020202020202020ULL;
+        b = x ? size_t(std::countr_zero(x)) / 8 : 8;
+    }
+    while (b < intEnd && p[b] == ' ') ++b;
+    if (b >= intEnd) return false;
+    const bool neg = p[b] == '-';
+    b += neg ? 1 : 0;
+    const size_t k = intEnd - b;
+    if (k == 0 || k > 16 || k + dec > 18) return false; // digitsBefore takes 8 at most
+    uint64_t whole = 0, low = 0;
+    if (k > 8) {
+        if (!digitsBefore(p + intEnd - 8, k - 8, recStart, whole) ||
+            !digitsBefore(p + intEnd, 8, recStart, low))
+            return false;
+        whole = whole * 100000000ULL + low;
+    } else if (!digitsBefore(p + intEnd, k, recStart, whole)) {
+        return false;
+    }
+    uint64_t frac = 0;
+    if (dec > 8) {
+        uint64_t hi = 0;
+        if (!digitsBefore(p + n - 8, dec - 8, recStart, hi) ||
+            !digitsBefore(p + n, 8, recStart, frac))
+            return false;
+        frac += hi * 100000000ULL;
+    } else if (dec > 0 && !digitsBefore(p + n, dec, recStart, frac)) {
+        return false;
+    }
+    const int64_t units = int64_t(whole * kPow10[dec] + frac);
+    out = neg ? -units : units;
+    return true;
+}
+
+} // namespace
+
 Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
     const FieldDef& f = header_.fields[size_t(field)];
     if (isNullFlagged(rec, field)) return std::monostate{};
@@ -146,35 +253,9 @@ Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
     }
     case 'N':
     case 'F': {
-        {
-            // The usual stored form in one pass: blanks, an optional minus, digits and
-            // exactly the field's decimals after a point. Anything else takes the general
-            // parser below (commas, signs, other scales, garbage).
-            size_t i = 0, n = r.size();
-            while (i < n && r[i] == ' ') ++i;
-            bool neg = i < n && r[i] == '-';
-            if (neg) ++i;
-            uint64_t units = 0;
-            int digits = 0, after = -1;
-            for (; i < n; ++i) {
-                char c = r[i];
-                if (c >= '0' && c <= '9') {
-                    units = units * 10 + uint64_t(c - '0');
-                    ++digits;
-                    if (after >= 0) ++after;
-                } else if (c == '.' && after < 0) {
-                    after = 0;
-                } else {
-                    break;
-                }
-            }
-            if (i == n && digits > 0 && digits <= 18 && (after < 0 ? 0 : after) == f.decimals &&
-                (f.decimals == 0 || after > 0)) {
-                int64_t v = int64_t(units);
-                return Decimal(neg ? -v : v, f.decimals);
-            }
-            if (digits == 0 && !neg && after < 0 && i == n) return Decimal(0, f.decimals);
-        }
+        int64_t units = 0;
+        if (parseStoredNumber(reinterpret_cast<const char*>(rec), r, f.decimals, units))
+            return Decimal(units, f.decimals);
         if (blank(r)) return Decimal(0, f.decimals);
         auto d = Decimal::parse(r);
         if (!d) badValue(field, recno, "not a number: " + shown(r));

@@ -194,43 +194,47 @@ void sortEntries(std::vector<Entry>& es, bool desc) {
 
 } // namespace
 
-void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
+void IndexFile::write(const std::string& outPath, const std::vector<TagDef>& tags,
                       std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig) {
-    validate(path, tags, entriesPerTag);
+    validate(outPath, tags, entriesPerTag);
     fmt::Header h;
     h.identity = Collator::hungarian().identity();
     h.signature = sig;
     h.counter = 2;
     h.commitId = fmt::newCommitId();
 
+    auto out = openFile(outPath, OpenMode::CreateReadWrite);
+    PageWriter w(*out);
+    uint32_t next = fmt::HeaderPages;
+    for (size_t t = 0; t < tags.size(); ++t) {
+        std::vector<Entry>& es = entriesPerTag[t];
+        const bool desc = tags[t].descending;
+        sortEntries(es, desc);
+        es.erase(std::unique(es.begin(), es.end()), es.end());
+        auto [root, depth] = writeTag(w, next, uint8_t(t), es);
+        TagInfo ti;
+        ti.name = tags[t].name;
+        ti.expr = tags[t].expr;
+        ti.type = tags[t].type;
+        ti.descending = desc;
+        ti.root = root;
+        ti.depth = depth;
+        ti.entryCount = uint32_t(es.size());
+        h.tags.push_back(std::move(ti));
+    }
+    w.flush();
+    h.pageCount = next;
+    std::vector<uint8_t> hb(fmt::HeaderSize);
+    fmt::encodeHeader(h, hb.data());
+    out->writeAt(0, hb);
+    out->sync();
+}
+
+void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
+                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig) {
     const std::string tmp = path + ".tmp";
     try {
-        auto out = openFile(tmp, OpenMode::CreateReadWrite);
-        PageWriter w(*out);
-        uint32_t next = fmt::HeaderPages;
-        for (size_t t = 0; t < tags.size(); ++t) {
-            std::vector<Entry>& es = entriesPerTag[t];
-            const bool desc = tags[t].descending;
-            sortEntries(es, desc);
-            es.erase(std::unique(es.begin(), es.end()), es.end());
-            auto [root, depth] = writeTag(w, next, uint8_t(t), es);
-            TagInfo ti;
-            ti.name = tags[t].name;
-            ti.expr = tags[t].expr;
-            ti.type = tags[t].type;
-            ti.descending = desc;
-            ti.root = root;
-            ti.depth = depth;
-            ti.entryCount = uint32_t(es.size());
-            h.tags.push_back(std::move(ti));
-        }
-        w.flush();
-        h.pageCount = next;
-        std::vector<uint8_t> hb(fmt::HeaderSize);
-        fmt::encodeHeader(h, hb.data());
-        out->writeAt(0, hb);
-        out->sync();
-        out.reset();
+        write(tmp, tags, entriesPerTag, sig);
         markReplaced(path);
         std::filesystem::rename(tmp, path);
         // The new name must survive a power loss as well as the bytes behind it.
@@ -244,6 +248,23 @@ void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
         std::filesystem::remove(tmp, ec);
         throw;
     }
+}
+
+std::vector<TagDef> IndexFile::tagDefsOf(const std::string& path) {
+    std::vector<TagDef> out;
+    try {
+        auto f = openFile(path, OpenMode::ReadOnly);
+        std::vector<uint8_t> buf(fmt::HeaderSize);
+        buf.resize(f->readAt(0, buf));
+        fmt::Header h;
+        std::string problem;
+        if (fmt::decodeHeader(buf.data(), buf.size(), h, problem) != fmt::HeaderProblem::None)
+            return out;
+        for (const auto& t : h.tags) out.push_back(TagDef{t.name, t.expr, t.type, t.descending});
+    } catch (const StoreError&) {
+        out.clear();
+    }
+    return out;
 }
 
 } // namespace wz::store::idx

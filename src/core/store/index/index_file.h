@@ -53,6 +53,14 @@ public:
     // "replaced" so that its other readers reopen by path.
     static void build(const std::string& path, const std::vector<TagDef>& tags,
                       std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+    // The same file written at outPath (created or truncated) and synced, for a caller that
+    // puts it in place itself (a pack swaps it in with its table through the journal).
+    static void write(const std::string& outPath, const std::vector<TagDef>& tags,
+                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+    // The tag definitions an index file of ours holds in its sound header, even when the file
+    // no longer fits its table (stale, replaced, made by another collator version): what a
+    // rebuild of a table outside the tag catalog starts from. Empty otherwise.
+    static std::vector<TagDef> tagDefsOf(const std::string& path);
 
     ~IndexFile();
     IndexFile(const IndexFile&) = delete;

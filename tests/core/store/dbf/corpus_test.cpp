@@ -43,6 +43,8 @@ const std::map<std::string, std::string> kKnownDifferences = {
      "memo block outside the memo file"},
     {"DANS-KNAW_dans-dbf-lib/src/test/resources/dbase3plus/fileExceptions/PNTRERR.DBF",
      "memo block outside the memo file"},
+    // A numeric field of width 0: dbfread reads it as null, we refuse the descriptor.
+    {"eXavera_NDbfReader/NDbfReader.Tests/Samples/ZeroSizeColumn.dbf", "field of width 0"},
 };
 
 struct Dump {

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <random>
 
 namespace wz::store {
 namespace {
@@ -262,6 +264,60 @@ TEST(RecordCodec, ReadsStoredFormsAndRefusesGarbage) {
     }
 }
 
+// Numbers as writers store them, at every width and position the fast reading path meets:
+// right-aligned digits with the field's decimals, read as the general parser reads them.
+TEST(RecordCodec, ReadsStoredNumbersOfEveryWidth) {
+    DbfHeader h;
+    h.fields = {{"A", 'N', 4, 0},  {"B", 'N', 12, 2}, {"C", 'N', 20, 4},
+                {"D", 'N', 19, 0}, {"E", 'F', 8, 3},  {"F", 'N', 20, 12}};
+    layoutDbfHeader(h);
+    RecordCodec codec(h, CodePage::windows1250(), "T.DBF");
+    auto read = [&](int field, const std::string& stored) {
+        auto rec = codec.blankRecord();
+        const FieldDef& f = h.fields[size_t(field)];
+        std::memcpy(rec.data() + f.offset, stored.data(),
+                    std::min(stored.size(), size_t(f.length)));
+        return codec.get(rec.data(), field, 1);
+    };
+    struct Case {
+        int field;
+        std::string stored;
+        const char* expected;
+    } cases[] = {
+        {0, "  42", "42"},
+        {0, "-999", "-999"},
+        {1, "    12345.67", "12345.67"},
+        {1, "-12345678.90", "-12345678.90"},
+        {1, "123456789.01", "123456789.01"},
+        {1, "        0.00", "0.00"},
+        {1, "       -0.50", "-0.50"},
+        {1, "        1.5 ", "1.50"},
+        {2, "  1234567890123.4567", "1234567890123.4567"},
+        {3, "1234567890123456789", "1234567890123456789"},
+        {3, " 100000000000000000", "100000000000000000"}, // 17 and 18 whole digits
+        {3, "  12345678901234567", "12345678901234567"},
+        {4, "  -1.500", "-1.500"},
+        {5, "     0.000000000001", "0.000000000001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("\"" + c.stored + "\"");
+        EXPECT_EQ(read(c.field, c.stored), Value(*Decimal::parse(c.expected)));
+    }
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 3000; ++i) {
+        const int field = int(rng() % 5);
+        const FieldDef& f = h.fields[size_t(field)];
+        const int digits = std::min(18, f.length - (f.decimals ? f.decimals + 1 : 0) - 1);
+        int64_t bound = 1;
+        for (int d = 0; d < 1 + int(rng() % uint64_t(digits)) + f.decimals; ++d) bound *= 10;
+        const int64_t units = int64_t(rng() % uint64_t(bound)) * (rng() % 3 == 0 ? -1 : 1);
+        const std::string text = Decimal(units, f.decimals).toString();
+        const std::string stored = std::string(size_t(f.length) - text.size(), ' ') + text;
+        SCOPED_TRACE("\"" + stored + "\"");
+        EXPECT_EQ(read(field, stored), Value(Decimal(units, f.decimals)));
+    }
+}
+
 TEST(RewriteDbf, AddsAndWidensFieldsKeepingEveryRecord) {
     test::TempDir dir;
     std::string path = dir.file("T.DBF");
@@ -377,6 +433,14 @@ TEST(DbfFile, RefusesDamagedTables) {
              b[64 + 16] = 0;
          },
          ErrorCode::BadField, "field 2 (N): length 0"},
+        {"zero-length number", [](auto& b) { b[64 + 16] = 0; }, ErrorCode::BadField,
+         "field 2 (N): length 0"},
+        {"zero-length text",
+         [](auto& b) {
+             b[32 + 16] = 0;
+             b[32 + 17] = 0;
+         },
+         ErrorCode::BadField, "field 1 (NAME): length 0"},
         {"logical of width 4", [](auto& b) { b[64 + 11] = 'L'; }, ErrorCode::BadField,
          "needs length 1"},
         {"unknown version", [](auto& b) { b[0] = 0x77; }, ErrorCode::BadHeader,

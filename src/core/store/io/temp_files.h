@@ -1,0 +1,18 @@
+#pragma once
+// The temporary files that whole-file changes write beside a table before putting them in
+// place, and the removal of those a killed process left behind.
+#include <string>
+
+namespace wz::store {
+
+// "<target>.wz-tmp-<pid>": beside the target, so that renaming it over the target is atomic,
+// and named after the process, so that two processes never write the same one.
+std::string tempPathFor(const std::string& target);
+
+// Removes every temporary file of the table's files (the table, its index and memo): those
+// of tempPathFor() and the index rebuild's "<stem>.cdx.tmp", in any letter case. Only for a
+// caller that holds the table exclusively, so that nobody is still writing one of them.
+// Returns how many were removed.
+int removeLeftoverTemps(const std::string& tablePath);
+
+} // namespace wz::store
