@@ -39,6 +39,15 @@ public:
     // After the table changed elsewhere: re-counts, re-reads, keeps the current record.
     void refresh();
 
+    // Rows the grid shows at least, with every column whole beside them.
+    static constexpr int kMinimumRows = 15;
+    void setMinimumRows(int rows);
+    int minimumRows() const { return minimumRows_; }
+    // The width a column needs for its caption and its widest usual value.
+    int neededColumnWidth(int column) const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 signals:
     // The highlighted row moved and the table is now on its record.
     void currentRecordChanged();
@@ -49,8 +58,11 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void fitColumns();
+
     TableModel* model_;
     QString sortTip_;
+    int minimumRows_ = kMinimumRows;
     bool syncing_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/fund_browser.h"
 #include "masterdata/screens/detail_panels.h"
@@ -52,6 +53,8 @@ FundScreen::FundScreen(store::Session& session, const core::RunState& state, QWi
     takeOver_ = new QPushButton(QStringLiteral("Beléptetés a saját törzsbe"), this);
     takeOver_->setObjectName(QStringLiteral("beleptetes"));
     takeOver_->setAutoDefault(false);
+    // Shown only for products not yet taken over; the window keeps its size.
+    ui::keepPlaceWhenHidden(takeOver_);
     side->addWidget(takeOver_);
     side->addStretch(1);
     top->addLayout(side, 2);

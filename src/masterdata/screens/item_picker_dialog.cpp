@@ -2,6 +2,7 @@
 
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/picker.h"
 #include "masterdata/screens/detail_panels.h"
@@ -49,6 +50,8 @@ ItemPickerDialog::ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QSt
     auto* side = new QVBoxLayout;
     detail_ = new DetailPanel(DetailPanel::Kind::Item, this);
     fundPanel_ = new FundPanelView(this);
+    // The panel comes and goes with the product; the window keeps its size.
+    ui::keepPlaceWhenHidden(fundPanel_);
     side->addWidget(detail_);
     side->addWidget(fundPanel_);
     side->addStretch(1);

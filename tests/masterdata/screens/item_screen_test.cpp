@@ -176,7 +176,7 @@ private slots:
         Install in;
         in.addItem({"111111111", "MANKO"});
         Screen s(in);
-        auto* teljnev = s.field<QLineEdit>("teljnev");
+        auto* teljnev = s.field<wz::ui::LongTextBox>("teljnev");
         s.press(U::Gomb_Modify);
         QVERIFY(!s.w->codeEdit()->isEnabled());
         QVERIFY(!teljnev->isEnabled());

@@ -3,6 +3,7 @@
 // item master held elsewhere.
 #ifndef Q_MOC_RUN
 #include "core/platform/clock.h"
+#include "core/startup/failure.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "items_fixture.h"
@@ -210,8 +211,11 @@ private slots:
         try {
             (*open)(context);
             QFAIL("the run did not fail");
-        } catch (const store::StoreError& e) {
-            QCOMPARE(e.code(), store::ErrorCode::InUse);
+        } catch (const wz::core::Failure& f) {
+            // The report names the screen, and the store's error in Hungarian.
+            QCOMPARE(f.report().number, wz::core::kStoreFailureBase + int(store::ErrorCode::InUse));
+            QCOMPARE(f.report().routine, std::string("atarazas"));
+            QVERIFY(f.report().message.find("munkaállomás") != std::string::npos);
         }
         QCOMPARE(offered, QStringLiteral("2025.03.01"));
         QVERIFY(boxes.shown.empty());
