@@ -119,12 +119,8 @@ LongTextBox::LongTextBox(int chars, int perLine, QWidget* parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
-    QPalette p = palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
-        p.setColor(g, QPalette::Text, Qt::black);
-    }
-    setPalette(p);
+    // Shown, never typed: the window's colour behind black text, whether enabled or not.
+    setStyleSheet(QStringLiteral("QPlainTextEdit { background: palette(window); color: black; }"));
     fit();
 }
 

@@ -15,6 +15,7 @@ namespace {
 constexpr int kInnerMargin = 2;
 constexpr int kCursor = 1;
 constexpr const char* kSampleProperty = "wzWidestText";
+constexpr const char* kShownOnly = "background: palette(window); color: black;";
 
 QStyleOptionFrame frameOption(const QLineEdit* edit) {
     QStyleOptionFrame opt;
@@ -129,12 +130,8 @@ bool showsWhole(const QPlainTextEdit* edit) {
 void showReadOnly(QLineEdit* edit) {
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
-    QPalette p = edit->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
-        p.setColor(g, QPalette::Text, Qt::black);
-    }
-    edit->setPalette(p);
+    // A style sheet, not a palette: under a window with a style sheet a palette is not kept.
+    edit->setStyleSheet(QString::fromLatin1(kShownOnly));
 }
 
 void keepPlaceWhenHidden(QWidget* w) {

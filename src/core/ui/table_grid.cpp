@@ -42,7 +42,33 @@ QString columnSample(const store::Table& t, const GridColumn& c) {
     return textSample(std::min(int(f.length), kLongestTextSample));
 }
 
+// The width of a column showing `sample` in `font` under its caption.
+int columnWidthFor(const QTableView* view, int column, const QFont& font, const QString& sample,
+                   int atLeast) {
+    const int cell = sample.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(sample);
+    const int caption = view->horizontalHeader()->sectionSizeHint(column);
+    return std::max({atLeast, cell + kCellSlack, caption + kCaptionSlack});
+}
+
+// Every column whole beside the vertical scroll bar, and `rows` rows below the captions: the
+// list never needs a horizontal scroll bar.
+QSize listSize(const QTableView* view, int rows, int rowHeight) {
+    int w = 0;
+    for (int i = 0; i < view->model()->columnCount(); ++i) w += view->columnWidth(i);
+    w += view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth();
+    const int h =
+        view->horizontalHeader()->sizeHint().height() + rows * rowHeight + 2 * view->frameWidth();
+    return {w, h};
+}
+
 } // namespace
+
+void fitList(QTableView* view, const QStringList& samples, int rows) {
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        view->setColumnWidth(c, columnWidthFor(view, c, view->font(),
+                                               c < samples.size() ? samples[c] : QString(), 0));
+    view->setMinimumSize(listSize(view, rows, view->verticalHeader()->defaultSectionSize()));
+}
 
 TableGrid::TableGrid(store::Table& table, std::vector<GridColumn> columns, QWidget* parent)
     : QTableView(parent), model_(new TableModel(table, std::move(columns), this)),
@@ -62,6 +88,8 @@ TableGrid::TableGrid(store::Table& table, std::vector<GridColumn> columns, QWidg
     horizontalHeader()->setHighlightSections(false);
     // Tab leaves the list for the next control, as in every other field; the arrows move in it.
     setTabKeyNavigation(false);
+    // A window wider than the columns gives the room to the last one, not to an empty strip.
+    horizontalHeader()->setStretchLastSection(true);
     fitColumns();
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TableGrid::sortByColumn);
     setSortToolTip(sortTip_);
@@ -74,10 +102,7 @@ int TableGrid::neededColumnWidth(int column) const {
     const GridColumn& c = cols[size_t(column)];
     const QFont cellFont =
         c.fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font();
-    const QString sample = columnSample(model_->table(), c);
-    const int cell = sample.isEmpty() ? 0 : QFontMetrics(cellFont).horizontalAdvance(sample);
-    const int caption = horizontalHeader()->sectionSizeHint(column);
-    return std::max({c.width, cell + kCellSlack, caption + kCaptionSlack});
+    return columnWidthFor(this, column, cellFont, columnSample(model_->table(), c), c.width);
 }
 
 void TableGrid::fitColumns() {
@@ -91,14 +116,7 @@ void TableGrid::setMinimumRows(int rows) {
 }
 
 QSize TableGrid::minimumSizeHint() const {
-    // Every column whole beside the vertical scroll bar, and the rows asked for below the
-    // captions: the list never needs a horizontal scroll bar.
-    int w = 0;
-    for (int i = 0; i < model_->columnCount(); ++i) w += columnWidth(i);
-    w += verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
-    const int h = horizontalHeader()->sizeHint().height() +
-                  minimumRows_ * verticalHeader()->defaultSectionSize() + 2 * frameWidth();
-    return {w, h};
+    return listSize(this, minimumRows_, verticalHeader()->defaultSectionSize());
 }
 
 QSize TableGrid::sizeHint() const {

@@ -6,6 +6,7 @@
 #include "core/ui/table_model.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class Table;
 namespace wz::ui {
 
 inline constexpr const char* kSortToolTip = "Sorrend váltás: kattintás az oszlop nevére";
+
+// For a list that is not a TableGrid: each column as wide as its caption and its widest usual
+// value in `samples` (one a column), and the list at least that wide and `rows` rows high.
+void fitList(QTableView* view, const QStringList& samples, int rows);
 
 class TableGrid : public QTableView {
     Q_OBJECT

@@ -273,11 +273,29 @@ private slots:
     }
 
     void disabledTextStaysBlack() {
-        QDialog form;
+        // The screens open over the menu, whose style sheet would take the palette's place.
+        QDialog menu;
+        menu.setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+        QDialog form(&menu);
         auto* e = new QLineEdit(QStringLiteral("Kovács"), &form);
         keepDisabledTextBlack(&form);
         e->setEnabled(false);
+        auto* c = new QCheckBox(QStringLiteral("Közgyógy"), &form);
+        c->move(0, 40);
+        c->setEnabled(false);
+        form.resize(200, 80);
+        form.show();
+        QApplication::processEvents();
         QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+        // As drawn: the darkest pixel of the field's text is black, not the style's grey.
+        for (QWidget* w : {static_cast<QWidget*>(e), static_cast<QWidget*>(c)}) {
+            const QImage img = w->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    darkest = std::min(darkest, qGray(img.pixel(x, y)));
+            QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
+        }
     }
 };
 
