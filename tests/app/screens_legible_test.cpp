@@ -15,6 +15,7 @@
 #include "core/ui/table_grid.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
+#include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/item_screen.h"
@@ -164,12 +165,28 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'n');
 
+        // The first-run screen, as start-up shows it for an organisation not set up yet, and
+        // the wait window of the long runs.
+        {
+            masterdata::FirstRunScreen w(session, menu);
+            f.once(&w);
+            w.hide();
+        }
+        {
+            auto w = ui::waitform(
+                QString::fromUtf8("Elszámolás"),
+                QString::fromUtf8("Kérem várjon, a vények feldolgozása folyik..."), menu);
+            w->setObjectName(QStringLiteral("waitform"));
+            f.once(w.get());
+        }
+
         menu->closeMenu();
     });
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
-    EXPECT_EQ(f.screens, (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas",
-                                                   "forghely", "ceg", "elszkod", "nevjegy"}));
+    EXPECT_EQ(f.screens,
+              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
+                                        "elszkod", "nevjegy", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

@@ -31,6 +31,7 @@ ItemMasterChoiceDialog::ItemMasterChoiceDialog(store::Session& session, std::str
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTabKeyNavigation(false); // Tab leaves the list
     for (size_t i = 0; i < rows_.size(); ++i)
         list_->setItem(int(i), 0, new QTableWidgetItem(ui::qs(rows_[i])));
     if (!rows_.empty()) list_->setCurrentCell(0, 0);

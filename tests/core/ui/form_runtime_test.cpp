@@ -149,6 +149,79 @@ private slots:
         QCOMPARE(checksB, 0);
     }
 
+    void impossibleDateIsRefusedAndSaysWhy_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("month 13") << "20261345" << QString::fromUtf8("Nincs ilyen nap");
+        QTest::newRow("30 February") << "20240230" << QString::fromUtf8("Nincs ilyen nap");
+        QTest::newRow("half typed") << "202402" << QString::fromUtf8("Hiányos dátum");
+    }
+    void impossibleDateIsRefusedAndSaysWhy() {
+        // The cursor stays without a box; the field itself shows why, until it is put right.
+        ScriptedMessageBoxes boxes;
+        QFETCH(QString, typed);
+        QFETCH(QString, says);
+        QDialog form;
+        auto* l = new QVBoxLayout(&form);
+        auto* date = new DateEdit(&form);
+        auto* next = new QLineEdit(&form);
+        l->addWidget(date);
+        l->addWidget(next);
+        FormRuntime runtime(&form);
+        runtime.addField(date,
+                         {{}, [date] { return date->date() ? Leave::accept() : Leave::stay(); }});
+        runtime.addField(next);
+        activate(&form);
+        date->setFocus();
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), date);
+        QVERIFY(boxes.shown.empty());
+        QCOMPARE(runtime.markedField(), date);
+        QVERIFY2(date->toolTip().startsWith(says), qPrintable(date->toolTip()));
+        QVERIFY(date->findChild<QWidget*>(QStringLiteral("problemFrame")));
+        date->setDate(wz::core::Date(2024, 2, 29));
+        QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(runtime.markedField(), nullptr);
+        QVERIFY(date->toolTip().isEmpty());
+        QVERIFY(!date->findChild<QWidget*>(QStringLiteral("problemFrame")));
+    }
+
+    void saveRunsTheRefusingChecksInOrder() {
+        // From the first field: the second refuses and takes the cursor with its reason; the
+        // third, whose check asks questions, is left to its own leaving.
+        ThreeFields f;
+        bool bValid = false;
+        int asked = 0;
+        f.runtime.addField(f.a);
+        f.runtime.addField(
+            f.b, {{},
+                  [&] { return bValid ? Leave::accept() : Leave::stay(QStringLiteral("rossz")); },
+                  true});
+        f.runtime.addField(f.c, {{},
+                                 [&] {
+                                     ++asked;
+                                     return Leave::stay();
+                                 },
+                                 false});
+        QVERIFY(!f.runtime.validateForSave());
+        QCOMPARE(f.focused(), f.b);
+        QCOMPARE(f.runtime.markedReason(), QStringLiteral("rossz"));
+        bValid = true;
+        f.a->setFocus();
+        QVERIFY(f.runtime.validateForSave());
+        QCOMPARE(asked, 0);
+        QCOMPARE(f.runtime.markedField(), nullptr);
+        // A disabled field is not the user's to put right.
+        bValid = false;
+        f.b->setEnabled(false);
+        QVERIFY(f.runtime.validateForSave());
+    }
+
     void escapeDoesWhatTheFormSays() {
         ThreeFields f;
         int pressed = 0;

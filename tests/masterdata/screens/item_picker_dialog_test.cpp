@@ -385,9 +385,14 @@ private slots:
         wz::ui::test::activate(o.dialog.get());
         QPushButton* more = o.list().searchOnButton();
         QVERIFY(more->isHidden());
+        const int fieldWidth = o.list().patternEdit()->width();
+        const QSize windowSize = o.dialog->size();
         o.search(QStringLiteral("?ETA")); // ALFA BETA and ALFA ZETA
         QCOMPARE(at(o.items), std::string("100000001"));
         QVERIFY(!more->isHidden());
+        // The button and the hint take the room kept for them: nothing else moves.
+        QCOMPARE(o.list().patternEdit()->width(), fieldWidth);
+        QCOMPARE(o.dialog->size(), windowSize);
         more->click();
         QCOMPARE(at(o.items), std::string("100000005"));
         QCOMPARE(o.highlighted(), std::string("100000005"));

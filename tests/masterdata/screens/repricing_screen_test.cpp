@@ -153,6 +153,21 @@ private slots:
         QVERIFY(!s.session.isOpen("oep"));
     }
 
+    void barIsFullWhenTheEndMessageShows() {
+        // A deleted item is counted in the bar's total but never walked: the bar must still
+        // stand at its end when the message says the repricing is done.
+        Prices in;
+        in.addItem({"222222222", "TOROLT", "500", "400", "300", " 80", "  5", true});
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        s.w->dateEdit()->setText(QStringLiteral("2025.03.01"));
+        int atMessage = -1;
+        boxes.onShown = [&](const ShownBox&) { atMessage = s.w->progressBar()->value(); };
+        s.w->okButton()->click();
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QCOMPARE(atMessage, s.w->progressBar()->maximum());
+    }
+
     void missingSourceClosesTheScreen() {
         Prices in;
         fs::remove(in.data + "/micikkek.dbf");
