@@ -68,6 +68,7 @@ void fitList(QTableView* view, const QStringList& samples, int rows) {
         view->setColumnWidth(c, columnWidthFor(view, c, view->font(),
                                                c < samples.size() ? samples[c] : QString(), 0));
     view->setMinimumSize(listSize(view, rows, view->verticalHeader()->defaultSectionSize()));
+    view->horizontalHeader()->setStretchLastSection(true);
 }
 
 TableGrid::TableGrid(store::Table& table, std::vector<GridColumn> columns, QWidget* parent)
