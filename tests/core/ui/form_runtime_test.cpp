@@ -7,6 +7,7 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/scripted_message_boxes.h"
+#include "legibility.h"
 #include "qt_test_main.h"
 #include "ui_test_support.h"
 
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -289,6 +291,34 @@ private slots:
         QCOMPARE(amount->amount().value(), 0);
         amount->setAmount(-1500);
         QCOMPARE(amount->text(), QStringLiteral("-15,00"));
+    }
+
+    void fieldsAreAsWideAsTheirWidestValue() {
+        // In a layout that gives them only what they ask for, each field shows its widest value
+        // whole; a field squeezed below that is found cut.
+        QDialog form;
+        auto* l = new QHBoxLayout(&form);
+        auto* amount = new AmountEdit(&form);
+        auto* date = new DateEdit(&form);
+        auto* name = new QLineEdit(&form);
+        applyTextRules(name, {40, false, false});
+        auto* code = new QLineEdit(&form);
+        applyTextRules(code, {9, true, false});
+        for (QWidget* w : {static_cast<QWidget*>(amount), static_cast<QWidget*>(date),
+                           static_cast<QWidget*>(name), static_cast<QWidget*>(code)}) {
+            w->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+            l->addWidget(w);
+        }
+        amount->setText(QStringLiteral("9 999 999,99"));
+        date->setText(QStringLiteral("2024.12.31"));
+        name->setText(QStringLiteral("Kerekesszék, kézi hajtású, összecsukható"));
+        code->setText(QStringLiteral("999999999"));
+        form.resize(form.minimumSizeHint());
+        activate(&form);
+        QCOMPARE(wz::ui::test::cutTexts(&form), QStringList());
+        amount->setFixedWidth(amount->width() / 2);
+        QApplication::processEvents();
+        QCOMPARE(wz::ui::test::cutTexts(&form).size(), 1);
     }
 
     void textRules() {
