@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     wz::core::Startup startup(std::filesystem::current_path(), session, state, shell, shell, clock,
                               volumes);
     shell.setFailureHandler([&] {
-        if (startup.errorHandler().handleCurrentException("menu", WZ_HERE) ==
+        // A screen's failure names the screen; what is left failed in the menu itself.
+        if (startup.errorHandler().handleCurrentException("menu",
+                                                          wz::core::CallSite{"menu", __LINE__}) ==
             wz::core::ErrorHandler::Outcome::EndProgram)
             QApplication::exit(1);
     });

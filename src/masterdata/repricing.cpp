@@ -303,6 +303,8 @@ RepricingResult atarazas(store::Session& session, core::Messages& messages,
     if (oep.visibleCount() != oep.recordCount()) oep.pack();
     oep.setOrder("cikk");
 
+    report(progress, RepricingProgress::Stage::Done, sourceCount + itemCount,
+           sourceCount + itemCount);
     messages.information("Az átárazás megtörtént!", "");
     session.closeAll();
     return RepricingResult::Done;

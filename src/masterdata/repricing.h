@@ -15,7 +15,8 @@ namespace wz::masterdata {
 // How far the run is; the screen shows it, a test may stop the run from here by throwing.
 class RepricingProgress {
 public:
-    enum class Stage { Opened, FundMaster, Items };
+    // Done comes once the new prices are stored, before the closing message.
+    enum class Stage { Opened, FundMaster, Items, Done };
     virtual ~RepricingProgress() = default;
     virtual void progress(Stage stage, uint64_t done, uint64_t total) = 0;
 };

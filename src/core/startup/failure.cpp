@@ -1,6 +1,7 @@
 #include "core/startup/failure.h"
 
 #include "core/error/error.h"
+#include "core/startup/error_texts.h"
 #include "core/store/store_error.h"
 
 namespace wz::core {
@@ -16,7 +17,7 @@ FailureReport reportCurrentException(std::string_view statement, CallSite site) 
         return f.report();
     } catch (const store::StoreError& e) {
         r.number = kStoreFailureBase + int(e.code());
-        r.message = e.what();
+        r.message = storeErrorText(e);
         r.file = e.file();
     } catch (const Error& e) {
         r.number = kOtherFailureNumber;

@@ -83,6 +83,10 @@ void keepDisabledTextBlack(QWidget* form) {
     for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, Qt::black);
     form->setPalette(p);
+    // Under a window with a style sheet (the menu has one) the style sheet's palette wins over
+    // the widget's own: the rule says it there too.
+    static const QString kRule = QStringLiteral("*:disabled { color: black; }");
+    if (!form->styleSheet().contains(kRule)) form->setStyleSheet(form->styleSheet() + kRule);
 }
 
 } // namespace wz::ui

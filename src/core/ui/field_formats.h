@@ -2,6 +2,7 @@
 // Edit fields with the input shapes of the screens: dates as ÉÉÉÉ.HH.NN, amounts shown as
 // "9 999 999,99", digit-only and upper-case text, fixed maximum lengths.
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <cstdint>
 #include <optional>
 
@@ -25,6 +26,8 @@ public:
     void setDate(core::Date d);
     // The empty date for a blank field; nullopt for an impossible or incomplete date.
     std::optional<core::Date> date() const;
+    // Why date() has no value ("" when it has one), in the words the field shows.
+    QString problem() const;
 };
 
 // An amount field: digits, blanks, sign and one decimal comma while typing; shown as
@@ -51,7 +54,25 @@ struct TextRules {
 };
 
 // Applies the rules to a plain line edit: a validator for digits, capitals as they are typed
-// (Hungarian letters included), the length limit.
+// (Hungarian letters included), the length limit, and a width that shows the whole length.
 void applyTextRules(QLineEdit* edit, const TextRules& rules);
+
+// A long text shown whole and never typed (a full name of 200 characters): wrapped on as many
+// lines as `chars` characters take at `perLine` characters a line.
+class LongTextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    LongTextBox(int chars, int perLine, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return toPlainText(); }
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void fit();
+    int chars_;
+    int perLine_;
+};
 
 } // namespace wz::ui

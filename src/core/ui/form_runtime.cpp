@@ -1,12 +1,16 @@
 #include "core/ui/form_runtime.h"
 
+#include "core/ui/field_formats.h"
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 
 namespace wz::ui {
@@ -27,6 +31,40 @@ void moveFocus(QWidget* from, bool forward) {
     }
 }
 
+// A red frame drawn over a field whose value was refused; it follows the field's size and lets
+// every click through.
+class ProblemFrame : public QWidget {
+public:
+    explicit ProblemFrame(QWidget* field) : QWidget(field) {
+        setObjectName(QStringLiteral("problemFrame"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(field->rect());
+        field->installEventFilter(this);
+        show();
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == parent() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setPen(QPen(QColor(200, 0, 0), 2));
+        p.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+};
+
+// Why a field refuses its value when its check does not say: a date field knows.
+QString reasonFor(const QWidget* w, const Leave& r) {
+    if (!r.why.isEmpty()) return r.why;
+    if (auto* d = qobject_cast<const DateEdit*>(w)) return d->problem();
+    return {};
+}
+
 } // namespace
 
 FormRuntime::FormRuntime(QWidget* form) : QObject(form), form_(form) {
@@ -38,6 +76,7 @@ FormRuntime::FormRuntime(QWidget* form) : QObject(form), form_(form) {
 }
 
 void FormRuntime::addField(QWidget* field, FieldRules rules) {
+    if (!fields_.count(field)) order_.emplace_back(field);
     fields_[field] = Field{field, std::move(rules)};
     field->installEventFilter(this);
     connect(field, &QObject::destroyed, this, [this, field] { fields_.erase(field); });
@@ -68,14 +107,57 @@ bool FormRuntime::runValid(Field& f, bool moving) {
     invalid_ = nullptr;
     switch (r.kind) {
     case Leave::Kind::Accept:
+        if (marked_ == f.widget) unmark();
         return true;
     case Leave::Kind::Stay:
         invalid_ = f.widget;
+        mark(f.widget, reasonFor(f.widget, r));
         if (!moving) refocus(f.widget);
         return false;
     case Leave::Kind::MoveTo:
+        if (marked_ == f.widget) unmark();
         if (r.target) refocus(r.target);
         return false;
+    }
+    return true;
+}
+
+void FormRuntime::mark(QWidget* w, const QString& why) {
+    if (marked_ != w) {
+        unmark();
+        marked_ = w;
+        toolTipBefore_ = w->toolTip();
+        frame_ = new ProblemFrame(w);
+    }
+    markedWhy_ = why;
+    w->setToolTip(why.isEmpty() ? toolTipBefore_ : why);
+    if (!why.isEmpty() && w->isVisible())
+        QToolTip::showText(w->mapToGlobal(QPoint(0, w->height())), why, w);
+}
+
+void FormRuntime::unmark() {
+    delete frame_.data();
+    if (marked_) {
+        marked_->setToolTip(toolTipBefore_);
+        QToolTip::hideText();
+    }
+    marked_ = nullptr;
+    markedWhy_.clear();
+    toolTipBefore_.clear();
+}
+
+void FormRuntime::forgetFailedCheck() {
+    invalid_ = nullptr;
+    unmark();
+}
+
+bool FormRuntime::validateForSave() {
+    if (!validateFocused()) return false;
+    for (const QPointer<QWidget>& w : order_) {
+        Field* f = w ? fieldOf(w) : nullptr;
+        if (!f || !f->rules.checkOnSave || !f->rules.valid || !w->isEnabled()) continue;
+        if (w == QApplication::focusWidget()) continue; // checked just now
+        if (!runValid(*f, false)) return false;         // the check has put the cursor in place
     }
     return true;
 }

@@ -4,8 +4,10 @@
 // on like Tab; Esc does what the form says.
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
 #include <map>
+#include <vector>
 
 class QWidget;
 
@@ -16,10 +18,12 @@ struct Leave {
     enum class Kind { Accept, Stay, MoveTo };
     Kind kind = Kind::Accept;
     QWidget* target = nullptr; // MoveTo only
+    // Stay only: why the value is refused, shown at the field (a date field says it itself).
+    QString why;
 
     static Leave accept() { return {}; }
-    static Leave stay() { return {Kind::Stay, nullptr}; }
-    static Leave moveTo(QWidget* w) { return {Kind::MoveTo, w}; }
+    static Leave stay(QString why = {}) { return {Kind::Stay, nullptr, std::move(why)}; }
+    static Leave moveTo(QWidget* w) { return {Kind::MoveTo, w, {}}; }
 };
 
 struct FieldRules {
@@ -28,6 +32,9 @@ struct FieldRules {
     std::function<bool()> when;
     // The check run when the field is left (its message is the hook's own).
     std::function<Leave()> valid;
+    // The check only refuses and asks nothing, so a Save runs it again, for the fields the
+    // cursor never visited.
+    bool checkOnSave = false;
 };
 
 class FormRuntime : public QObject {
@@ -46,8 +53,17 @@ public:
     // first, since a click fires even while the focus is being pulled back into an invalid field.
     bool validateFocused();
 
-    // An edit thrown away (Undo) leaves no field waiting for its check.
-    void forgetFailedCheck() { invalid_ = nullptr; }
+    // Before a Save: the focused field's check, then the refusing checks of every field in the
+    // order the fields were added. At the first failure the cursor goes into that field and
+    // the result is false.
+    bool validateForSave();
+
+    // An edit thrown away (Undo) leaves no field waiting for its check, and none marked.
+    void forgetFailedCheck();
+
+    // The field that a refusal has marked (red frame, tooltip saying why), or nullptr.
+    QWidget* markedField() const { return marked_; }
+    QString markedReason() const { return markedWhy_; }
 
     QWidget* form() const { return form_; }
 
@@ -63,9 +79,16 @@ private:
     // Runs the leave check; true when the focus may leave. Puts the focus where the check says.
     bool runValid(Field& f, bool moving);
     void refocus(QWidget* w);
+    void mark(QWidget* w, const QString& why);
+    void unmark();
 
     QWidget* form_;
     std::map<QObject*, Field> fields_;
+    std::vector<QPointer<QWidget>> order_; // the fields in the order they were added
+    QPointer<QWidget> marked_;
+    QPointer<QWidget> frame_; // the red frame over the marked field
+    QString markedWhy_;
+    QString toolTipBefore_;
     std::function<void()> escape_;
     QPointer<QWidget> lastFocused_;
     QPointer<QWidget> invalid_; // the field whose last leave check kept the cursor in it

@@ -1,8 +1,10 @@
 #include "core/ui/message_boxes.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace wz::ui {
 
@@ -31,11 +33,19 @@ bool show(QWidget* parent, QMessageBox::Icon icon, std::string_view text, std::s
         second = box.addButton(QStringLiteral("Mégse"), QMessageBox::RejectRole);
         break;
     }
+    // A short text makes a narrow box, whose title the window manager would cut: the box is
+    // made wide enough for the whole title.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()); grid && !title.empty())
+        grid->addItem(new QSpacerItem(titleRoom(qs(title)), 0, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultIsFirst || !second ? first : second);
     box.setEscapeButton(second ? second : first);
     box.exec();
     return box.clickedButton() == first;
 }
+
+// The window's icon and three title bar buttons, with their gaps.
+constexpr int kTitleBarExtras = 140;
 
 QtMessageBoxes fallback;
 MessageBoxes* installed = nullptr;
@@ -65,6 +75,12 @@ void QtMessageBoxes::plain(std::string_view text, std::string_view title) {
 }
 bool QtMessageBoxes::okCancel(std::string_view text, std::string_view title) {
     return show(parent_, QMessageBox::Critical, text, title, Buttons::OkCancel, true);
+}
+
+int titleRoom(const QString& title) {
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(title) + kTitleBarExtras;
 }
 
 MessageBoxes& messageBoxes() {

@@ -35,6 +35,10 @@ private:
     QWidget* parent_;
 };
 
+// The width a window needs for its whole title in the title bar: the text in a bold font, the
+// window's icon and the title bar's buttons beside it.
+int titleRoom(const QString& title);
+
 // The service every screen uses. Until something is installed it is a QtMessageBoxes; tests
 // install their script and take it out again when they end.
 MessageBoxes& messageBoxes();

@@ -37,9 +37,9 @@ using ScreenOpener = std::function<void(ScreenContext&)>;
 
 class ScreenRegistry {
 public:
-    void add(std::string name, ScreenOpener opener) {
-        screens_[std::move(name)] = std::move(opener);
-    }
+    // A failure inside the screen leaves it as a failure report that names the screen, the
+    // routine its user and the service engineer know.
+    void add(std::string name, ScreenOpener opener);
     const ScreenOpener* find(std::string_view name) const {
         auto it = screens_.find(std::string(name));
         return it == screens_.end() ? nullptr : &it->second;

@@ -76,6 +76,7 @@ NevjegyDialog::NevjegyDialog(const core::RunState& state, QWidget* parent)
     // No title-bar buttons but the title, and no frame drag: the box cannot be moved away.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Névjegy"));
+    setObjectName(QStringLiteral("nevjegy"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
     auto addLine = [&](const QString& text, bool big = false) {

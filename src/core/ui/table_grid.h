@@ -6,6 +6,7 @@
 #include "core/ui/table_model.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTableView>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ class Table;
 namespace wz::ui {
 
 inline constexpr const char* kSortToolTip = "Sorrend váltás: kattintás az oszlop nevére";
+
+// For a list that is not a TableGrid: each column as wide as its caption and its widest usual
+// value in `samples` (one a column), and the list at least that wide and `rows` rows high.
+void fitList(QTableView* view, const QStringList& samples, int rows);
 
 class TableGrid : public QTableView {
     Q_OBJECT
@@ -39,6 +44,15 @@ public:
     // After the table changed elsewhere: re-counts, re-reads, keeps the current record.
     void refresh();
 
+    // Rows the grid shows at least, with every column whole beside them.
+    static constexpr int kMinimumRows = 15;
+    void setMinimumRows(int rows);
+    int minimumRows() const { return minimumRows_; }
+    // The width a column needs for its caption and its widest usual value.
+    int neededColumnWidth(int column) const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
 signals:
     // The highlighted row moved and the table is now on its record.
     void currentRecordChanged();
@@ -49,8 +63,11 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
+    void fitColumns();
+
     TableModel* model_;
     QString sortTip_;
+    int minimumRows_ = kMinimumRows;
     bool syncing_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "core/store/table.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -73,6 +74,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.column() >= columnCount()) return {};
     const GridColumn& c = columns_[static_cast<size_t>(index.column())];
     if (role == Qt::TextAlignmentRole) return QVariant::fromValue(c.alignment);
+    if (role == Qt::ToolTipRole) return c.toolTip.isEmpty() ? QVariant() : QVariant(c.toolTip);
     if (role != Qt::DisplayRole && role != Qt::BackgroundRole && role != Qt::FontRole) return {};
     const Row* r = row(index.row());
     if (!r) return {};
@@ -82,11 +84,12 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         if (r->colour) return *r->colour;
         return {};
-    default: // FontRole
-        if (!r->struck) return {};
-        QFont f;
-        f.setStrikeOut(true);
+    default: { // FontRole
+        if (!r->struck && !c.fixedPitch) return {};
+        QFont f = c.fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+        f.setStrikeOut(r->struck);
         return f;
+    }
     }
 }
 
@@ -100,14 +103,15 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
             return c.caption + QStringLiteral("  *");
         return c.caption;
     case Qt::FontRole: {
-        if (section != orderColumn()) return {};
-        QFont f;
-        f.setItalic(true);
+        if (section != orderColumn() && !c.fixedPitch) return {};
+        QFont f = c.fixedPitch ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : QFont();
+        f.setItalic(section == orderColumn());
         return f;
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(c.alignment);
     case Qt::ToolTipRole:
+        if (!c.toolTip.isEmpty()) return c.toolTip;
         if (c.sortTag.empty() || sortTip_.isEmpty()) return {};
         return sortTip_;
     default:

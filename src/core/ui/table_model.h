@@ -29,8 +29,14 @@ struct GridColumn {
         Logical // "I" / "N"
     };
     std::string field; // empty when `compute` makes the cell
-    QString caption;
-    int width = 80; // pixels
+    QString caption;   // may hold a second line after a line feed
+    int width = 0;     // pixels at least; the grid widens it for the caption and `sample`
+    // The widest usual value; empty: from the field's length and format.
+    QString sample;
+    // The caption's tooltip, which says what the column's cells mean.
+    QString toolTip;
+    // Cells that line up as columns of characters (and the caption's second line with them).
+    bool fixedPitch = false;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     Format format = Format::Text;
     // The tag that clicking the caption switches to; a column with one shows a star.

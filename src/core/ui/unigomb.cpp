@@ -321,8 +321,9 @@ void Unigomb::modify() {
 
 void Unigomb::save() {
     if (state_ == State::Browsing) return;
-    // A click fires even while the focus is being pulled back into an invalid field.
-    if (runtime_ && !runtime_->validateFocused()) return;
+    // A click fires even while the focus is being pulled back into an invalid field, and the
+    // fields the cursor never visited have not been checked at all.
+    if (runtime_ && !runtime_->validateForSave()) return;
     const bool appending = aaaa_geteditmode();
     if (!aaaa_checkprocedure(appending ? "Uj tetel utan" : "Modositas utan")) return;
     store::Table& t = table();

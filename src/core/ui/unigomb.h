@@ -70,7 +70,7 @@ public:
     enum class State { Browsing, Appending, Modifying };
 
     // `form` holds the data controls; the table is the alias open in `session`. With a form
-    // runtime, Esc goes through it and Save checks the focused field first.
+    // runtime, Esc goes through it and Save first runs the refusing checks of every field.
     Unigomb(QWidget* form, store::Session& session, std::string alias, RecordFormHooks& hooks,
             FormRuntime* runtime = nullptr);
 

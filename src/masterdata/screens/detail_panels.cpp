@@ -2,6 +2,8 @@
 
 #include "core/domain/money.h"
 #include "core/rules/format.h"
+#include "core/ui/field_formats.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/picker.h"
 
@@ -14,6 +16,11 @@
 namespace wz::masterdata {
 namespace {
 
+constexpr int kAmountDigits = 7;     // prices up to 9 999 999,99
+constexpr int kNameLength = 40;      // cikknev
+constexpr int kFullNameLength = 200; // teljnev
+constexpr int kFullNameLine = 60;
+
 QString money(const store::Decimal& d) {
     return ui::qs(core::formatAmount(domain::Money::fromDecimal(d).filler()));
 }
@@ -22,12 +29,36 @@ QString date(const store::Date& d) {
     return ui::qs(core::formatDate(d));
 }
 
-QLineEdit* addField(QWidget* owner, const char* name, bool amount = false) {
+// What a shown field holds, and so how wide it is.
+enum class Shape { Amount, Date, Code, Name };
+
+// The widest amount, date, code or name the panels show.
+QString sampleOf(Shape shape) {
+    switch (shape) {
+    case Shape::Amount:
+        return ui::amountSample(kAmountDigits);
+    case Shape::Date:
+        return ui::dateSample();
+    case Shape::Code:
+        return ui::textSample(3, false, true);
+    case Shape::Name:
+        break;
+    }
+    return ui::textSample(kNameLength);
+}
+
+QLineEdit* addField(QWidget* owner, const char* name, Shape shape) {
     auto* e = new QLineEdit(owner);
     e->setObjectName(QString::fromLatin1(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
-    if (amount) e->setAlignment(Qt::AlignRight);
+    ui::showReadOnly(e);
+    if (shape == Shape::Amount) e->setAlignment(Qt::AlignRight);
+    ui::fitToSample(e, sampleOf(shape));
+    return e;
+}
+
+ui::LongTextBox* addLongText(QWidget* owner, const char* name) {
+    auto* e = new ui::LongTextBox(kFullNameLength, kFullNameLine, owner);
+    e->setObjectName(QString::fromLatin1(name));
     return e;
 }
 
@@ -45,7 +76,12 @@ QLabel* label(QWidget* owner, const char* caption) {
 }
 
 void setText(const QWidget* owner, const char* name, const QString& text) {
-    if (auto* e = owner->findChild<QLineEdit*>(QString::fromLatin1(name))) e->setText(text);
+    if (auto* e = owner->findChild<QLineEdit*>(QString::fromLatin1(name))) {
+        e->setText(text);
+        e->setCursorPosition(0);
+    } else if (auto* b = owner->findChild<ui::LongTextBox*>(QString::fromLatin1(name))) {
+        b->setText(text);
+    }
 }
 
 void setFlag(const QWidget* owner, const char* name, bool on) {
@@ -78,25 +114,29 @@ DetailPanel::DetailPanel(Kind kind, QWidget* parent) : QWidget(parent), kind_(ki
         }
         ++row;
     };
-    pair("Bruttó fogy. ár", addField(this, "far", true), "Nettó fogy. ár",
-         addField(this, "nettoFar", true));
-    pair("Bruttó tér. díj", addField(this, "terit", true), "Nettó tér. díj",
-         addField(this, "nettoTerit", true));
-    pair("Bruttó TB tám.", addField(this, "tbft", true), "Nettó TB tám.",
-         addField(this, "nettoTbft", true));
-    pair("TB %", addField(this, "tbsz"), fund ? "ÁFA" : "ÁFA %", addField(this, "afa"));
+    pair("Bruttó fogy. ár", addField(this, "far", Shape::Amount), "Nettó fogy. ár",
+         addField(this, "nettoFar", Shape::Amount));
+    pair("Bruttó tér. díj", addField(this, "terit", Shape::Amount), "Nettó tér. díj",
+         addField(this, "nettoTerit", Shape::Amount));
+    pair("Bruttó TB tám.", addField(this, "tbft", Shape::Amount), "Nettó TB tám.",
+         addField(this, "nettoTbft", Shape::Amount));
+    pair("TB %", addField(this, "tbsz", Shape::Code), fund ? "ÁFA" : "ÁFA %",
+         addField(this, "afa", Shape::Code));
     if (fund) g->addWidget(label(this, "%"), row - 1, 4);
-    pair(fund ? "Bruttó támogatás (Eü.em.)" : "Tám.(EÜ.em.)", addField(this, "r90ft", true),
-         fund ? "Bruttó támogatás (Eü.kiem.)" : "Tám.(EÜ kiem.)", addField(this, "r100ft", true));
+    pair(fund ? "Bruttó támogatás (Eü.em.)" : "Tám.(EÜ.em.)",
+         addField(this, "r90ft", Shape::Amount),
+         fund ? "Bruttó támogatás (Eü.kiem.)" : "Tám.(EÜ kiem.)",
+         addField(this, "r100ft", Shape::Amount));
     g->addWidget(addFlag(this, "cikkjavit", "Javítás"), row, 1);
     g->addWidget(addFlag(this, "egyedi", "Egyedi gyártás"), row, 3);
     ++row;
     if (fund)
-        pair("Érvénybelépés", addField(this, "datum"), "Utolsó átárazás", addField(this, "ufd"));
+        pair("Érvénybelépés", addField(this, "datum", Shape::Date), "Utolsó átárazás",
+             addField(this, "ufd", Shape::Date));
     else
-        pair("Utolsó átárazás", addField(this, "ufd"), nullptr, nullptr);
-    g->addWidget(label(this, "Teljes név"), row, 0);
-    g->addWidget(addField(this, "teljnev"), row, 1, 1, 4);
+        pair("Utolsó átárazás", addField(this, "ufd", Shape::Date), nullptr, nullptr);
+    g->addWidget(label(this, "Teljes név"), row, 0, Qt::AlignTop);
+    g->addWidget(addLongText(this, "teljnev"), row, 1, 1, 4);
 }
 
 void DetailPanel::showRecord(const Detail& d, const store::Date& datum) {
@@ -114,6 +154,7 @@ void DetailPanel::showRecord(const Detail& d, const store::Date& datum) {
 
 void DetailPanel::clear() {
     for (QLineEdit* e : findChildren<QLineEdit*>()) e->clear();
+    for (ui::LongTextBox* e : findChildren<ui::LongTextBox*>()) e->clear();
     for (QCheckBox* c : findChildren<QCheckBox*>()) c->setChecked(false);
 }
 
@@ -123,6 +164,10 @@ QLineEdit* DetailPanel::field(const char* name) const {
 
 QCheckBox* DetailPanel::flag(const char* name) const {
     return findChild<QCheckBox*>(QString::fromLatin1(name));
+}
+
+ui::LongTextBox* DetailPanel::fullName() const {
+    return findChild<ui::LongTextBox*>(QStringLiteral("teljnev"));
 }
 
 FundPanelView::FundPanelView(QWidget* parent) : QWidget(parent) {
@@ -138,15 +183,15 @@ FundPanelView::FundPanelView(QWidget* parent) : QWidget(parent) {
           std::array<const char*, 3>{"Térítés", "terit", "nettoTerit"},
           std::array<const char*, 3>{"TB tám.", "tbft", "nettoTbft"}}) {
         g->addWidget(label(this, caption), row, 0);
-        g->addWidget(addField(this, gross, true), row, 1);
-        g->addWidget(addField(this, net, true), row, 2);
+        g->addWidget(addField(this, gross, Shape::Amount), row, 1);
+        g->addWidget(addField(this, net, Shape::Amount), row, 2);
         ++row;
     }
     g->addWidget(label(this, "TB %"), row, 0);
-    g->addWidget(addField(this, "tbsz"), row, 1);
+    g->addWidget(addField(this, "tbsz", Shape::Code), row, 1);
     ++row;
     g->addWidget(label(this, "ÁFA"), row, 0);
-    g->addWidget(addField(this, "afa"), row, 1);
+    g->addWidget(addField(this, "afa", Shape::Code), row, 1);
     g->addWidget(label(this, "%"), row, 2);
     ++row;
     g->addWidget(label(this, "Jogcímek"), row++, 0);
@@ -155,20 +200,20 @@ FundPanelView::FundPanelView(QWidget* parent) : QWidget(parent) {
     g->addWidget(addFlag(this, "ruba", "Üz.b."), row, 2);
     ++row;
     g->addWidget(addFlag(this, "r100", "EÜ.kiem"), row, 0);
-    g->addWidget(addField(this, "r100ft", true), row, 1);
+    g->addWidget(addField(this, "r100ft", Shape::Amount), row, 1);
     ++row;
     g->addWidget(addFlag(this, "r90", "EÜ.em."), row, 0);
-    g->addWidget(addField(this, "r90ft", true), row, 1);
+    g->addWidget(addField(this, "r90ft", Shape::Amount), row, 1);
     ++row;
     g->addWidget(addFlag(this, "cikkjavit", "Javítás"), row, 0);
     g->addWidget(addFlag(this, "egyedi", "Egyedi gyártás"), row, 1);
     ++row;
-    g->addWidget(addField(this, "cikknev"), row++, 0, 1, 3);
+    g->addWidget(addField(this, "cikknev", Shape::Name), row++, 0, 1, 3);
     g->addWidget(label(this, "Érv. lépés"), row, 0);
-    g->addWidget(addField(this, "datum"), row, 1);
+    g->addWidget(addField(this, "datum", Shape::Date), row, 1);
     ++row;
     g->addWidget(label(this, "Ut. átárazás"), row, 0);
-    g->addWidget(addField(this, "ufd"), row, 1);
+    g->addWidget(addField(this, "ufd", Shape::Date), row, 1);
 }
 
 void FundPanelView::showRecord(const FundPanel& p) {

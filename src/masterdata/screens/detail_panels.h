@@ -6,6 +6,10 @@
 class QCheckBox;
 class QLineEdit;
 
+namespace wz::ui {
+class LongTextBox;
+} // namespace wz::ui
+
 namespace wz::store {
 struct Date;
 } // namespace wz::store
@@ -28,6 +32,8 @@ public:
 
     QLineEdit* field(const char* name) const;
     QCheckBox* flag(const char* name) const;
+    // The full name, shown whole on a few lines.
+    ui::LongTextBox* fullName() const;
 
 private:
     Kind kind_;

@@ -2,8 +2,10 @@
 
 #include "core/rules/code_lists.h"
 #include "core/rules/crypt.h"
+#include "core/startup/error_texts.h"
 #include "core/store/session.h"
 #include "core/ui/field_formats.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/organisation.h"
 
@@ -21,10 +23,11 @@
 namespace wz::masterdata {
 namespace {
 
-QLineEdit* textField(QWidget* form, const char* name, int maxLength) {
+QLineEdit* textField(QWidget* form, const char* name, int maxLength, bool digits = false) {
     auto* e = new QLineEdit(form);
     e->setObjectName(QLatin1String(name));
     e->setMaxLength(maxLength);
+    ui::fitToLength(e, digits);
     return e;
 }
 
@@ -35,7 +38,7 @@ template <class Write> bool written(Write write) {
         write();
         return true;
     } catch (const std::exception& e) {
-        ui::messageBoxes().error(e.what(), "");
+        ui::messageBoxes().error(core::failureText(e), "");
         return false;
     }
 }
@@ -47,14 +50,13 @@ OrganisationFields::OrganisationFields(QWidget* form, QGridLayout* grid, int row
                                        Checks checks)
     : ceg_(ceg), checks_(std::move(checks)) {
     gyfnev = textField(form, "gyfnev", 40);
-    irsz = textField(form, "irsz", 4);
+    irsz = textField(form, "irsz", 4, true);
     varos = textField(form, "varos", 30);
     utca = textField(form, "utca", 30);
     tulnev = textField(form, "tulnev", 40);
-    tbkod = textField(form, "tbkod", 6);
+    tbkod = textField(form, "tbkod", 6, true);
     // Written only by the installer.
-    tbkod->setReadOnly(true);
-    tbkod->setFocusPolicy(Qt::NoFocus);
+    ui::showReadOnly(tbkod);
 
     tbdb = new QComboBox(form);
     tbdb->setObjectName(QStringLiteral("tbdb"));
@@ -66,7 +68,7 @@ OrganisationFields::OrganisationFields(QWidget* form, QGridLayout* grid, int row
 
     tbzar = new ui::DateEdit(form);
     tbzar->setObjectName(QStringLiteral("tbzar"));
-    tbsorsz = textField(form, "tbsorsz", 6);
+    tbsorsz = textField(form, "tbsorsz", 6, true);
     tbsorsz->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), tbsorsz));
 

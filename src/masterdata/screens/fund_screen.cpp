@@ -2,6 +2,7 @@
 
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/fund_browser.h"
 #include "masterdata/screens/detail_panels.h"
@@ -42,20 +43,24 @@ FundScreen::FundScreen(store::Session& session, const core::RunState& state, QWi
         return out;
     };
 
+    // The list on top, whole; the current product's detail below it.
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     list_ = new SearchListView(browser_->fund(), browser_->list(), kFundTags, style, this);
-    top->addWidget(list_, 3);
-    auto* side = new QVBoxLayout;
+    layout->addWidget(list_, 1);
+    auto* below = new QHBoxLayout;
     detail_ = new DetailPanel(DetailPanel::Kind::Fund, this);
-    side->addWidget(detail_);
+    below->addWidget(detail_);
+    auto* side = new QVBoxLayout;
     takeOver_ = new QPushButton(QStringLiteral("Beléptetés a saját törzsbe"), this);
     takeOver_->setObjectName(QStringLiteral("beleptetes"));
     takeOver_->setAutoDefault(false);
+    // Shown only for products not yet taken over; the window keeps its size.
+    ui::keepPlaceWhenHidden(takeOver_);
     side->addWidget(takeOver_);
     side->addStretch(1);
-    top->addLayout(side, 2);
-    layout->addLayout(top, 1);
+    below->addLayout(side);
+    below->addStretch(1);
+    layout->addLayout(below);
 
     auto* bottom = new QHBoxLayout;
     auto* legend =

@@ -2,6 +2,7 @@
 
 #include "core/rules/run_state.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/table_grid.h"
 #include "masterdata/item_master_choice.h"
 
 #include <QHeaderView>
@@ -30,14 +31,16 @@ ItemMasterChoiceDialog::ItemMasterChoiceDialog(store::Session& session, std::str
     list_->setSelectionBehavior(QAbstractItemView::SelectRows);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setTabKeyNavigation(false); // Tab leaves the list
     for (size_t i = 0; i < rows_.size(); ++i)
         list_->setItem(int(i), 0, new QTableWidgetItem(ui::qs(rows_[i])));
     if (!rows_.empty()) list_->setCurrentCell(0, 0);
+    // The archive copies are named "CIKK_" + year + "_" + month.
+    ui::fitList(list_, {QStringLiteral("CIKK_2024_12")}, ui::TableGrid::kMinimumRows);
     layout->addWidget(list_);
     // Enter (and a double click) on a row chooses it; Escape is the dialog's own reject.
     connect(list_, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { choose(index.row()); });
-    resize(360, 300);
 }
 
 void ItemMasterChoiceDialog::choose(int row) {

@@ -2,6 +2,7 @@
 
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/picker.h"
 #include "masterdata/screens/detail_panels.h"
@@ -42,18 +43,20 @@ ItemPickerDialog::ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QSt
     setWindowTitle(QStringLiteral("Keresés - Saját cikkek"));
     setObjectName(QStringLiteral("cikker"));
 
+    // The list on top, whole; the item's detail and the fund's data of it below.
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
     list_ = new SearchListView(cikkek_, picker_.list(), kItemTags, {}, this);
-    top->addWidget(list_, 3);
-    auto* side = new QVBoxLayout;
+    layout->addWidget(list_, 1);
+    auto* below = new QHBoxLayout;
     detail_ = new DetailPanel(DetailPanel::Kind::Item, this);
     fundPanel_ = new FundPanelView(this);
-    side->addWidget(detail_);
-    side->addWidget(fundPanel_);
-    side->addStretch(1);
-    top->addLayout(side, 2);
-    layout->addLayout(top, 1);
+    // The panel comes and goes with the product; the window keeps its size.
+    ui::keepPlaceWhenHidden(fundPanel_);
+    below->addWidget(detail_, 0, Qt::AlignTop);
+    below->addSpacing(16);
+    below->addWidget(fundPanel_, 0, Qt::AlignTop);
+    below->addStretch(1);
+    layout->addLayout(below);
 
     auto* buttons = new QHBoxLayout;
     print_ =

@@ -43,6 +43,10 @@ Decimal typedAmount(const ui::AmountEdit* e) {
     return money(a ? *a : 0);
 }
 
+// The full name, 200 characters, shown whole on a few lines.
+constexpr int kFullNameLength = 200;
+constexpr int kFullNameLine = 70;
+
 QLineEdit* lineEdit(QWidget* parent, const char* name, ui::TextRules rules) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -127,29 +131,43 @@ ItemScreen::ItemScreen(store::Session& session, ItemPickerFn picker, QWidget* pa
 
     grid_ = new ui::TableGrid(
         table(),
-        {ui::gridColumn("cikk", "TTT", 80), ui::gridColumn("cikknev", "Megnevezés", 280),
-         ui::gridColumn("kisz", "Kiszerelés", 120),
-         ui::gridColumn("far", "Fogyasztói ár", 100, ui::GridColumn::Format::Money)},
+        {ui::gridColumn("cikk", "TTT", 0), ui::gridColumn("cikknev", "Megnevezés", 0),
+         ui::gridColumn("kisz", "Kiszerelés", 0),
+         ui::gridColumn("far", "Fogyasztói ár", 0, ui::GridColumn::Format::Money)},
         this);
     layout->addWidget(grid_);
 
     runtime_ = std::make_unique<ui::FormRuntime>(this);
-    runtime_->addField(code_, {{}, [this] { return leaveCode(); }});
+    // Every check here only refuses, so Save runs them all again for the fields never visited.
+    auto refusing = [](std::function<ui::Leave()> check) {
+        ui::FieldRules r;
+        r.valid = std::move(check);
+        r.checkOnSave = true;
+        return r;
+    };
+    runtime_->addField(code_, refusing([this] { return leaveCode(); }));
     runtime_->addField(name_);
     runtime_->addField(kisz_);
-    runtime_->addField(far_, {{}, [this] {
-                                  if (!editing() || checkFar(typedAmount(far_)))
-                                      return ui::Leave::accept();
-                                  return ui::Leave::stay();
-                              }});
-    runtime_->addField(tbsz_, {{}, [this] { return leaveSupportType(); }});
-    runtime_->addField(tbft_, {{}, [this] { return leaveAmount(tbft_, checkSupportAmount); }});
-    runtime_->addField(tbar_, {{}, [this] { return leaveAmount(tbar_, checkTbar); }});
-    runtime_->addField(afa_);
+    runtime_->addField(far_, refusing([this] {
+                           if (!editing() || checkFar(typedAmount(far_)))
+                               return ui::Leave::accept();
+                           return ui::Leave::stay(
+                               QString::fromUtf8("A fogyasztói ár 0-nál nagyobb kell legyen."));
+                       }));
+    runtime_->addField(tbsz_, refusing([this] { return leaveSupportType(); }));
+    runtime_->addField(tbft_, refusing([this] { return leaveAmount(tbft_, checkSupportAmount); }));
+    runtime_->addField(tbar_, refusing([this] { return leaveAmount(tbar_, checkTbar); }));
+    runtime_->addField(afa_, refusing([this] {
+                           if (!editing() || afa_->currentIndex() >= 0) return ui::Leave::accept();
+                           return ui::Leave::stay(
+                               QString::fromUtf8("Válassza ki az ÁFA kódot a listából."));
+                       }));
     for (QCheckBox* c : {rkgy_, rhon_, ruba_, r100_}) runtime_->addField(c);
-    runtime_->addField(r100ft_, {{}, [this] { return leaveAmount(r100ft_, checkSupportAmount); }});
+    runtime_->addField(r100ft_,
+                       refusing([this] { return leaveAmount(r100ft_, checkSupportAmount); }));
     runtime_->addField(r90_);
-    runtime_->addField(r90ft_, {{}, [this] { return leaveAmount(r90ft_, checkSupportAmount); }});
+    runtime_->addField(r90ft_,
+                       refusing([this] { return leaveAmount(r90ft_, checkSupportAmount); }));
     runtime_->addField(isokod_);
     runtime_->addField(javit_);
     runtime_->addField(egyedi_);
@@ -199,7 +217,6 @@ void ItemScreen::buildFields() {
     kisz_ = lineEdit(this, "kisz", {20, false, false});
     far_ = amountEdit(this, "far");
     tbsz_ = lineEdit(this, "tbsz", {3, false, true});
-    tbsz_->setMaximumWidth(60);
     tbft_ = amountEdit(this, "tbft");
     tbar_ = amountEdit(this, "tbar");
     afa_ = new QComboBox(this);
@@ -215,8 +232,8 @@ void ItemScreen::buildFields() {
     isokod_ = lineEdit(this, "isokod", {13, false, false});
     javit_ = checkBox(this, "cikkjavit", "Javítás");
     egyedi_ = checkBox(this, "egyedi", "Egyedi gyártás");
-    teljnev_ = lineEdit(this, "teljnev", {});
-    teljnev_->setReadOnly(true);
+    teljnev_ = new ui::LongTextBox(kFullNameLength, kFullNameLine, this);
+    teljnev_->setObjectName(QStringLiteral("teljnev"));
 }
 
 store::Table& ItemScreen::table() {
@@ -245,7 +262,13 @@ ui::Leave ItemScreen::leaveAmount(const ui::AmountEdit* edit,
                                   bool (*rule)(const store::Decimal&, const store::Decimal&)) {
     if (!editing()) return ui::Leave::accept();
     const auto a = edit->amount();
-    return a && rule(money(*a), typedAmount(far_)) ? ui::Leave::accept() : ui::Leave::stay();
+    if (!a) return ui::Leave::stay(QString::fromUtf8("Ez nem összeg: %1").arg(edit->text()));
+    if (rule(money(*a), typedAmount(far_))) return ui::Leave::accept();
+    return ui::Leave::stay(rule == checkTbar
+                               ? QString::fromUtf8("A TB ár 0-nál nagyobb és legfeljebb a "
+                                                   "fogyasztói ár lehet.")
+                               : QString::fromUtf8("A támogatás 0 és a fogyasztói ár között "
+                                                   "lehet."));
 }
 
 bool ItemScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -343,7 +366,6 @@ void ItemScreen::showRecord() {
     javit_->setChecked(item.cikkjavit);
     egyedi_->setChecked(item.egyedi);
     teljnev_->setText(str(item.teljnev));
-    teljnev_->setCursorPosition(0);
 }
 
 void ItemScreen::refresh_form() {

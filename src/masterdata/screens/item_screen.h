@@ -23,6 +23,7 @@ class Table;
 
 namespace wz::ui {
 class AmountEdit;
+class LongTextBox;
 class TableGrid;
 } // namespace wz::ui
 
@@ -93,7 +94,7 @@ private:
     QLineEdit* isokod_ = nullptr;
     QCheckBox* javit_ = nullptr;
     QCheckBox* egyedi_ = nullptr;
-    QLineEdit* teljnev_ = nullptr;
+    ui::LongTextBox* teljnev_ = nullptr;
 
     ui::TableGrid* grid_ = nullptr;
     std::unique_ptr<ui::FormRuntime> runtime_;

@@ -1,7 +1,9 @@
 #include "masterdata/screens/organisation_choice_screen.h"
 
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/table_grid.h"
 #include "masterdata/dir_entries.h"
 
 #include <QHBoxLayout>
@@ -44,9 +46,6 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setTabKeyNavigation(false);
     list_->verticalHeader()->hide();
-    list_->setColumnWidth(0, 300);
-    list_->setColumnWidth(1, 180);
-    list_->setColumnWidth(2, 80);
     for (int r = 0; r < int(rows_.size()); ++r) {
         const OrganisationRow& o = rows_[size_t(r)];
         int c = 0;
@@ -62,6 +61,9 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
     });
     list_->installEventFilter(this);
     if (!rows_.empty()) list_->setCurrentCell(int(startRow(storedCodes, aktdir)), 0);
+    // gyfnev C(40), varos C(30), the six-digit code.
+    ui::fitList(list_, {ui::textSample(40), ui::textSample(30), ui::textSample(6, true)},
+                ui::TableGrid::kMinimumRows);
     layout->addWidget(list_);
 
     exit_ = new QToolButton(this);
@@ -75,7 +77,6 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
     buttons->addStretch();
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
-    resize(620, 360);
     list_->setFocus(Qt::OtherFocusReason);
 }
 

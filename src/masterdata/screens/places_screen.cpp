@@ -1,6 +1,7 @@
 #include "masterdata/screens/places_screen.h"
 
 #include "core/store/session.h"
+#include "core/ui/field_width.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/record_list.h"
@@ -44,6 +45,9 @@ PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
     antsz_ = new QLineEdit(this);
     antsz_->setObjectName(QStringLiteral("antsz"));
     antsz_->setMaxLength(9);
+    ui::fitToLength(code_, true);
+    ui::fitToLength(name_);
+    ui::fitToLength(antsz_, true);
     fields->addWidget(new QLabel(QStringLiteral("Kód"), this), 0, 0);
     fields->addWidget(code_, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Megnevezés"), this), 1, 0);
@@ -54,9 +58,9 @@ PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
     layout->addLayout(fields);
 
     grid_ = new ui::TableGrid(table(),
-                              {ui::gridColumn("forghely", "Kód", 60),
-                               ui::gridColumn("forgnev", "Megnevezés", 300),
-                               ui::gridColumn("antsz", "ÁNTSZ szám", 100)},
+                              {ui::gridColumn("forghely", "Kód", 0),
+                               ui::gridColumn("forgnev", "Megnevezés", 0),
+                               ui::gridColumn("antsz", "ÁNTSZ szám", 0)},
                               this);
     layout->addWidget(grid_);
 

@@ -38,6 +38,10 @@ public:
         case Stage::Items:
             bar_->setValue(clamp(sources_ + done));
             break;
+        case Stage::Done:
+            // Deleted records are counted in the totals but never walked: the end is full.
+            bar_->setValue(bar_->maximum());
+            break;
         }
         // Only painting: a click during the run must not start anything.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

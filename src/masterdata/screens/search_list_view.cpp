@@ -1,13 +1,13 @@
 #include "masterdata/screens/search_list_view.h"
 
 #include "core/store/table.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/list_search.h"
 #include "masterdata/picker.h"
 
 #include <QFont>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,7 +19,6 @@
 namespace wz::masterdata {
 namespace {
 
-constexpr int kTitlesColumn = 4;
 constexpr const char* kContainsHint = "( ? = keresés bárhol a megnevezésben )";
 constexpr const char* kContainsTip = "Ha a beírt minta ?-lel kezdődik, az előfordulást nem csak a "
                                      "mező elejétől, hanem a mezőben bárhol keresi.";
@@ -58,9 +57,6 @@ public:
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        // The five title cells line up only in a fixed-pitch font.
-        if (index.column() == kTitlesColumn)
-            option->font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         if (auto c = view_.textColour(index.row())) option->palette.setColor(QPalette::Text, *c);
     }
 
@@ -68,10 +64,16 @@ private:
     const SearchListView& view_;
 };
 
+// The five five-character title cells line up in a fixed-pitch font, under a second caption
+// line that numbers them; the caption's tooltip names the titles of the numbers.
 ui::GridColumn jogcimekColumn() {
     ui::GridColumn c;
-    c.caption = QStringLiteral("Jogcímek");
-    c.width = 200;
+    c.caption = QStringLiteral("Jogcímek\n  1    2    3    4    5  ");
+    c.sample = QStringLiteral("  x    x    x    x    x  ");
+    c.fixedPitch = true;
+    c.toolTip = QString::fromUtf8("1: Honv. (honvédelmi)\n2: Kgy. (közgyógyellátás)\n"
+                                  "3: Üz.b. (üzemi baleset)\n4: Eü.kiem. (Eü. kiemelt)\n"
+                                  "5: Eü.em. (Eü. emelt)");
     c.compute = [](const store::Table& t) { return ui::qs(jogcimekCell(t)); };
     return c;
 }
@@ -87,10 +89,10 @@ SearchListView::SearchListView(store::Table& table, ListSearch& search, const Or
 
     auto* grid = new ListGrid(
         table,
-        {ui::gridColumn("cikk", "TTT", 90, ui::GridColumn::Format::Text, tags.code),
-         ui::gridColumn("isokod", "ISO kód", 120, ui::GridColumn::Format::Text, tags.iso),
-         ui::gridColumn("cikknev", "Megnevezés", 300, ui::GridColumn::Format::Text, tags.name),
-         ui::gridColumn("kisz", "Kiszerelés", 120), jogcimekColumn()},
+        {ui::gridColumn("cikk", "TTT", 0, ui::GridColumn::Format::Text, tags.code),
+         ui::gridColumn("isokod", "ISO kód", 0, ui::GridColumn::Format::Text, tags.iso),
+         ui::gridColumn("cikknev", "Megnevezés", 0, ui::GridColumn::Format::Text, tags.name),
+         ui::gridColumn("kisz", "Kiszerelés", 0), jogcimekColumn()},
         this);
     grid_ = grid;
     grid_->setObjectName(QStringLiteral("lista"));
@@ -115,9 +117,12 @@ SearchListView::SearchListView(store::Table& table, ListSearch& search, const Or
     searchOn_ = new QPushButton(QStringLiteral("Keress tovább"), this);
     searchOn_->setObjectName(QStringLiteral("kerestovabb"));
     searchOn_->setAutoDefault(false);
+    // Shown and hidden as the searches go: the search field keeps its width all the while.
+    ui::keepPlaceWhenHidden(searchOn_);
     searchRow->addWidget(searchOn_);
     layout->addLayout(searchRow);
     hint_ = new QLabel(ui::qs(kContainsHint), this);
+    ui::keepPlaceWhenHidden(hint_);
     layout->addWidget(hint_);
 
     connect(grid_, &ui::TableGrid::currentRecordChanged, this, &SearchListView::moved);

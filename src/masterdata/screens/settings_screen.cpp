@@ -1,9 +1,11 @@
 #include "masterdata/screens/settings_screen.h"
 
 #include "core/rules/run_state.h"
+#include "core/startup/error_texts.h"
 #include "core/store/session.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
+#include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
 #include "masterdata/dir_entries.h"
 #include "masterdata/organisation.h"
@@ -27,7 +29,7 @@ template <class Write> ui::Leave stored(Write write) {
         write();
         return ui::Leave::accept();
     } catch (const std::exception& e) {
-        ui::messageBoxes().error(e.what(), "");
+        ui::messageBoxes().error(core::failureText(e), "");
         return ui::Leave::stay();
     }
 }
@@ -70,11 +72,13 @@ SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, Q
     ejelnev_ = new QLineEdit(ereport_);
     ejelnev_->setObjectName(QStringLiteral("ejelnev"));
     ejelnev_->setMaxLength(20);
+    ui::fitToLength(ejelnev_);
     ejelnev_->setText(ui::qs(ceg.trimmed("ejelnev")));
     ejelpass_ = new QLineEdit(ereport_);
     ejelpass_->setObjectName(QStringLiteral("ejelpass"));
     ejelpass_->setMaxLength(20);
     ejelpass_->setEchoMode(QLineEdit::Password);
+    ui::fitToLength(ejelpass_);
     ejelpass_->setText(ui::qs(settings_->password()));
     eGrid->addWidget(new QLabel(QStringLiteral("User-név"), ereport_), 0, 0);
     eGrid->addWidget(ejelnev_, 0, 1);
@@ -87,8 +91,9 @@ SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, Q
 
     evpath_ = new QLineEdit(this);
     evpath_->setObjectName(QStringLiteral("evpath"));
-    evpath_->setReadOnly(true);
-    evpath_->setFocusPolicy(Qt::NoFocus);
+    evpath_->setMaxLength(80);
+    ui::showReadOnly(evpath_);
+    ui::fitToLength(evpath_);
     evpath_->setText(ui::qs(settings_->evpathShown()));
     grid->addWidget(new QLabel(QStringLiteral("Letöltött e-vény helye:"), this), row, 0);
     grid->addWidget(evpath_, row++, 1, 1, 3);

@@ -39,8 +39,10 @@ TEST(ErrorHandler, FailuresCarryTheirNumberStatementRoutineAndLine) {
         WZ_ATTEMPT("open ceg", inUse);
         FAIL();
     } catch (const Failure& f) {
+        // The user reads the store's error in Hungarian, with the file it concerns.
         const FailureReport expected{100 + int(store::ErrorCode::InUse),
-                                     "D1/ceg.dbf: held by another",
+                                     "A tábla kizárólagos használatra meg van nyitva egy másik "
+                                     "munkaállomáson. (D1/ceg.dbf)",
                                      "open ceg",
                                      "TestBody",
                                      line,

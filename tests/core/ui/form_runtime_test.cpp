@@ -6,6 +6,7 @@
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/form_runtime.h"
+#include "legibility.h"
 #include "qt_test_main.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -149,6 +151,79 @@ private slots:
         QCOMPARE(checksB, 0);
     }
 
+    void impossibleDateIsRefusedAndSaysWhy_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("month 13") << "20261345" << QString::fromUtf8("Nincs ilyen nap");
+        QTest::newRow("30 February") << "20240230" << QString::fromUtf8("Nincs ilyen nap");
+        QTest::newRow("half typed") << "202402" << QString::fromUtf8("Hiányos dátum");
+    }
+    void impossibleDateIsRefusedAndSaysWhy() {
+        // The cursor stays without a box; the field itself shows why, until it is put right.
+        ScriptedMessageBoxes boxes;
+        QFETCH(QString, typed);
+        QFETCH(QString, says);
+        QDialog form;
+        auto* l = new QVBoxLayout(&form);
+        auto* date = new DateEdit(&form);
+        auto* next = new QLineEdit(&form);
+        l->addWidget(date);
+        l->addWidget(next);
+        FormRuntime runtime(&form);
+        runtime.addField(date,
+                         {{}, [date] { return date->date() ? Leave::accept() : Leave::stay(); }});
+        runtime.addField(next);
+        activate(&form);
+        date->setFocus();
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, typed);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), date);
+        QVERIFY(boxes.shown.empty());
+        QCOMPARE(runtime.markedField(), date);
+        QVERIFY2(date->toolTip().startsWith(says), qPrintable(date->toolTip()));
+        QVERIFY(date->findChild<QWidget*>(QStringLiteral("problemFrame")));
+        date->setDate(wz::core::Date(2024, 2, 29));
+        QTest::keyClick(date, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), next);
+        QCOMPARE(runtime.markedField(), nullptr);
+        QVERIFY(date->toolTip().isEmpty());
+        QVERIFY(!date->findChild<QWidget*>(QStringLiteral("problemFrame")));
+    }
+
+    void saveRunsTheRefusingChecksInOrder() {
+        // From the first field: the second refuses and takes the cursor with its reason; the
+        // third, whose check asks questions, is left to its own leaving.
+        ThreeFields f;
+        bool bValid = false;
+        int asked = 0;
+        f.runtime.addField(f.a);
+        f.runtime.addField(
+            f.b, {{},
+                  [&] { return bValid ? Leave::accept() : Leave::stay(QStringLiteral("rossz")); },
+                  true});
+        f.runtime.addField(f.c, {{},
+                                 [&] {
+                                     ++asked;
+                                     return Leave::stay();
+                                 },
+                                 false});
+        QVERIFY(!f.runtime.validateForSave());
+        QCOMPARE(f.focused(), f.b);
+        QCOMPARE(f.runtime.markedReason(), QStringLiteral("rossz"));
+        bValid = true;
+        f.a->setFocus();
+        QVERIFY(f.runtime.validateForSave());
+        QCOMPARE(asked, 0);
+        QCOMPARE(f.runtime.markedField(), nullptr);
+        // A disabled field is not the user's to put right.
+        bValid = false;
+        f.b->setEnabled(false);
+        QVERIFY(f.runtime.validateForSave());
+    }
+
     void escapeDoesWhatTheFormSays() {
         ThreeFields f;
         int pressed = 0;
@@ -218,6 +293,34 @@ private slots:
         QCOMPARE(amount->text(), QStringLiteral("-15,00"));
     }
 
+    void fieldsAreAsWideAsTheirWidestValue() {
+        // In a layout that gives them only what they ask for, each field shows its widest value
+        // whole; a field squeezed below that is found cut.
+        QDialog form;
+        auto* l = new QHBoxLayout(&form);
+        auto* amount = new AmountEdit(&form);
+        auto* date = new DateEdit(&form);
+        auto* name = new QLineEdit(&form);
+        applyTextRules(name, {40, false, false});
+        auto* code = new QLineEdit(&form);
+        applyTextRules(code, {9, true, false});
+        for (QWidget* w : {static_cast<QWidget*>(amount), static_cast<QWidget*>(date),
+                           static_cast<QWidget*>(name), static_cast<QWidget*>(code)}) {
+            w->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+            l->addWidget(w);
+        }
+        amount->setText(QStringLiteral("9 999 999,99"));
+        date->setText(QStringLiteral("2024.12.31"));
+        name->setText(QStringLiteral("Kerekesszék, kézi hajtású, összecsukható"));
+        code->setText(QStringLiteral("999999999"));
+        form.resize(form.minimumSizeHint());
+        activate(&form);
+        QCOMPARE(wz::ui::test::cutTexts(&form), QStringList());
+        amount->setFixedWidth(amount->width() / 2);
+        QApplication::processEvents();
+        QCOMPARE(wz::ui::test::cutTexts(&form).size(), 1);
+    }
+
     void textRules() {
         QLineEdit upper, digits;
         applyTextRules(&upper, {5, false, true});
@@ -273,11 +376,29 @@ private slots:
     }
 
     void disabledTextStaysBlack() {
-        QDialog form;
+        // The screens open over the menu, whose style sheet would take the palette's place.
+        QDialog menu;
+        menu.setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; }"));
+        QDialog form(&menu);
         auto* e = new QLineEdit(QStringLiteral("Kovács"), &form);
         keepDisabledTextBlack(&form);
         e->setEnabled(false);
+        auto* c = new QCheckBox(QStringLiteral("Közgyógy"), &form);
+        c->move(0, 40);
+        c->setEnabled(false);
+        form.resize(200, 80);
+        form.show();
+        QApplication::processEvents();
         QCOMPARE(e->palette().color(QPalette::Disabled, QPalette::Text), QColor(Qt::black));
+        // As drawn: the darkest pixel of the field's text is black, not the style's grey.
+        for (QWidget* w : {static_cast<QWidget*>(e), static_cast<QWidget*>(c)}) {
+            const QImage img = w->grab().toImage();
+            int darkest = 255;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    darkest = std::min(darkest, qGray(img.pixel(x, y)));
+            QVERIFY2(darkest < 60, qPrintable(QString::number(darkest)));
+        }
     }
 };
 

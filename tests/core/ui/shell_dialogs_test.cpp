@@ -112,6 +112,16 @@ private slots:
         QCOMPARE(answer, result);
     }
 
+    void aShortTextLeavesRoomForTheWholeTitle() {
+        // The organisation switch's closing box: two words under a longer title.
+        QtMessageBoxes boxes;
+        const QString title = QStringLiteral("A program most kilép.");
+        int width = 0;
+        whenBoxOpens([&](QMessageBox* box) { width = box->width(); }, QStringLiteral("OK"));
+        boxes.warning("Indítsa újra!", title.toStdString());
+        QVERIFY2(width >= titleRoom(title), qPrintable(QString::number(width)));
+    }
+
     void scriptedBoxesRecordAndAnswer() {
         using A = wz::core::Messages::Answer;
         {

@@ -12,6 +12,7 @@
 
 #include <QFont>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <string>
@@ -125,6 +126,40 @@ private slots:
         QVERIFY(!m.headerData(0, Qt::Horizontal, Qt::FontRole).isValid());
         // Hungarian order: C before Cs, accented vowels with their plain letter.
         QCOMPARE(column(m, 1), (Texts{"Ádám", "Cecília", "Csaba", "Ernő", "Éva"}));
+    }
+
+    void sizedForFifteenRowsAndEveryColumnWhole() {
+        // Widths given as 0: each column is as wide as its caption or its widest usual value
+        // (the field's whole length, an amount of millions, a date), and the grid as wide as its
+        // columns, so no sideways scrolling; Tab leaves the list for the next control.
+        People p;
+        store::Session s;
+        store::Table& t = s.open(p.path);
+        using F = GridColumn::Format;
+        QWidget window;
+        auto* g = new TableGrid(
+            t,
+            {gridColumn("kod", "A nagyon hosszú kód felirata", 0), gridColumn("nev", "Név", 0),
+             gridColumn("osszeg", "Ö", 0, F::Money), gridColumn("datum", "D", 0, F::Date)},
+            &window);
+        auto* next = new QLineEdit(&window);
+        next->move(0, g->minimumSizeHint().height() + 4);
+        g->resize(g->minimumSizeHint());
+        window.resize(g->minimumSizeHint() + QSize(0, 40));
+        window.show();
+        QApplication::processEvents();
+        const QFontMetrics fm(g->font());
+        QVERIFY(g->columnWidth(0) >=
+                fm.horizontalAdvance(QStringLiteral("A nagyon hosszú kód felirata")));
+        QVERIFY(g->columnWidth(1) >= fm.horizontalAdvance(QString(20, QLatin1Char('n'))));
+        QVERIFY(g->columnWidth(2) > fm.horizontalAdvance(QStringLiteral("9 999 999,99")));
+        QVERIFY(g->columnWidth(3) > fm.horizontalAdvance(QStringLiteral("2024.12.31")));
+        QVERIFY(g->viewport()->height() >=
+                TableGrid::kMinimumRows * g->verticalHeader()->defaultSectionSize());
+        QVERIFY(!g->horizontalScrollBar()->isVisible());
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 
     void clickingAStarredCaptionSwitchesTheOrder() {

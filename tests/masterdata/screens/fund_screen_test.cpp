@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "picker_fixture.h"
 #endif
+#include "core/ui/field_formats.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/screens/detail_panels.h"
@@ -103,7 +104,7 @@ private slots:
         QCOMPARE(d.field("terit")->text(), QStringLiteral("900,00"));
         QCOMPARE(d.field("nettoTerit")->text(), QStringLiteral("900,00"));
         QCOMPARE(d.field("datum")->text(), QStringLiteral("2025.01.15"));
-        QCOMPARE(d.field("teljnev")->text(), QStringLiteral("ALFA TELJES NEV"));
+        QCOMPARE(d.fullName()->text(), QStringLiteral("ALFA TELJES NEV"));
         QVERIFY(d.field("datum")->isReadOnly());
         QVERIFY(boxes.shown.empty());
     }

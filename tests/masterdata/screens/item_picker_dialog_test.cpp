@@ -257,14 +257,23 @@ private slots:
         auto& m = o.grid().tableModel();
         QStringList headers;
         for (int c = 0; c < m.columnCount(); ++c)
-            headers << m.headerData(c, Qt::Horizontal).toString();
+            headers << m.headerData(c, Qt::Horizontal).toString().section(QLatin1Char('\n'), 0, 0);
         QCOMPARE(headers, QStringList({QStringLiteral("TTT  *"), QStringLiteral("ISO kód  *"),
                                        QStringLiteral("Megnevezés  *"),
                                        QStringLiteral("Kiszerelés"), QStringLiteral("Jogcímek")}));
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < 4; ++c)
             QCOMPARE(m.headerData(c, Qt::Horizontal, Qt::ToolTipRole).toString(),
                      c < 3 ? QStringLiteral("Sorrend váltás: kattintás az oszlop nevére")
                            : QString());
+        // The five title positions are numbered under the caption, and its tooltip names them
+        // in the cells' order.
+        const QString titles =
+            m.headerData(4, Qt::Horizontal).toString().section(QLatin1Char('\n'), 1);
+        QCOMPARE(titles, QStringLiteral("  1    2    3    4    5  "));
+        const QString tip = m.headerData(4, Qt::Horizontal, Qt::ToolTipRole).toString();
+        QVERIFY(tip.indexOf(QStringLiteral("1: Honv.")) < tip.indexOf(QStringLiteral("2: Kgy.")));
+        QVERIFY(tip.indexOf(QStringLiteral("4: Eü.kiem.")) <
+                tip.indexOf(QStringLiteral("5: Eü.em.")));
         // Defence first, Eü.emelt last.
         QCOMPARE(o.cell(0, 4),
                  QStringLiteral("  x  ") + QString(15, QLatin1Char(' ')) + QStringLiteral("  x  "));
@@ -376,9 +385,14 @@ private slots:
         wz::ui::test::activate(o.dialog.get());
         QPushButton* more = o.list().searchOnButton();
         QVERIFY(more->isHidden());
+        const int fieldWidth = o.list().patternEdit()->width();
+        const QSize windowSize = o.dialog->size();
         o.search(QStringLiteral("?ETA")); // ALFA BETA and ALFA ZETA
         QCOMPARE(at(o.items), std::string("100000001"));
         QVERIFY(!more->isHidden());
+        // The button and the hint take the room kept for them: nothing else moves.
+        QCOMPARE(o.list().patternEdit()->width(), fieldWidth);
+        QCOMPARE(o.dialog->size(), windowSize);
         more->click();
         QCOMPARE(at(o.items), std::string("100000005"));
         QCOMPARE(o.highlighted(), std::string("100000005"));

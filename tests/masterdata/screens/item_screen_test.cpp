@@ -177,7 +177,7 @@ private slots:
         Install in;
         in.addItem({"111111111", "MANKO"});
         Screen s(in);
-        auto* teljnev = s.field<QLineEdit>("teljnev");
+        auto* teljnev = s.field<wz::ui::LongTextBox>("teljnev");
         s.press(U::Gomb_Modify);
         QVERIFY(!s.w->codeEdit()->isEnabled());
         QVERIFY(!teljnev->isEnabled());
@@ -320,6 +320,75 @@ private slots:
         t.goTop();
         QCOMPARE(t.trimmed("kisz"), std::string("2 db"));
         QCOMPARE(t.fieldIndex("r100ft"), -1);
+    }
+
+    void saveChecksTheFieldsNeverVisited() {
+        // New, a code, Save: each refusing check runs in turn, the cursor stops in the first
+        // field that fails, and only a whole record is stored.
+        Install in;
+        threeItems(in);
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        s.press(U::Gomb_New);
+        s.leave(s.w->codeEdit(), QStringLiteral("444444444"));
+        struct Step {
+            const char* refused; // where Save leaves the cursor
+            const char* box;     // the check's own box, if it shows one
+            QString fix;         // then typed there ("" for the VAT list)
+        };
+        const Step steps[] = {
+            {"far", "", QStringLiteral("1000")},
+            {"tbsz", "Nem létező támogatás!", QStringLiteral("90")},
+            {"tbar", "", QStringLiteral("900")},
+            {"afa", "", QString()},
+        };
+        for (const Step& st : steps) {
+            boxes.shown.clear();
+            s.press(U::Gomb_Save);
+            QCOMPARE(s.w->buttons().state(), U::State::Appending);
+            QWidget* f = s.field(st.refused);
+            QCOMPARE(QApplication::focusWidget(), f);
+            if (*st.box)
+                QCOMPARE(boxes.shown, (std::vector<ShownBox>{{"error", "", st.box}}));
+            else
+                QVERIFY(boxes.shown.empty());
+            if (st.fix.isEmpty())
+                s.field<QComboBox>("afa")->setCurrentIndex(4);
+            else
+                s.leave(f, st.fix);
+        }
+        s.press(U::Gomb_Save);
+        QCOMPARE(s.w->buttons().state(), U::State::Browsing);
+        store::Session other;
+        store::Table& t = other.open(in.items(), store::openOptions("", "cikk"));
+        QVERIFY(t.seek(std::string("444444444")));
+        QCOMPARE(t.number("far").toString(), std::string("1000.00"));
+        QCOMPARE(t.text("tbsz"), std::string(" 90"));
+        QCOMPARE(t.text("afa"), std::string(" 27"));
+    }
+
+    void modifiedItemWithABadPriceIsNotSaved() {
+        // A stored price of 0 must be put right before the record is saved again.
+        Install in;
+        in.addItem({.cikk = "111111111", .cikknev = "MANKO"});
+        {
+            store::Session w;
+            store::Table& t = w.open(in.items());
+            t.goTop();
+            for (const char* f : {"far", "tbar", "tbft"}) t.replace(f, store::Decimal(0, 2));
+        }
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        s.press(U::Gomb_Modify);
+        s.leave(s.field("kisz"), QStringLiteral("2 db"));
+        s.press(U::Gomb_Save);
+        QCOMPARE(s.w->buttons().state(), U::State::Modifying);
+        QCOMPARE(QApplication::focusWidget(), s.field("far"));
+        // The field says why it refuses.
+        QVERIFY(!s.field("far")->toolTip().isEmpty());
+        QVERIFY(s.field("far")->findChild<QWidget*>(QStringLiteral("problemFrame")));
+        s.press(U::Gomb_Undo);
+        QVERIFY(!s.field("far")->findChild<QWidget*>(QStringLiteral("problemFrame")));
     }
 
     void saveRechecksTheCode() {

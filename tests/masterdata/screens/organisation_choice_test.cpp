@@ -3,6 +3,7 @@
 // the registry under a menu, with the first-run screen of an organisation not set up), and the
 // exit button that changes nothing.
 #ifndef Q_MOC_RUN
+#include "core/startup/failure.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #endif
@@ -191,8 +192,10 @@ private slots:
         bool thrown = false;
         try {
             (*registry.find("elszkod"))(context);
-        } catch (const store::StoreError& e) {
-            thrown = e.code() == store::ErrorCode::InUse;
+        } catch (const wz::core::Failure& f) {
+            thrown =
+                f.report().number == wz::core::kStoreFailureBase + int(store::ErrorCode::InUse) &&
+                f.report().routine == "elszkod";
         }
         QVERIFY(closed);
         QVERIFY(thrown);

@@ -3,6 +3,7 @@
 // item master held elsewhere.
 #ifndef Q_MOC_RUN
 #include "core/platform/clock.h"
+#include "core/startup/failure.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "items_fixture.h"
@@ -151,6 +152,21 @@ private slots:
         QVERIFY(!s.session.isOpen("oep"));
     }
 
+    void barIsFullWhenTheEndMessageShows() {
+        // A deleted item is counted in the bar's total but never walked: the bar must still
+        // stand at its end when the message says the repricing is done.
+        Prices in;
+        in.addItem({.cikk = "222222222", .cikknev = "TOROLT"}, true);
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        s.w->dateEdit()->setText(QStringLiteral("2025.03.01"));
+        int atMessage = -1;
+        boxes.onShown = [&](const ShownBox&) { atMessage = s.w->progressBar()->value(); };
+        s.w->okButton()->click();
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QCOMPARE(atMessage, s.w->progressBar()->maximum());
+    }
+
     void missingSourceClosesTheScreen() {
         Prices in;
         fs::remove(in.data + "/micikkek.dbf");
@@ -209,8 +225,11 @@ private slots:
         try {
             (*open)(context);
             QFAIL("the run did not fail");
-        } catch (const store::StoreError& e) {
-            QCOMPARE(e.code(), store::ErrorCode::InUse);
+        } catch (const wz::core::Failure& f) {
+            // The report names the screen, and the store's error in Hungarian.
+            QCOMPARE(f.report().number, wz::core::kStoreFailureBase + int(store::ErrorCode::InUse));
+            QCOMPARE(f.report().routine, std::string("atarazas"));
+            QVERIFY(f.report().message.find("munkaállomás") != std::string::npos);
         }
         QCOMPARE(offered, QStringLiteral("2025.03.01"));
         QVERIFY(boxes.shown.empty());

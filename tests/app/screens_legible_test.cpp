@@ -1,0 +1,200 @@
+// Every built screen on the demo installation, opened through the program's menu as a user
+// opens it: walked over every record of its list, it shows every value whole (line edits, long
+// texts, captions, list cells and headers), its lists have room for fifteen rows, and it fits
+// a 1280 x 1024 display without changing its size as the records change.
+#include "app/shell_ui.h"
+
+#include "core/platform/clock.h"
+#include "core/platform/volumes.h"
+#include "demo/demo_installation.h"
+#include "core/ui/legibility.h"
+#include "core/ui/menu.h"
+#include "core/ui/screen_registry.h"
+#include "support/scripted_message_boxes.h"
+#include "core/ui/shell_dialogs.h"
+#include "core/ui/table_grid.h"
+#include "core/ui/ui_test_support.h"
+#include "core/ui/unigomb.h"
+#include "masterdata/screens/first_run_screen.h"
+#include "masterdata/screens/fund_screen.h"
+#include "masterdata/screens/item_picker_dialog.h"
+#include "masterdata/screens/item_screen.h"
+#include "masterdata/screens/masterdata_screens.h"
+#include "masterdata/screens/organisation_choice_screen.h"
+#include "masterdata/screens/places_screen.h"
+#include "masterdata/screens/repricing_screen.h"
+#include "masterdata/screens/search_list_view.h"
+#include "masterdata/screens/settings_screen.h"
+#include "support/temp_dir.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace wz;
+using ui::test::activate;
+using ui::test::whenModal;
+using U = ui::Unigomb;
+
+constexpr int kDisplayWidth = 1280;
+constexpr int kDisplayHeight = 1024;
+
+// What one screen showed cut over its whole walk, each problem once.
+struct Findings {
+    std::set<std::string> problems;
+    std::vector<std::string> screens;
+
+    void check(QWidget* window, QSize& size) {
+        for (const QString& p : ui::test::cutTexts(window)) problems.insert(p.toStdString());
+        if (!size.isValid()) size = window->size();
+        if (window->size() != size)
+            problems.insert(window->objectName().toStdString() + ": resized while open");
+    }
+    void opened(QWidget* window) {
+        activate(window);
+        screens.push_back(window->objectName().toStdString());
+        ui::test::keepPicture(window, window->objectName());
+        if (window->width() > kDisplayWidth || window->height() > kDisplayHeight)
+            problems.insert(window->objectName().toStdString() + ": larger than the display");
+    }
+    // Every row of a searchable list, the panels beside it following.
+    void walkList(QWidget* window, masterdata::SearchListView& list) {
+        opened(window);
+        QSize size;
+        ui::TableGrid& grid = list.grid();
+        const int rows = grid.model()->rowCount();
+        EXPECT_GT(rows, 0) << window->objectName().toStdString();
+        for (int r = 0; r < rows; ++r) {
+            grid.setCurrentIndex(grid.model()->index(r, 0));
+            check(window, size);
+        }
+    }
+    // Every record of a record form, with Next.
+    void walkRecords(QWidget* window, U& buttons) {
+        opened(window);
+        QSize size;
+        buttons.button(U::Gomb_Top)->click();
+        check(window, size);
+        while (buttons.button(U::Gomb_Next)->isEnabled()) {
+            buttons.button(U::Gomb_Next)->click();
+            check(window, size);
+        }
+    }
+    void once(QWidget* window) {
+        opened(window);
+        QSize size;
+        check(window, size);
+    }
+};
+
+TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
+    test::TempDir dir;
+    core::buildDemoInstallation(dir.path(), core::DemoOptions{});
+    store::Session session;
+    core::RunState state;
+    ui::ScreenRegistry screens;
+    ui::registerShellScreens(screens);
+    masterdata::registerMasterDataScreens(screens);
+    app::ShellUi shell(session, state, screens);
+    core::FixedClock clock(core::Date(store::Date::today().ymd));
+    core::FolderVolumes volumes({});
+    core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
+    ui::ScriptedMessageBoxes boxes;
+
+    Findings f;
+    whenModal<ui::Menu>([&](ui::Menu* menu) {
+        menu->finishOpening();
+
+        whenModal<masterdata::FundScreen>([&](masterdata::FundScreen* w) {
+            f.walkList(w, w->list());
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'o');
+
+        // The item screen opens with its picker over it.
+        whenModal<masterdata::ItemPickerDialog>([&](masterdata::ItemPickerDialog* picker) {
+            f.walkList(picker, picker->list());
+            whenModal<masterdata::ItemScreen>([&](masterdata::ItemScreen* w) {
+                f.walkRecords(w, w->buttons());
+                w->buttons().button(U::Gomb_Cancel)->click();
+            });
+            picker->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'c');
+
+        whenModal<masterdata::RepricingScreen>([&](masterdata::RepricingScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::sendKeyEvent(QTest::Click, menu, Qt::Key_unknown, QStringLiteral("á"),
+                            Qt::NoModifier);
+
+        whenModal<masterdata::PlacesScreen>([&](masterdata::PlacesScreen* w) {
+            f.walkRecords(w, w->buttons());
+            w->buttons().button(U::Gomb_Cancel)->click();
+        });
+        QTest::keyClick(menu, 'h');
+
+        whenModal<masterdata::SettingsScreen>([&](masterdata::SettingsScreen* w) {
+            f.once(w);
+            w->accept();
+        });
+        QTest::keyClick(menu, 'j');
+
+        whenModal<masterdata::OrganisationChoiceScreen>(
+            [&](masterdata::OrganisationChoiceScreen* w) {
+                f.once(w);
+                w->exitButton()->click();
+            });
+        QTest::keyClick(menu, 'k');
+
+        whenModal<ui::NevjegyDialog>([&](ui::NevjegyDialog* w) {
+            f.once(w);
+            w->accept();
+        });
+        QTest::keyClick(menu, 'n');
+
+        // The first-run screen, as start-up shows it for an organisation not set up yet, and
+        // the wait window of the long runs.
+        {
+            masterdata::FirstRunScreen w(session, menu);
+            f.once(&w);
+            w.hide();
+        }
+        {
+            auto w = ui::waitform(
+                QString::fromUtf8("Elszámolás"),
+                QString::fromUtf8("Kérem várjon, a vények feldolgozása folyik..."), menu);
+            w->setObjectName(QStringLiteral("waitform"));
+            f.once(w.get());
+        }
+
+        menu->closeMenu();
+    });
+    EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
+
+    EXPECT_EQ(f.screens,
+              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
+                                        "elszkod", "nevjegy", "beallit", "waitform"}));
+    for (const std::string& p : f.problems) ADD_FAILURE() << p;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
