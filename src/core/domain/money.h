@@ -2,6 +2,7 @@
 // Money as whole fillér (hundredths of a forint) in an int64. Every rounding the program does on
 // an amount is one of the named operations here, and all of them round half away from zero, so
 // 0,005 Ft is 0,01 Ft and -0,005 Ft is -0,01 Ft.
+#include "core/error/error.h"
 #include "core/store/dbf/value.h"
 
 #include <compare>
@@ -15,9 +16,9 @@ namespace wz::domain {
 using Filler = int64_t;
 
 // An amount that does not fit whole fillér in an int64 (a damaged or foreign stored value).
-class AmountOutOfRange : public std::overflow_error {
+class AmountOutOfRange : public core::Error {
 public:
-    AmountOutOfRange() : std::overflow_error("amount out of range") {}
+    AmountOutOfRange() : core::Error({}, "amount out of range") {}
 };
 
 class Money {
