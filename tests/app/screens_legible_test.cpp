@@ -6,15 +6,14 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
-#include "demo/demo_installation.h"
 #include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "support/scripted_message_boxes.h"
 #include "core/ui/shell_dialogs.h"
 #include "core/ui/table_grid.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
+#include "demo/demo_installation.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
@@ -25,6 +24,7 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
+#include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
 #include <QAbstractButton>

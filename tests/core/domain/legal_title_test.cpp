@@ -8,9 +8,9 @@ namespace wz::domain {
 namespace {
 
 using RecordingMessages = wz::test::ScriptedMessages;
-using wz::test::ShownMessage;
 using store::Date;
 using store::Decimal;
+using wz::test::ShownMessage;
 
 Money ft(int64_t forint) {
     return Money::fromForint(forint);

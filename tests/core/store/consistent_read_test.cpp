@@ -43,7 +43,7 @@ int moveAmounts(const std::string& small, const std::string& large, Clock::time_
     Session s;
     Table& a = s.open(small, openOptions("a"));
     Table& b = s.open(large, openOptions("b"));
-    std::mt19937 rng(uint32_t(::getpid()));
+    std::mt19937 rng{static_cast<uint32_t>(::getpid())};
     int commits = 0;
     while (Clock::now() < until) {
         s.begin();

@@ -3,9 +3,9 @@
 // code, amount, date or column title cut.
 #ifndef Q_MOC_RUN
 #include "core/rules/format.h"
-#include "demo/demo_installation.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
+#include "demo/demo_installation.h"
 #include "support/temp_dir.h"
 #endif
 #include "masterdata/screens/master_reports.h"
