@@ -1,0 +1,14 @@
+// The main() of the GoogleTest programs that open real widgets: a QApplication on the offscreen
+// platform unless the caller asked for a display (the screenshots run them under Xvfb).
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
