@@ -14,6 +14,7 @@ compiler cannot keep a layer from reaching up; this check does:
   app             anything
   tools/demo      the core (not core/ui), never Qt
   tools/wzdb      the store only
+  tools/icon      core/ui (the program's pictures) and Qt
 
 A subsystem never includes another subsystem: a helper that two of them need lives in the
 core, and a screen opens another subsystem's screen through the screen registry.
@@ -66,6 +67,8 @@ def allowed(source, target):
         return None if target == "core/store" else "wzdb stands on the store only"
     if source == "core/ui":
         return None if target in ("core", "core/store") else "core/ui stands on the core only"
+    if source == "icon":
+        return None if target == "core/ui" else "the icon tool stands on core/ui only"
     if source in SUBSYSTEMS:
         if target in ("core", "core/store"):
             return None
@@ -85,7 +88,7 @@ def allowed(source, target):
 
 
 def qt_allowed(source):
-    return source == "core/ui" or source == "app" or source.endswith("/screens")
+    return source in ("core/ui", "app", "icon") or source.endswith("/screens")
 
 
 def check(repo):

@@ -12,6 +12,7 @@ PACKAGES=(
     p7zip-full
     clang libclang-rt-14-dev clang-format
     libshp-dev libxbase64-dev
+    dpkg-dev lintian
 )
 
 missing=()

@@ -4,20 +4,23 @@
 #   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), their tests
 #   asan    GCC build with address and undefined-behaviour sanitizers, all tests
 #   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
+#   package the Debian package made by CPack from the gcc phase's build (no second compile),
+#           checked without installing it: its control data and files, lintian, the program
+#           started from the unpacked package on a demo installation, Depends against ldd
 #   format  clang-format check of every C++ source, and the check of the layers' includes
 # Every phase runs even when an earlier one failed; the exit status is non-zero when any failed.
 #
 # Environment:
 #   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-core, PREFIX-asan, PREFIX-clang
 #                    (default REPO/build-ci)
-#   WZ_PHASES        the phases to run, default "gcc core asan clang format"
+#   WZ_PHASES        the phases to run, default "gcc package core asan clang format"
 #   WZ_CLANG_TESTS   0 to only compile the Clang build (default 1)
 #   WZ_JOBS          parallel jobs (default: number of CPUs)
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=${WZ_BUILD_PREFIX:-$REPO/build-ci}
-PHASES=${WZ_PHASES:-gcc core asan clang format}
+PHASES=${WZ_PHASES:-gcc package core asan clang format}
 CLANG_TESTS=${WZ_CLANG_TESTS:-1}
 JOBS=${WZ_JOBS:-$(nproc)}
 
@@ -92,6 +95,10 @@ phase_clang() {
     else
         build "$PREFIX-clang" "${args[@]}"
     fi
+}
+
+phase_package() {
+    "$REPO/scripts/check-package.sh" "$PREFIX"
 }
 
 phase_format() {
