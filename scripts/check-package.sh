@@ -4,8 +4,8 @@
 #   - dpkg-deb --info and --contents list the control fields and the files expected;
 #   - lintian finds no errors (its warnings are printed);
 #   - the package unpacked with dpkg-deb -x into a temporary root: its wzdemo writes a demo
-#     installation, its wzelbor starts there on the offscreen platform, gets through the
-#     start-up to the menu and is ended;
+#     installation, its wzelbor starts in a home folder with the demo as the remembered main
+#     directory on the offscreen platform, gets through the start-up to the menu and is ended;
 #   - every library ldd finds for the unpacked programs belongs to a package that the
 #     package's Depends pull in (directly or through their own Depends), and none is missing.
 set -euo pipefail
@@ -71,8 +71,12 @@ grep -qx 'Exec=wzelbor' "$ROOT/usr/share/applications/wzelbor.desktop" ||
 # just before the menu say it got there.
 DEMO=$WORK/demo
 "$ROOT/usr/bin/wzdemo" "$DEMO" >/dev/null || problem "the packaged wzdemo failed"
+# Started as from the desktop's menu: in the home folder, with the demo as the main directory
+# the workstation remembers.
+mkdir -p "$WORK/home" "$WORK/config/wzelbor"
+printf '[General]\nfokonyvtar=%s\n' "$DEMO" >"$WORK/config/wzelbor/wzelbor.ini"
 set +e
-(cd "$DEMO" && HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config QT_QPA_PLATFORM=offscreen \
+(cd "$WORK/home" && HOME=$WORK/home XDG_CONFIG_HOME=$WORK/config QT_QPA_PLATFORM=offscreen \
     timeout -s TERM 8 "$ROOT/usr/bin/wzelbor" >"$WORK/run.log" 2>&1)
 rc=$?
 set -e

@@ -1,5 +1,8 @@
-// wzelbor: started in its main directory (the current directory); runs the start-up, the main
+// wzelbor: started in its main directory (the current directory), or else in the main directory
+// the workstation remembers or the user chooses at the first start; runs the start-up, the main
 // menu, and ends through kilep. Every unexpected failure ends in the global error handler.
+#include "app/first_run_dialog.h"
+#include "app/main_directory_choice.h"
 #include "app/shell_ui.h"
 
 #include "core/platform/clock.h"
@@ -9,11 +12,29 @@
 #include "masterdata/screens/masterdata_screens.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     wz::ui::installHungarian(app);
+
+    namespace fs = std::filesystem;
+    const std::optional<fs::path> mainDir = wz::app::chooseMainDirectory(
+        fs::current_path(), [](const fs::path& last) -> std::optional<fs::path> {
+            wz::app::FirstRunDialog dialog(QString::fromStdString(last.string()));
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.mainDirectory();
+        });
+    if (!mainDir) return 0;
+    // Tables named without a folder are looked up in the main directory first.
+    std::error_code ec;
+    fs::current_path(*mainDir, ec);
+    if (ec) {
+        std::fprintf(stderr, "wzelbor: %s: %s\n", mainDir->c_str(), ec.message().c_str());
+        return 1;
+    }
 
     wz::store::Session session;
     wz::core::RunState state;
@@ -24,8 +45,7 @@ int main(int argc, char** argv) {
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
     wz::core::SystemVolumes volumes;
-    wz::core::Startup startup(std::filesystem::current_path(), session, state, shell, shell, clock,
-                              volumes);
+    wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.
         if (startup.errorHandler().handleCurrentException("menu",

@@ -2,6 +2,7 @@
 
 #include "core/error/error.h"
 #include "core/rules/crypt.h"
+#include "core/schema/new_installation.h"
 #include "core/schema/schema.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
@@ -159,7 +160,8 @@ const Organisation kOrganisations[] = {
 
 void writeOrganisation(const Organisation& o, int index, const std::vector<demo::FundItem>& items,
                        uint64_t seed, const std::string& dir) {
-    fs::create_directories(dir);
+    // Every table empty first, as a new installation has them; then the demo's rows.
+    createOrganisationTables(dir);
     {
         TableFiller f(tableDefn("ceg"), tablePath(dir, "ceg"));
         f.row()
@@ -180,11 +182,8 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
         f.row().set("forghely", "2000").set("forgnev", o.placeName).set("antsz", o.antsz);
         f.finish();
     }
+    // Start-up gives the empty forg its blank record; the settlement tables stay empty.
     writeCikkek(items, index, seed, tablePath(dir, "cikkek"));
-    // Start-up gives an empty forg its blank record; the settlement tables start empty.
-    for (const char* empty : {"forg", "forgtet", "tbfej", "tbforg", "tbforg6", "tbhiba"})
-        createTable(tableDefn(empty), tablePath(dir, empty));
-    createTable(xtbforgTemplateDefn(), tablePath(dir, "xtbforg"));
 }
 
 int writeCodeTables(const std::string& data) {
@@ -225,7 +224,6 @@ int writeCodeTables(const std::string& data) {
     for (const auto& c : demo::countries())
         f.row().set("nev", std::string(c.name)).set("orszag", std::string(c.code));
     f.finish();
-    createTable(xtbforgTemplateDefn(), tablePath(data, "xtbforg"));
     return int(demo::countries().size());
 }
 
@@ -248,6 +246,7 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
     store::writeWholeFile(mainDir + "/wzelbor.ini", std::string_view("tbcd=N\r\n"));
 
     std::string data = mainDir + "/DATA";
+    createDataTables(data);
     std::vector<demo::FundItem> items = demo::generateFundItems(options.seed, options.productCount);
     writeMicikkek(items, tablePath(data, "micikkek"));
     writeOep(items, tablePath(data, "oep"));

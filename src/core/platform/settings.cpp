@@ -4,6 +4,7 @@
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace wz::core {
@@ -21,6 +22,7 @@ constexpr bool kWindows = false;
 std::string setting(const fs::path& mainDir, std::string_view key) {
     const fs::path ini = entryPath(mainDir, kIniFileName);
     std::string v = getiniFile(ini, key);
+    if (v.empty()) v = getiniFile(userSettingsFile(), key);
     // A file edited by hand may end its lines in CR LF or carry blanks after the path.
     while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.pop_back();
     return std::string(trimLeft(v));
@@ -31,6 +33,21 @@ fs::path programFile(const fs::path& dir, std::string_view name) {
 }
 
 } // namespace
+
+fs::path userSettingsFile() {
+    // Where QSettings keeps the user's settings in INI form for organisation and program
+    // "wzelbor"; the program keeps its remembered main directory there too.
+    const char* env = std::getenv(kWindows ? "APPDATA" : "XDG_CONFIG_HOME");
+    fs::path base;
+    if (env && *env) {
+        base = env;
+    } else if (const char* home = std::getenv(kWindows ? "USERPROFILE" : "HOME"); home && *home) {
+        base = kWindows ? fs::path(home) / "AppData" / "Roaming" : fs::path(home) / ".config";
+    } else {
+        return {};
+    }
+    return base / "wzelbor" / "wzelbor.ini";
+}
 
 std::string_view settingKey(OutsideProgram program) {
     switch (program) {

@@ -1,8 +1,9 @@
 #pragma once
 // Where the outside programs and the fixed Windows paths are. Each is a setting in
-// "wzelbor.ini" of the main directory; without it, the Windows default ("c:\ejelent", the
-// programs in the main directory), and on other systems a folder or program under the main
-// directory.
+// "wzelbor.ini" of the main directory (for every workstation); without it, the same key in the
+// user's settings file (for this workstation: userSettingsFile()); without either, the Windows
+// default ("c:\ejelent", the programs in the main directory), and on other systems a folder or
+// program under the main directory.
 #include <filesystem>
 #include <string_view>
 
@@ -19,6 +20,11 @@ enum class OutsideProgram {
 // e-report folder.
 std::string_view settingKey(OutsideProgram program);
 inline constexpr std::string_view kEjelentDirKey = "ejelentdir";
+
+// The user's settings file: $XDG_CONFIG_HOME/wzelbor/wzelbor.ini (~/.config when unset), on
+// Windows %APPDATA%\wzelbor\wzelbor.ini; lines of key=value, read like "wzelbor.ini". Empty
+// when there is no home folder.
+std::filesystem::path userSettingsFile();
 
 // The e-report program's folder (its hand-off file and queue table are there).
 std::filesystem::path ejelentDirectory(const std::filesystem::path& mainDir);
