@@ -40,6 +40,7 @@ done
 contents=$(dpkg-deb --contents "$DEB" | awk '{print $NF}')
 expected=(./usr/bin/wzelbor ./usr/bin/wzdb ./usr/bin/wzdemo
     ./usr/share/applications/wzelbor.desktop ./usr/share/man/man1/wzdb.1.gz
+    ./usr/share/man/man1/wzelbor.1.gz ./usr/share/man/man1/wzdemo.1.gz
     ./usr/share/doc/wzelbor/copyright ./usr/share/doc/wzelbor/changelog.gz
     ./usr/share/doc/wzelbor/README.md)
 for size in 16 32 48 64 128 256; do
