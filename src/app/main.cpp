@@ -19,6 +19,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     wz::ui::installHungarian(app);
+    // The desktop's menu entry: its name ties the windows to the entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("wzelbor"));
 
     namespace fs = std::filesystem;
     const std::optional<fs::path> mainDir = wz::app::chooseMainDirectory(
