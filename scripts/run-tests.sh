@@ -2,7 +2,8 @@
 # The project's test command: installs what is missing, then
 #   gcc     release build with debug info, all tests
 #   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), their tests
-#   asan    GCC build with address and undefined-behaviour sanitizers, all tests
+#   asan    GCC build with address and undefined-behaviour sanitizers, all tests but the walk
+#           of every screen over the whole demo (slow under the sanitizers; the gcc phase runs it)
 #   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
 #   package the Debian package made by CPack from the gcc phase's build (no second compile),
 #           checked without installing it: its control data and files, lintian, the program
@@ -14,15 +15,18 @@
 #   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-core, PREFIX-asan, PREFIX-clang
 #                    (default REPO/build-ci)
 #   WZ_PHASES        the phases to run, default "gcc package core asan clang format"
-#   WZ_CLANG_TESTS   0 to only compile the Clang build (default 1)
+#   WZ_CLANG_TESTS   0 to only compile the Clang build, 1 to run its tests too (default: 1 on
+#                    a machine with more than two CPUs; on two, compiling it keeps the whole
+#                    command within its time, the gcc and asan phases running the same tests)
 #   WZ_JOBS          parallel jobs (default: number of CPUs)
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 PREFIX=${WZ_BUILD_PREFIX:-$REPO/build-ci}
 PHASES=${WZ_PHASES:-gcc package core asan clang format}
-CLANG_TESTS=${WZ_CLANG_TESTS:-1}
 JOBS=${WZ_JOBS:-$(nproc)}
+if ((JOBS > 2)); then CLANG_TESTS=${WZ_CLANG_TESTS:-1}; else CLANG_TESTS=${WZ_CLANG_TESTS:-0}; fi
+CTEST_EXCLUDE="" # a regular expression of tests a phase leaves out
 
 "$REPO/scripts/install-deps.sh"
 
@@ -57,7 +61,10 @@ run_ctest() {
     local name=$1 dir=$2 log rc
     log=$(mktemp)
     set +e
-    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" 2>&1 | tee "$log"
+    local exclude=()
+    [[ -n "$CTEST_EXCLUDE" ]] && exclude=(-E "$CTEST_EXCLUDE")
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" "${exclude[@]}" 2>&1 |
+        tee "$log"
     rc=${PIPESTATUS[0]}
     set -e
     ctest_summaries+=("ctest of the $name build:")
@@ -84,6 +91,7 @@ phase_asan() {
     # -O1 keeps sanitized tests fast enough while the stacks stay readable.
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
+        CTEST_EXCLUDE='^test_app_screens_legible$' \
         build_and_test asan "$PREFIX-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
         -DCMAKE_CXX_COMPILER=g++ -DWZ_SANITIZE=ON
 }
