@@ -124,7 +124,7 @@ TEST(MasterDataWalk, TakeOverEditRepricePlacesAndSwitch) {
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
     app::ShellUi shell(session, state, screens);
-    core::FixedClock clock(core::Date(today.ymd));
+    core::FixedClock clock(today);
     core::FolderVolumes volumes({});
     core::Startup startup(in.dir.path(), session, state, shell, shell, clock, volumes);
     ui::ScriptedMessageBoxes boxes;

@@ -107,7 +107,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
     app::ShellUi shell(session, state, screens);
-    core::FixedClock clock(core::Date(store::Date::today().ymd));
+    core::FixedClock clock(store::Date::today());
     core::FolderVolumes volumes({});
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
     ui::ScriptedMessageBoxes boxes;
