@@ -14,6 +14,8 @@
 //   kApply                     1        exclusive   a commit while it writes into the table
 //                                                   (the apply phase after its commit point)
 //                                       shared      a reader while it reads the table's file
+//   kNumbering                 1        exclusive   a writer from choosing the next serial
+//                                                   number of a new record to its commit
 //
 // Record locks lie below kOpen: recno is at most 2^32 - 1, so kRecordBase + recno < kOpen.
 //
@@ -39,12 +41,13 @@ inline constexpr uint64_t kRecordBase = 0x7FFF'FFFE'0000'0000ULL;
 inline constexpr uint64_t kOpen = 0x7FFF'FFFF'0000'0000ULL;
 inline constexpr uint64_t kWrite = kOpen + 1;
 inline constexpr uint64_t kApply = kOpen + 2;
+inline constexpr uint64_t kNumbering = kOpen + 3;
 
 inline constexpr uint64_t recordOffset(uint32_t recno) {
     return kRecordBase + recno;
 }
 
 static_assert(kRecordBase + UINT32_MAX < kOpen, "record locks must not reach the open lock");
-static_assert(kApply < 0x7FFF'FFFF'FFFF'FFFFULL, "lock offsets must fit a signed off_t");
+static_assert(kNumbering < 0x7FFF'FFFF'FFFF'FFFFULL, "lock offsets must fit a signed off_t");
 
 } // namespace wz::store::lock_layout
