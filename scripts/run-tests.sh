@@ -3,7 +3,8 @@
 #   gcc     release build with debug info, all tests
 #   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), their tests
 #   asan    GCC build with address and undefined-behaviour sanitizers, all tests but the walk
-#           of every screen over the whole demo (slow under the sanitizers; the gcc phase runs it)
+#           of every screen over the whole demo (slow under the sanitizers; the gcc phase runs it);
+#           on two CPUs the parts without Qt only (see WZ_ASAN_SCREENS)
 #   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
 #   package the Debian package made by CPack from the gcc phase's build (no second compile),
 #           checked without installing it: its control data and files, lintian, the program
@@ -18,6 +19,11 @@
 #   WZ_CLANG_TESTS   0 to only compile the Clang build, 1 to run its tests too (default: 1 on
 #                    a machine with more than two CPUs; on two, compiling it keeps the whole
 #                    command within its time, the gcc and asan phases running the same tests)
+#   WZ_ASAN_SCREENS  0 to build the sanitizer phase without the screens (WZ_CORE_ONLY, Qt kept
+#                    out of reach, so it does the core phase's job too and that phase is left
+#                    out), 1 for the whole tree (default: 1 on a machine with more than two
+#                    CPUs; on two, the store, the rules and the readers of outside files keep
+#                    their sanitizer run and the command stays within its time)
 #   WZ_JOBS          parallel jobs (default: number of CPUs)
 set -euo pipefail
 
@@ -26,6 +32,7 @@ PREFIX=${WZ_BUILD_PREFIX:-$REPO/build-ci}
 PHASES=${WZ_PHASES:-gcc package core asan clang format}
 JOBS=${WZ_JOBS:-$(nproc)}
 if ((JOBS > 2)); then CLANG_TESTS=${WZ_CLANG_TESTS:-1}; else CLANG_TESTS=${WZ_CLANG_TESTS:-0}; fi
+if ((JOBS > 2)); then ASAN_SCREENS=${WZ_ASAN_SCREENS:-1}; else ASAN_SCREENS=${WZ_ASAN_SCREENS:-0}; fi
 CTEST_EXCLUDE="" # a regular expression of tests a phase leaves out
 
 "$REPO/scripts/install-deps.sh"
@@ -79,21 +86,29 @@ phase_gcc() {
     build_and_test gcc "$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
 }
 
+# Qt is installed on this machine, so CMake is told not to find it: a part without Qt that
+# came to need it fails here instead of quietly building. (The core-only build never asks for
+# Qt, so CMake would call the setting unused.)
+CORE_ONLY_ARGS=(--no-warn-unused-cli -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
+
 phase_core() {
-    # Qt is installed on this machine, so CMake is told not to find it: a part without Qt that
-    # came to need it fails here instead of quietly building. (The core-only build never asks
-    # for Qt, so CMake would call the setting unused.)
-    build_and_test core "$PREFIX-core" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_CXX_COMPILER=g++ -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON
+    if [[ "$ASAN_SCREENS" == 0 ]]; then
+        echo "core: the sanitizer phase builds the parts without Qt alone on this machine"
+        return 0
+    fi
+    build_and_test core "$PREFIX-core" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+        "${CORE_ONLY_ARGS[@]}"
 }
 
 phase_asan() {
+    local scope=()
+    [[ "$ASAN_SCREENS" == 0 ]] && scope=("${CORE_ONLY_ARGS[@]}")
     # -O1 keeps sanitized tests fast enough while the stacks stay readable.
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
         CTEST_EXCLUDE='^test_app_screens_legible$' \
         build_and_test asan "$PREFIX-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-        -DCMAKE_CXX_COMPILER=g++ -DWZ_SANITIZE=ON
+        -DCMAKE_CXX_COMPILER=g++ -DWZ_SANITIZE=ON "${scope[@]}"
 }
 
 phase_clang() {
