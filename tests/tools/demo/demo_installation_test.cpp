@@ -88,8 +88,12 @@ TEST_F(DemoInstallation, RootTableAndOrganisations) {
         store::Table& places =
             s.open(path(dir + "forghely.dbf"), store::openOptions("", "forghely"));
         EXPECT_TRUE(places.seek("2000"));
-        EXPECT_EQ(s.open(path(dir + "forg.dbf")).recordCount(), 0u);
-        EXPECT_EQ(s.open(path(dir + "forgtet.dbf")).recordCount(), 0u);
+        // Only the first organisation holds prescriptions.
+        const bool first = std::string(code) == kDemoCodes[0];
+        EXPECT_EQ(s.open(path(dir + "forg.dbf")).recordCount(),
+                  first ? uint32_t(summary_.prescriptions) : 0u);
+        EXPECT_EQ(s.open(path(dir + "forgtet.dbf")).recordCount(),
+                  first ? uint32_t(summary_.prescriptionLines) : 0u);
         store::Table& tbforg6 = s.open(path(dir + "tbforg6.dbf"));
         EXPECT_EQ(tbforg6.header().recordLength, 401);
     }
