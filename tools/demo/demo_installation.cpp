@@ -183,7 +183,7 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
         f.row().set("forghely", "2000").set("forgnev", o.placeName).set("antsz", o.antsz);
         f.finish();
     }
-    // Start-up gives the empty forg its blank record; the settlement tables stay empty.
+    // Start-up gives an empty forg its blank record; the settlement tables stay empty.
     writeCikkek(items, index, seed, tablePath(dir, "cikkek"));
 }
 
