@@ -60,6 +60,22 @@ std::string path(const std::string& dir, const char* table) {
     return core::tablePath(dir, table);
 }
 
+// A title-1 header of one day, as the entry form leaves it before the lines.
+void appendHeader(store::Table& forg, const std::string& sorszam, store::Date day) {
+    forg.appendBlank();
+    forg.replace("sorszam", Value(sorszam));
+    forg.replace("datum", Value(day));
+    forg.replace("forghely", Value(std::string("0001")));
+    forg.replace("jog", Value(Decimal(1, 0)));
+    forg.replace("taj", Value(std::string("123456788")));
+    forg.replace("pecset", Value(std::string("123456")));
+    forg.replace("fdat", Value(day));
+    forg.replace("bdat", Value(day));
+    forg.replace("kdat", Value(day));
+    forg.replace("szuldat", Value(store::Date(1950, 1, 1)));
+    forg.replace("bno", Value(std::string("M1700")));
+}
+
 void build(const std::string& dir, int prescriptions) {
     std::filesystem::create_directories(dir);
     // Without tags while filling: they are built once at the end, as a reindex does.
@@ -103,17 +119,7 @@ void build(const std::string& dir, int prescriptions) {
         for (int i = first; i < std::min(first + chunk, prescriptions + 1); ++i) {
             const std::string sorszam = domain::sorszamText(i);
             const store::Date day(2025, 1 + (i / 17000) % 12, 1 + i % 28);
-            forg.appendBlank();
-            forg.replace("sorszam", Value(sorszam));
-            forg.replace("datum", Value(day));
-            forg.replace("forghely", Value(std::string("0001")));
-            forg.replace("jog", Value(Decimal(1, 0)));
-            forg.replace("taj", Value(std::string("123456788")));
-            forg.replace("pecset", Value(std::string("123456")));
-            forg.replace("fdat", Value(day));
-            forg.replace("bdat", Value(day));
-            forg.replace("kdat", Value(day));
-            forg.replace("bno", Value(std::string("M1700")));
+            appendHeader(forg, sorszam, day);
             forg.replace("sertek", Value(Decimal(3000000, 2)));
             forg.replace("stbtam", Value(Decimal(1350000, 2)));
             forg.replace("sterit", Value(Decimal(1650000, 2)));
@@ -208,19 +214,7 @@ void save(const std::string& dir, int saves) {
         bench::Stopwatch w;
         store::NumberingLock lock(forg.path());
         s.begin();
-        forg.appendBlank();
-        forg.replace("sorszam", Value(domain::nextSorszam(forg)));
-        const store::Date day(2025, 6, 2);
-        forg.replace("datum", Value(day));
-        forg.replace("forghely", Value(std::string("0001")));
-        forg.replace("jog", Value(Decimal(1, 0)));
-        forg.replace("taj", Value(std::string("123456788")));
-        forg.replace("pecset", Value(std::string("123456")));
-        forg.replace("fdat", Value(day));
-        forg.replace("bdat", Value(day));
-        forg.replace("kdat", Value(day));
-        forg.replace("bno", Value(std::string("M1700")));
-        forg.replace("szuldat", Value(store::Date(1950, 1, 1)));
+        appendHeader(forg, domain::nextSorszam(forg), store::Date(2025, 6, 2));
         prescriptions::PrescriptionEdit edit(forg, tet, items, messages);
         edit.setFundSource(&fund);
         for (int k = 0; k < kLinesEach; ++k) {
