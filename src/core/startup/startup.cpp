@@ -200,9 +200,15 @@ void Startup::rootTable() {
         });
     }
     WZ_ATTEMPT("open " + path(root) + " exclusive", [&] {
-        withTable(session_, root, true, [&](Table& t) {
-            addFieldWhenMissing(t, {"uni", 'C', 20, 0});
-            addFieldWhenMissing(t, {"tb400dat", 'D', 8, 0});
+        // The settings screen of a colleague keeps the root table open.
+        upgradeWhenNeeded(
+            session_, root,
+            [](Table& t) { return lacksField(t, "uni") || lacksField(t, "tb400dat"); },
+            [](Table& t) {
+                addFieldWhenMissing(t, {"uni", 'C', 20, 0});
+                addFieldWhenMissing(t, {"tb400dat", 'D', 8, 0});
+            });
+        withTable(session_, root, false, [&](Table& t) {
             t.goTop();
             if (!t.hasRecord()) {
                 t.appendBlank();

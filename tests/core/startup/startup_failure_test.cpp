@@ -83,10 +83,12 @@ TEST_F(StartupTest, ATableHeldByAnotherWorkstationStopsOnlyAnUpgradeItNeeds) {
         {"D654321/forgtet.dbf", "", ""},
         {"D123456/ceg.dbf", "", ""},
         {"DATA/oep.dbf", "", ""},
+        {"wzelbor.dbf", "", ""},
         {"D654321/cikkek.dbf", "ufd", "exclusive, add ufd"},
         {"D654321/forgtet.dbf", "orvos", "exclusive, add orvos"},
         {"DATA/oep.dbf", "ufd", "exclusive, add ufd, widen teljnev"},
         {"D123456/forg.dbf", "engszam", "exclusive, widen pecset and szpecs, add engszam"},
+        {"wzelbor.dbf", "uni", "exclusive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " lacking " + c.lacking);
