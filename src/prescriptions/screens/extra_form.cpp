@@ -79,7 +79,8 @@ ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fund
     fdatRead_ = addLine("fdat_olv", 10, false);
     caption("Felírás dátuma:");
     grid->addWidget(fdat_, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Felírás dátuma:"), this), row, 2);
+    decodedCaptions_.push_back(new QLabel(QStringLiteral("Felírás dátuma:"), this));
+    grid->addWidget(decodedCaptions_.back(), row, 2);
     grid->addWidget(fdatRead_, row++, 3);
 
     taj_ = addLine("taj", 9, false);
@@ -109,7 +110,8 @@ ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fund
     quantityRead_ = addLine("fmenny_olv", 8, false);
     caption("Felírt menny.:");
     grid->addWidget(quantity_, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Felírt menny.:"), this), row, 2);
+    decodedCaptions_.push_back(new QLabel(QStringLiteral("Felírt menny.:"), this));
+    grid->addWidget(decodedCaptions_.back(), row, 2);
     grid->addWidget(quantityRead_, row++, 3);
 
     hely_ = addLine("hely", 1, true);
@@ -117,7 +119,8 @@ ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fund
     helyRead_ = addLine("hely_olv", 1, false);
     caption("Helyettesíthető:");
     grid->addWidget(hely_, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Helyettesíthető:"), this), row, 2);
+    decodedCaptions_.push_back(new QLabel(QStringLiteral("Helyettesíthető:"), this));
+    grid->addWidget(decodedCaptions_.back(), row, 2);
     grid->addWidget(helyRead_, row++, 3);
 
     szpecs_ = addLine("szpecs", 6, true);
@@ -149,6 +152,7 @@ ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fund
     for (QWidget* w : {static_cast<QWidget*>(fdatRead_), static_cast<QWidget*>(quantityRead_),
                        static_cast<QWidget*>(helyRead_)})
         ui::keepPlaceWhenHidden(w);
+    for (QLabel* l : decodedCaptions_) ui::keepPlaceWhenHidden(l);
 
     runtime_ = std::make_unique<ui::FormRuntime>(this);
     runtime_->addField(barcode_, {{}, [this] { return leaveBarcode(); }});
@@ -256,6 +260,7 @@ void ExtraForm::showDecodedCopies(bool shown) {
     fdatRead_->setVisible(shown);
     quantityRead_->setVisible(shown);
     helyRead_->setVisible(shown);
+    for (QLabel* l : decodedCaptions_) l->setVisible(shown);
 }
 
 void ExtraForm::showItem(const std::string& fttt) {

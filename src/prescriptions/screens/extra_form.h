@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -83,6 +84,7 @@ private:
     QLineEdit* swazon_ = nullptr;
     QLineEdit* monthsShown_ = nullptr;
     QPushButton* tovabb_ = nullptr;
+    std::vector<QLabel*> decodedCaptions_; // beside the decoded copies, shown with them
 };
 
 // Opens the form over the current record of `forg`, inside the caller's transaction: the item
