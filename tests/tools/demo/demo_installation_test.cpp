@@ -8,6 +8,7 @@
 #include "core/store/store_error.h"
 #include "settlement/precheck.h"
 #include "settlement/prescription.h"
+#include "settlement/settlement_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -323,6 +324,34 @@ TEST_F(DemoInstallation, TheSettlementPrecheckRejectsThePlantedFaultsOnly) {
               (std::vector<std::string>{"1 Felírás dátuma", "1 TAJ szám", "1 BNO",
                                         "4 Dupla orvoskód     1", "2 Kiadás dátuma",
                                         "3 TTT hiba /1", "3 Korr.típus /1", "1 Közgyógyig. szám"}));
+}
+
+// The settlement run itself over each month of the demo: the planted faults are its error list,
+// every other prescription becomes item records, and no value overflows its field.
+TEST(DemoSettlement, EachMonthsRunRejectsThePlantedFaultsOnly) {
+    test::TempDir dir;
+    buildDemoInstallation(dir.path());
+    const std::string org = dir.path() + "/D123456";
+    int64_t rejected = 0;
+    for (int month : {1, 2}) {
+        SCOPED_TRACE(month);
+        settlement::recreateSettlementTables(org);
+        Session s;
+        const std::string list =
+            settlement::openSettlementTables(s, org, dir.path() + "/DATA", true, false);
+        settlement::RunInput in;
+        in.settings.datum1 = store::Date(2025, month, 1);
+        in.settings.datum2 = store::Date(2025, month, month == 1 ? 31 : 28);
+        in.settings.tbkod = kDemoCodes[0];
+        in.settings.nineCharStamp = true;
+        const settlement::RunResult r = settlement::runSettlement(s, in);
+        EXPECT_GT(r.rejected, 0);
+        EXPECT_GT(r.records, 1000);
+        EXPECT_EQ(r.overflows, std::vector<std::string>{});
+        rejected += r.rejected;
+        s.becsuk(list);
+    }
+    EXPECT_EQ(rejected, 8);
 }
 
 // Codes of the first fund items, which the seed decides.
