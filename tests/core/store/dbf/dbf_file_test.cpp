@@ -544,7 +544,7 @@ TEST(DbfDump, EscapesAndFormatsValues) {
     test::appendRows(path, {{{text("a\"\\ő"), dec("-1.5"), Date(2024, 1, 2), true}, true},
                             {{text(""), dec("0"), Date(), Value{}}}});
     auto b = test::readBytes(path);
-    b[32 + 4 * 32 + 1 + 1 + 5] = 0x01; // a control byte in the text padding... kept visible
+    b[32 + 4 * 32 + 1 + 1 + 5] = 0x01;  // a control byte in the text padding... kept visible
     b[32 + 4 * 32 + 1 + 22 + 21] = '?'; // another program's null logical: shown as null
     test::writeBytes(path, b);
     auto t = DbfFile::open(path, OpenMode::ReadOnly);
