@@ -6,6 +6,7 @@
 #include "core/domain/money.h"
 #include "core/rules/text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace wz::prescriptions {
@@ -155,8 +156,11 @@ bool jogvizs(PrescriptionEdit& edit, std::optional<std::string_view> cikk) {
 bool artam_vizs(PrescriptionEdit& edit) {
     const Money limit = money(edit.working().repairRefPrice * Decimal(13, 1)).abs();
     if (money(edit.number("sertek")).abs() <= limit) return true;
+    // Amounts on screen carry a decimal comma.
+    std::string amount = limit.toDecimal().toString();
+    std::replace(amount.begin(), amount.end(), '.', ',');
     char shown[40];
-    std::snprintf(shown, sizeof shown, "%11s", limit.toDecimal().toString().c_str());
+    std::snprintf(shown, sizeof shown, "%11s", amount.c_str());
     edit.messages().warning(std::string("A javítás értéke (anyag+óradíj) több,\n"
                                         "mint a termék hivatalos árának 130 %-a!\n") +
                                 shown,

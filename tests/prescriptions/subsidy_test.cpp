@@ -529,7 +529,7 @@ TEST_F(Subsidy, RepairLimitIs130PercentOfReferencePrice) {
     EXPECT_EQ(messages.shown[0], (ShownMessage{"warning",
                                                "A javítás értéke (anyag+óradíj) több,\n"
                                                "mint a termék hivatalos árának 130 %-a!\n"
-                                               "   18200.00",
+                                               "   18200,00",
                                                "Hiba"}));
 }
 

@@ -9,6 +9,7 @@
 #include "core/store/store_error.h"
 #include "demo/demo_codes.h"
 #include "demo/demo_countries.h"
+#include "demo/demo_prescriptions.h"
 #include "demo/demo_products.h"
 #include "demo/demo_random.h"
 #include "demo/table_filler.h"
@@ -182,7 +183,7 @@ void writeOrganisation(const Organisation& o, int index, const std::vector<demo:
         f.row().set("forghely", "2000").set("forgnev", o.placeName).set("antsz", o.antsz);
         f.finish();
     }
-    // Start-up gives the empty forg its blank record; the settlement tables stay empty.
+    // Start-up gives an empty forg its blank record; the settlement tables stay empty.
     writeCikkek(items, index, seed, tablePath(dir, "cikkek"));
 }
 
@@ -231,6 +232,7 @@ int writeCodeTables(const std::string& data) {
 
 DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions& options) {
     if (options.productCount < 0) throw Error(mainDir, "negative product count");
+    if (options.prescriptionsPerDay < 0) throw Error(mainDir, "negative prescription count");
     std::error_code ec;
     fs::create_directories(mainDir + "/DATA", ec);
     if (ec)
@@ -255,7 +257,17 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
 
     int index = 0;
     for (const Organisation& o : kOrganisations) {
-        writeOrganisation(o, index++, items, options.seed, mainDir + "/D" + o.code);
+        const std::string dir = mainDir + "/D" + o.code;
+        writeOrganisation(o, index, items, options.seed, dir);
+        // A new user sees a full grid at once in the first organisation.
+        if (index == 0 && options.prescriptionsPerDay > 0) {
+            const demo::PrescriptionCounts c =
+                demo::writePrescriptions(dir, tablePath(data, "micikkek"), o.antsz, options.seed,
+                                         options.prescriptionsPerDay);
+            summary.prescriptions = c.prescriptions;
+            summary.prescriptionLines = c.lines;
+        }
+        ++index;
         ++summary.organisations;
     }
     return summary;

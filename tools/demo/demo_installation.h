@@ -11,12 +11,17 @@ namespace wz::core {
 struct DemoOptions {
     uint64_t seed = 1;
     int productCount = 3000; // generated aids and dressings, besides the fee and special items
+    // Prescriptions of the first organisation for each working day of January and February
+    // 2025; 0 leaves its forg and forgtet empty.
+    int prescriptionsPerDay = 60;
 };
 
 struct DemoSummary {
     int fundItems = 0; // records of micikkek (and of oep)
     int countries = 0; // records of orszag
     int organisations = 0;
+    int prescriptions = 0; // in the first organisation
+    int prescriptionLines = 0;
 };
 
 // The settling codes of the demo's two organisations; the first is the current one.

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     try {
         wz::core::DemoSummary s = wz::core::buildDemoInstallation(dir, options);
         std::cout << "demo installation in " << dir << ": " << s.fundItems << " fund items, "
-                  << s.countries << " countries, " << s.organisations << " organisations\n";
+                  << s.countries << " countries, " << s.organisations << " organisations, "
+                  << s.prescriptions << " prescriptions\n";
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "wzdemo: " << e.what() << "\n";

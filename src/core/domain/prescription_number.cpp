@@ -36,12 +36,14 @@ int highestSorszam(store::Table& forg) {
     // Right-aligned numbers sort numerically; whatever is not a number sorts apart and is
     // stepped over. Below a number all the shorter, smaller ones follow, so the first
     // number met from the end is the highest of its length class; keep looking only among
-    // entries that could still be longer (no leading blank).
+    // entries that could still be longer (no leading blank). A number filling the whole field
+    // has the longest length there is: the first one met ends the walk, which would otherwise
+    // step through every number from 100000 on.
     for (forg.goBottom(); !forg.bof() && forg.hasRecord(); forg.skip(-1)) {
         const std::string stored = forg.text("sorszam");
         if (const auto value = sorszamValue(stored)) {
             highest = std::max(highest, *value);
-            if (!stored.empty() && stored.front() == ' ') break;
+            if (!stored.empty() && (stored.front() == ' ' || stored.back() != ' ')) break;
         }
     }
     forg.setOrder(order);

@@ -37,13 +37,31 @@ void withTable(store::Session& session, const fs::path& path, bool exclusive, Wo
     session.close(alias);
 }
 
+// Checks the layout over a shared open, so a colleague who has the table open does not stop
+// this workstation's start; the table is taken exclusively only for an upgrade it lacks. The
+// work checks again under the exclusive open: another workstation may have upgraded meanwhile.
+template <class Needs, class Work>
+void upgradeWhenNeeded(store::Session& session, const fs::path& path, Needs&& needs, Work&& work) {
+    bool needed = false;
+    withTable(session, path, false, [&](Table& t) { needed = needs(t); });
+    if (needed) withTable(session, path, true, std::forward<Work>(work));
+}
+
+bool lacksField(const Table& t, std::string_view name) {
+    return t.fieldIndex(name) < 0;
+}
+
+bool narrowerThan(const Table& t, std::string_view name, int length) {
+    const int i = t.fieldIndex(name);
+    return i >= 0 && t.field(i).length < length;
+}
+
 void addFieldWhenMissing(Table& t, const FieldSpec& spec) {
     if (t.fieldIndex(spec.name) < 0) t.addField(spec);
 }
 
 void widenWhenNarrower(Table& t, std::string_view name, int length) {
-    const int i = t.fieldIndex(name);
-    if (i >= 0 && t.field(i).length < length) t.widenField(name, length);
+    if (narrowerThan(t, name, length)) t.widenField(name, length);
 }
 
 std::string textOf(Table& t, std::string_view name) {
@@ -182,9 +200,15 @@ void Startup::rootTable() {
         });
     }
     WZ_ATTEMPT("open " + path(root) + " exclusive", [&] {
-        withTable(session_, root, true, [&](Table& t) {
-            addFieldWhenMissing(t, {"uni", 'C', 20, 0});
-            addFieldWhenMissing(t, {"tb400dat", 'D', 8, 0});
+        // The settings screen of a colleague keeps the root table open.
+        upgradeWhenNeeded(
+            session_, root,
+            [](Table& t) { return lacksField(t, "uni") || lacksField(t, "tb400dat"); },
+            [](Table& t) {
+                addFieldWhenMissing(t, {"uni", 'C', 20, 0});
+                addFieldWhenMissing(t, {"tb400dat", 'D', 8, 0});
+            });
+        withTable(session_, root, false, [&](Table& t) {
             t.goTop();
             if (!t.hasRecord()) {
                 t.appendBlank();
@@ -234,31 +258,43 @@ void Startup::upgradeOrganisation(const std::string& entry) {
         });
         if (auto cikkek = findEntry(dir, "cikkek.dbf")) {
             WZ_ATTEMPT("open " + path(*cikkek) + " exclusive, add ufd", [&] {
-                withTable(session_, *cikkek, true, [](Table& t) {
-                    addFieldWhenMissing(t, {"ufd", 'D', 8, 0});
-                });
+                upgradeWhenNeeded(
+                    session_, *cikkek, [](Table& t) { return lacksField(t, "ufd"); },
+                    [](Table& t) {
+                        addFieldWhenMissing(t, {"ufd", 'D', 8, 0});
+                    });
             });
         }
         if (auto forg = findEntry(dir, "forg.dbf")) {
             WZ_ATTEMPT("open " + path(*forg) + " exclusive, add hr100, check its tags", [&] {
-                withTable(session_, *forg, true, [](Table& t) {
-                    addFieldWhenMissing(t, {"hr100", 'L', 1, 0});
-                    if (t.tagNames().size() < 4) t.rebuildIndex(store::knownTagsFor("forg")->tags);
-                });
+                upgradeWhenNeeded(
+                    session_, *forg,
+                    [](Table& t) { return lacksField(t, "hr100") || t.tagNames().size() < 4; },
+                    [](Table& t) {
+                        addFieldWhenMissing(t, {"hr100", 'L', 1, 0});
+                        if (t.tagNames().size() < 4)
+                            t.rebuildIndex(store::knownTagsFor("forg")->tags);
+                    });
             });
         }
     }
     const fs::path forgtet = tablePath(path(dir), "forgtet");
     WZ_ATTEMPT("open " + path(forgtet) + " exclusive, add orvos", [&] {
-        withTable(session_, forgtet, true, [](Table& t) {
-            addFieldWhenMissing(t, {"orvos", 'C', 18, 0});
-        });
+        upgradeWhenNeeded(
+            session_, forgtet, [](Table& t) { return lacksField(t, "orvos"); },
+            [](Table& t) {
+                addFieldWhenMissing(t, {"orvos", 'C', 18, 0});
+            });
     });
     std::string gyfnev, varos, tbkod;
     const fs::path ceg = tablePath(path(dir), "ceg");
     WZ_ATTEMPT("open " + path(ceg) + " exclusive, add evpath", [&] {
-        withTable(session_, ceg, true, [&](Table& t) {
-            addFieldWhenMissing(t, {"evpath", 'C', 80, 0});
+        upgradeWhenNeeded(
+            session_, ceg, [](Table& t) { return lacksField(t, "evpath"); },
+            [](Table& t) {
+                addFieldWhenMissing(t, {"evpath", 'C', 80, 0});
+            });
+        withTable(session_, ceg, false, [&](Table& t) {
             t.goTop();
             gyfnev = textOf(t, "gyfnev");
             varos = textOf(t, "varos");
@@ -303,10 +339,13 @@ void Startup::copyXtbforgTemplates() {
 void Startup::upgradeFundMaster() {
     const fs::path oep = tablePath(path(dataDir()), "oep");
     WZ_ATTEMPT("open " + path(oep) + " exclusive, add ufd, widen teljnev", [&] {
-        withTable(session_, oep, true, [](Table& t) {
-            addFieldWhenMissing(t, {"ufd", 'D', 8, 0});
-            widenWhenNarrower(t, "teljnev", 200);
-        });
+        upgradeWhenNeeded(
+            session_, oep,
+            [](Table& t) { return lacksField(t, "ufd") || narrowerThan(t, "teljnev", 200); },
+            [](Table& t) {
+                addFieldWhenMissing(t, {"ufd", 'D', 8, 0});
+                widenWhenNarrower(t, "teljnev", 200);
+            });
     });
 }
 
@@ -361,11 +400,17 @@ void Startup::makeWorkDirectories() {
 void Startup::upgradeCurrentForg() {
     const fs::path forg = tablePath(path(currentOrgDir()), "forg");
     WZ_ATTEMPT("open " + path(forg) + " exclusive, widen pecset and szpecs, add engszam", [&] {
-        withTable(session_, forg, true, [](Table& t) {
-            widenWhenNarrower(t, "pecset", 8);
-            widenWhenNarrower(t, "szpecs", 6);
-            addFieldWhenMissing(t, {"engszam", 'C', 25, 0});
-        });
+        upgradeWhenNeeded(
+            session_, forg,
+            [](Table& t) {
+                return narrowerThan(t, "pecset", 8) || narrowerThan(t, "szpecs", 6) ||
+                       lacksField(t, "engszam");
+            },
+            [](Table& t) {
+                widenWhenNarrower(t, "pecset", 8);
+                widenWhenNarrower(t, "szpecs", 6);
+                addFieldWhenMissing(t, {"engszam", 'C', 25, 0});
+            });
     });
 }
 

@@ -60,6 +60,13 @@ TEST_F(HighestNumber, StepsOverWhatIsNoNumberAndKeepsOrderAndPlace) {
     EXPECT_EQ(t.recno(), 2u);
 }
 
+// Six-digit numbers fill the field; a short number typed left-aligned sorts above them.
+TEST_F(HighestNumber, SixDigitNumbersBeatAShortNumberSortedAboveThem) {
+    store::Table& t = forgWith({"  5000", "100001", "100002", "99    ", "100000"});
+    EXPECT_EQ(highestSorszam(t), 100002);
+    EXPECT_EQ(nextSorszam(t), "100003");
+}
+
 TEST_F(HighestNumber, EmptyTableStartsAtOneAndTheLastNumberIsRefused) {
     store::Table& empty = forgWith({});
     EXPECT_EQ(nextSorszam(empty), "     1");

@@ -1,6 +1,7 @@
 // Installations start-up cannot work with: each failure reaches the error handler, which
 // shows it and ends the run, and the damaged file is left as it was.
 #include "core/platform/files.h"
+#include "core/store/child_process.h" // tests/core/store
 #include "core/store/store_error.h"
 #include "startup_fixture.h"
 
@@ -69,16 +70,62 @@ TEST_F(StartupTest, ABrokenInstallationEndsInTheErrorHandler) {
     }
 }
 
-TEST_F(StartupTest, ATableHeldByAnotherWorkstationStopsTheUpgrade) {
-    inst.standard();
-    store::Session other;
-    other.open((inst.org("123456") / "forg.dbf").string());
-    ASSERT_EQ(start(), Startup::Result::Failed);
-    ASSERT_EQ(errors.shown.size(), 1u);
-    EXPECT_NE(errors.shown[0].text.find(std::to_string(100 + int(store::ErrorCode::InUse))),
-              std::string::npos)
-        << errors.shown[0].text;
-    EXPECT_NE(errors.shown[0].text.find("forg.dbf"), std::string::npos);
+// Another workstation keeps the table open shared, as the item master or the entry form does.
+TEST_F(StartupTest, ATableHeldByAnotherWorkstationStopsOnlyAnUpgradeItNeeds) {
+    struct Case {
+        const char* file;    // relative to the main directory
+        const char* lacking; // a field start-up adds; "" for a table already upgraded
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"D654321/cikkek.dbf", "", ""},
+        {"D123456/forg.dbf", "", ""},
+        {"D654321/forgtet.dbf", "", ""},
+        {"D123456/ceg.dbf", "", ""},
+        {"DATA/oep.dbf", "", ""},
+        {"wzelbor.dbf", "", ""},
+        {"D654321/cikkek.dbf", "ufd", "exclusive, add ufd"},
+        {"D654321/forgtet.dbf", "orvos", "exclusive, add orvos"},
+        {"DATA/oep.dbf", "ufd", "exclusive, add ufd, widen teljnev"},
+        {"D123456/forg.dbf", "engszam", "exclusive, widen pecset and szpecs, add engszam"},
+        {"wzelbor.dbf", "uni", "exclusive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " lacking " + c.lacking);
+        Installation held;
+        held.standard();
+        const fs::path file = held.main / c.file;
+        if (*c.lacking) {
+            const std::string name = file.stem().string();
+            test_support::makeTable(file.parent_path(), name, test_support::without({c.lacking}));
+        }
+        const auto layout = test_support::snapshot(file).fields;
+        test::ChildProcess other([&] {
+            store::Session s;
+            s.open(file.string());
+            test::ChildProcess::notifyParent();
+            ::pause(); // holds the table until the test ends it
+            return 0;
+        });
+        ASSERT_TRUE(other.waitReady());
+        errors.shown.clear();
+        Startup startup(held.main, session, state, ui, errors, clock, volumes);
+        const Startup::Result result = startup.prepare();
+        if (!*c.lacking) {
+            EXPECT_EQ(result, Startup::Result::Ready) << errorText();
+            continue;
+        }
+        ASSERT_EQ(result, Startup::Result::Failed);
+        ASSERT_EQ(errors.shown.size(), 1u);
+        const std::string& text = errors.shown[0].text;
+        EXPECT_NE(text.find(std::to_string(100 + int(store::ErrorCode::InUse))), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("open " + file.string() + " " + c.statement), std::string::npos)
+            << text;
+        EXPECT_EQ(test_support::snapshot(file).fields, layout)
+            << "not upgraded behind the colleague's back";
+        EXPECT_TRUE(session.aliases().empty());
+    }
 }
 
 } // namespace

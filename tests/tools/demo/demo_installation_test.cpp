@@ -1,9 +1,14 @@
 #include "demo/demo_installation.h"
 
+#include "core/domain/item.h"
+#include "core/domain/item_codes.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/crypt.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
+#include "settlement/precheck.h"
+#include "settlement/prescription.h"
+#include "settlement/settlement_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@ namespace wz::core {
 namespace {
 
 namespace fs = std::filesystem;
+using store::Decimal;
 using store::Session;
 
 // One full demo installation shared by the checks below: building it is the slow part.
@@ -88,8 +94,12 @@ TEST_F(DemoInstallation, RootTableAndOrganisations) {
         store::Table& places =
             s.open(path(dir + "forghely.dbf"), store::openOptions("", "forghely"));
         EXPECT_TRUE(places.seek("2000"));
-        EXPECT_EQ(s.open(path(dir + "forg.dbf")).recordCount(), 0u);
-        EXPECT_EQ(s.open(path(dir + "forgtet.dbf")).recordCount(), 0u);
+        // Only the first organisation holds prescriptions.
+        const bool first = std::string(code) == kDemoCodes[0];
+        EXPECT_EQ(s.open(path(dir + "forg.dbf")).recordCount(),
+                  first ? uint32_t(summary_.prescriptions) : 0u);
+        EXPECT_EQ(s.open(path(dir + "forgtet.dbf")).recordCount(),
+                  first ? uint32_t(summary_.prescriptionLines) : 0u);
         store::Table& tbforg6 = s.open(path(dir + "tbforg6.dbf"));
         EXPECT_EQ(tbforg6.header().recordLength, 401);
     }
@@ -229,6 +239,119 @@ TEST_F(DemoInstallation, CodeTablesAndDiagnoses) {
     store::Table& tpl = s.open(path("DATA/xtbforg.dbf"));
     EXPECT_NE(tpl.fieldIndex("venyaz"), -1);
     EXPECT_EQ(tpl.tagNames(), std::vector<std::string>{"venyaz"});
+}
+
+// The first organisation's prescriptions: every kind of prescription, priced by the rules, and
+// exactly the planted faults rejected by the settlement pre-check.
+TEST_F(DemoInstallation, EveryKindIsThereAndTheTotalsAreTheLines) {
+    store::Session s;
+    store::Table& forg = s.open(path("D123456/forg.dbf"), store::openOptions("forg", "sorszam"));
+    store::Table& tet =
+        s.open(path("D123456/forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
+    EXPECT_GE(summary_.prescriptions, 2000);
+    EXPECT_EQ(forg.recordCount(), uint32_t(summary_.prescriptions));
+    EXPECT_EQ(tet.recordCount(), uint32_t(summary_.prescriptionLines));
+    std::set<int> titles;
+    std::map<std::string, int> kinds;
+    int expected = 0;
+    for (forg.goTop(); !forg.eof(); forg.skip()) {
+        const settlement::Prescription p = [&] {
+            settlement::Prescription x = settlement::readPrescription(forg);
+            settlement::readItems(tet, x);
+            return x;
+        }();
+        SCOPED_TRACE(p.sorszam);
+        ASSERT_EQ(std::stoi(p.sorszam), ++expected) << "numbered from 1 without gaps";
+        ASSERT_GE(p.datum, store::Date(2025, 1, 2));
+        ASSERT_LE(p.datum, store::Date(2025, 2, 28));
+        ASSERT_FALSE(p.items.empty());
+        titles.insert(p.jog);
+        if (!p.javitas.empty() && p.javitas != " ") {
+            ++kinds["repair " + p.javitas];
+            ASSERT_EQ(p.items.size(), 2u);
+        }
+        if (p.kolcsho > 0) ++kinds["rental"];
+        if (!forg.trimmed("egyengszam").empty()) ++kinds["permit"];
+        if (p.korr) ++kinds["correction"];
+        if (!p.orszag.empty() && p.orszag != "348" && p.orszag != "   ") ++kinds["foreign"];
+        Decimal ertek, tbtam;
+        tet.seek(p.sorszam);
+        for (; !tet.eof() && tet.text("sorszam") == forg.text("sorszam"); tet.skip()) {
+            ertek = ertek + tet.number("ertek");
+            tbtam = tbtam + tet.number("tbtam");
+            if (domain::isCapCorrectionItem(tet.trimmed("cikk"))) ++kinds["cap line"];
+        }
+        ASSERT_EQ(forg.number("sertek"), ertek);
+        ASSERT_EQ(forg.number("stbtam"), tbtam);
+    }
+    EXPECT_EQ(titles, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (const char* k :
+         {"repair J", "repair K", "rental", "permit", "correction", "foreign", "cap line"})
+        EXPECT_GT(kinds[k], 0) << k;
+}
+
+TEST_F(DemoInstallation, TheSettlementPrecheckRejectsThePlantedFaultsOnly) {
+    store::Session s;
+    store::Table& forg = s.open(path("D123456/forg.dbf"), store::openOptions("forg", "datum"));
+    store::Table& tet =
+        s.open(path("D123456/forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
+    store::Table& items = s.open(path("D123456/cikkek.dbf"), store::openOptions("cikkek", "cikk"));
+    std::vector<std::string> rejected;
+    for (int month : {1, 2}) {
+        settlement::CheckContext ctx;
+        ctx.datum1 = store::Date(2025, month, 1);
+        ctx.datum2 = store::Date(2025, month, month == 1 ? 31 : 28);
+        ctx.master = [&](std::string_view c) {
+            settlement::ItemMaster m;
+            if (const auto it = domain::lookupItem(items, c)) {
+                m.found = true;
+                m.egyedi = it->egyedi;
+                m.cikkjavit = it->cikkjavit;
+            }
+            return m;
+        };
+        settlement::DuplicateCodes codes;
+        for (forg.goTop(); !forg.eof(); forg.skip()) {
+            settlement::Prescription p = settlement::readPrescription(forg);
+            if (p.datum < ctx.datum1 || p.datum > ctx.datum2) continue;
+            settlement::readItems(tet, p);
+            const settlement::CheckResult r = settlement::ellen1(p, ctx, codes);
+            if (r.code != 0) rejected.push_back(std::to_string(r.code) + " " + r.text);
+        }
+    }
+    // In the order of the days they sit on; the repeated code names the first prescription.
+    EXPECT_EQ(rejected,
+              (std::vector<std::string>{"1 Felírás dátuma", "1 TAJ szám", "1 BNO",
+                                        "4 Dupla orvoskód     1", "2 Kiadás dátuma",
+                                        "3 TTT hiba /1", "3 Korr.típus /1", "1 Közgyógyig. szám"}));
+}
+
+// The settlement run itself over each month of the demo: the planted faults are its error list,
+// every other prescription becomes item records, and no value overflows its field.
+TEST(DemoSettlement, EachMonthsRunRejectsThePlantedFaultsOnly) {
+    test::TempDir dir;
+    buildDemoInstallation(dir.path());
+    const std::string org = dir.path() + "/D123456";
+    int64_t rejected = 0;
+    for (int month : {1, 2}) {
+        SCOPED_TRACE(month);
+        settlement::recreateSettlementTables(org);
+        Session s;
+        const std::string list =
+            settlement::openSettlementTables(s, org, dir.path() + "/DATA", true, false);
+        settlement::RunInput in;
+        in.settings.datum1 = store::Date(2025, month, 1);
+        in.settings.datum2 = store::Date(2025, month, month == 1 ? 31 : 28);
+        in.settings.tbkod = kDemoCodes[0];
+        in.settings.nineCharStamp = true;
+        const settlement::RunResult r = settlement::runSettlement(s, in);
+        EXPECT_GT(r.rejected, 0);
+        EXPECT_GT(r.records, 1000);
+        EXPECT_EQ(r.overflows, std::vector<std::string>{});
+        rejected += r.rejected;
+        s.becsuk(list);
+    }
+    EXPECT_EQ(rejected, 8);
 }
 
 // Codes of the first fund items, which the seed decides.

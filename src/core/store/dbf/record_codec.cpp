@@ -376,7 +376,8 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         // Without a null flag the field's empty value stands for "none".
         switch (f.type) {
         case 'L':
-            p[0] = '?';
+            // Other dBase readers take "?" and a blank as null: the program writes false.
+            p[0] = 'F';
             return;
         case 'I':
         case 'Y':
@@ -542,6 +543,8 @@ std::vector<uint8_t> RecordCodec::blankRecord() const {
                       f.type == '+' || f.type == '@' || f.type == '0' || (f.type == 'B' && vfp) ||
                       (isMemoType(f.type, vfp) && f.length == 4);
         if (binary) std::memset(rec.data() + f.offset, 0, size_t(f.length));
+        // A new record's logicals say false rather than the blank other readers take as null.
+        if (f.type == 'L') rec[f.offset] = 'F';
     }
     return rec;
 }

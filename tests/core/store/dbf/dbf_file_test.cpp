@@ -155,6 +155,7 @@ TEST(RecordCodec, RoundTripsEveryTypeWeWrite) {
             {{text(""), dec("0"), dec("0"), Date(), Value{}}, true},
         };
         test::appendRows(path, rows);
+        rows[2].values[4] = false; // a logical written empty is stored as false
         auto back = test::readRows(path);
         ASSERT_EQ(back.size(), rows.size());
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -196,7 +197,7 @@ TEST(RecordCodec, FormatsNumbersAndRefusesWhatDoesNotFit) {
         {0, text("1"), nullptr, ErrorCode::Usage},
         {2, dec("1"), nullptr, ErrorCode::Usage},
         {3, Value(int64_t(1)), nullptr, ErrorCode::Usage},
-        {3, Value{}, "?"},
+        {3, Value{}, "F"}, // never the "?" other readers take as null
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.field) + " " + (c.stored ? c.stored : "(refused)"));
@@ -543,7 +544,8 @@ TEST(DbfDump, EscapesAndFormatsValues) {
     test::appendRows(path, {{{text("a\"\\ő"), dec("-1.5"), Date(2024, 1, 2), true}, true},
                             {{text(""), dec("0"), Date(), Value{}}}});
     auto b = test::readBytes(path);
-    b[32 + 4 * 32 + 1 + 1 + 5] = 0x01; // a control byte in the text padding... kept visible
+    b[32 + 4 * 32 + 1 + 1 + 5] = 0x01;  // a control byte in the text padding... kept visible
+    b[32 + 4 * 32 + 1 + 22 + 21] = '?'; // another program's null logical: shown as null
     test::writeBytes(path, b);
     auto t = DbfFile::open(path, OpenMode::ReadOnly);
     EXPECT_EQ(
