@@ -22,9 +22,9 @@
 
 #ifdef WZ_BENCH_SCREENS
 #include "core/rules/run_state.h"
-#include "core/ui/message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "eprescription/screens/eveny_screen.h"
+#include "support/scripted_message_boxes.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -54,16 +54,6 @@ public:
 };
 
 #ifdef WZ_BENCH_SCREENS
-class QuietBoxes : public ui::MessageBoxes {
-public:
-    void error(std::string_view, std::string_view) override {}
-    void warning(std::string_view, std::string_view) override {}
-    void information(std::string_view, std::string_view) override {}
-    bool question(std::string_view, std::string_view, Answer) override { return true; }
-    bool yesNoWarning(std::string_view, std::string_view) override { return true; }
-    void plain(std::string_view, std::string_view) override {}
-    bool okCancel(std::string_view, std::string_view) override { return true; }
-};
 
 void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, k, m);
@@ -184,7 +174,8 @@ int main(int argc, char** argv) {
         store::Session session;
 #ifdef WZ_BENCH_SCREENS
         std::unique_ptr<QApplication> app;
-        QuietBoxes boxes;
+        // The screen answers its boxes from a script: a benchmark has nobody to click.
+        std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
         core::RunState state;
         eprescription::ImportPaths screenPaths;
         std::unique_ptr<eprescription::EvenyScreen> screen;
@@ -198,7 +189,7 @@ int main(int argc, char** argv) {
                     static char name[] = "eprescription_bench";
                     static char* qargv[] = {name, nullptr};
                     app = std::make_unique<QApplication>(qargc, qargv);
-                    ui::setMessageBoxes(&boxes);
+                    boxes = std::make_unique<ui::ScriptedMessageBoxes>();
                 }
             }
             if (w == "screen") {
