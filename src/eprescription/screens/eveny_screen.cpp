@@ -364,6 +364,10 @@ void EvenyScreen::browse() {
     const QString chosen = chooseFile_(this, startFolder());
     file_->setText(chosen);
     if (!chosen.isEmpty()) rememberFile(chosen);
+    // Another file: the rows of the last read are no longer what is to be loaded.
+    closeGrid();
+    readDone_ = false;
+    showCurrent();
     markButton_->setEnabled(false);
     loadButton_->setEnabled(false);
 }

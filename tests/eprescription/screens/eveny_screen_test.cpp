@@ -200,14 +200,15 @@ void EvenyScreenTest::browsingRemembersTheChosenFile() {
     QCOMPARE(in.rows("ceg", {"evpath"}), std::vector<std::string>{path});
     screen.read();
     QVERIFY(screen.loadButton()->isEnabled());
-    // The next choice starts in the folder of the last; choosing again disables the buttons,
-    // and cancelling empties the field and keeps the remembered file.
+    // The next choice starts in the folder of the last; choosing again drops the list of the
+    // read, and cancelling empties the field and keeps the remembered file.
     answer.clear();
     screen.browse();
     QCOMPARE(startedIn.last(), QString::fromStdString(std::filesystem::path(path).parent_path()));
     QCOMPARE(screen.fileField()->text(), QString());
     QVERIFY(!screen.loadButton()->isEnabled());
     QVERIFY(!screen.markButton()->isEnabled());
+    QVERIFY(!screen.grid());
     QCOMPARE(in.rows("ceg", {"evpath"}), std::vector<std::string>{path});
 }
 
