@@ -219,6 +219,8 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
     std::vector<OutRecord> headers;
     std::vector<OutRecord> lines;
     std::vector<size_t> lineOwners; // the header of each line, by its place in `headers`
+    std::vector<bool> lineHasProblem;
+    std::vector<std::pair<std::string, std::string>> headerIds; // e_veny, p_veny of each header
     std::unordered_map<std::string, std::optional<domain::Item>> items;
     const std::string place(forghely);
     LoadCounters& n = result.counters;
@@ -291,6 +293,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             sterit += v.terit;
             if (!r.hiba.empty()) ++n.hibas;
             lineOwners.push_back(prescription);
+            lineHasProblem.push_back(!r.hiba.empty());
             lines.push_back({{"sorszam", Value(std::string())},
                              {"cikk", Value(r.kiadttt)},
                              {"cikknev", Value(m ? m->cikknev : std::string())},
@@ -342,6 +345,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                            // Written as false, not left blank: other readers take blank as null.
                            {"korr", Value(false)},
                            {"hr100", Value(false)}});
+        headerIds.emplace_back(first.eVeny, first.pVeny);
         loadedIds.insert(first.eVeny);
         loadedIds.insert(first.pVeny);
         ++n.betoltott;
@@ -361,10 +365,50 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             if (progress && ++done % 256 == 0) progress->progress(done, total);
         }
     };
+    std::vector<std::string> lateRefusals;
     {
         // From reading the next number to the commit no other writer may number: a second
         // workstation saving meanwhile would otherwise take the same numbers.
         store::NumberingLock lock(forg.path());
+        // Another workstation may have recorded one of these prescriptions since the walk
+        // looked: what is stored now decides. The boxes wait until the lock is released.
+        std::vector<bool> recordedMeanwhile(headers.size(), false);
+        for (size_t k = 0; k < headers.size(); ++k) {
+            const auto& [eVeny, pVeny] = headerIds[k];
+            if (!eVeny.empty() && forg.seek(eVeny)) {
+                lateRefusals.push_back("Már betöltött E-vény: " + eVeny);
+                recordedMeanwhile[k] = true;
+            }
+            if (!pVeny.empty() && forg.seek(pVeny)) {
+                lateRefusals.push_back("Már betöltött Papír-vény: " + pVeny);
+                recordedMeanwhile[k] = true;
+            }
+        }
+        if (!lateRefusals.empty()) {
+            std::vector<OutRecord> keptHeaders, keptLines;
+            std::vector<size_t> keptOwners;
+            std::vector<size_t> newPlace(headers.size());
+            for (size_t k = 0; k < headers.size(); ++k) {
+                if (recordedMeanwhile[k]) {
+                    --n.betoltott;
+                    ++n.marLetezo;
+                    continue;
+                }
+                newPlace[k] = keptHeaders.size();
+                keptHeaders.push_back(std::move(headers[k]));
+            }
+            for (size_t j = 0; j < lines.size(); ++j) {
+                if (recordedMeanwhile[lineOwners[j]]) {
+                    if (lineHasProblem[j]) --n.hibas;
+                    continue;
+                }
+                keptOwners.push_back(newPlace[lineOwners[j]]);
+                keptLines.push_back(std::move(lines[j]));
+            }
+            headers = std::move(keptHeaders);
+            lines = std::move(keptLines);
+            lineOwners = std::move(keptOwners);
+        }
         if (!headers.empty()) {
             const int firstNumber = domain::sorszamValue(domain::nextSorszam(forg)).value();
             // sorszamText refuses a number past the last before anything is written.
@@ -394,6 +438,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
     }
     tables.closeAll();
     if (progress) progress->progress(rows.size(), rows.size());
+    for (const std::string& text : lateRefusals) messages.warning(text, "");
     messages.information("A beolvasás megtörtént.", "");
     result.status = LoadStatus::Loaded;
     return result;

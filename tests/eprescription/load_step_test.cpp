@@ -166,34 +166,55 @@ std::vector<std::string> duplicates(std::vector<std::string> numbers) {
     return out;
 }
 
-TEST_F(LoadStep, NumbersAreTakenAfterASaveOfAnotherWorkstationDuringTheLoad) {
-    // The country dialog keeps the load waiting; meanwhile another process saves one.
-    class SaveWhileAsking : public CountryChooser {
-    public:
-        explicit SaveWhileAsking(std::string dir) : dir_(std::move(dir)) {}
-        std::string choose(std::string_view, std::string_view, std::string_view,
-                           std::string_view) override {
-            wz::test::ChildProcess other([this] { return saveOnePrescription(dir_, eid(900)); });
-            EXPECT_EQ(other.wait(), 0);
-            return "276E1";
-        }
+// The country dialog keeps the load waiting; meanwhile another process saves a prescription.
+class SaveWhileAsking : public CountryChooser {
+public:
+    SaveWhileAsking(std::string dir, std::string id) : dir_(std::move(dir)), id_(std::move(id)) {}
+    std::string choose(std::string_view, std::string_view, std::string_view,
+                       std::string_view) override {
+        wz::test::ChildProcess other([this] { return saveOnePrescription(dir_, id_); });
+        EXPECT_EQ(other.wait(), 0);
+        return "276E1";
+    }
 
-    private:
-        std::string dir_;
-    } asking(paths.orgDir);
-    addPrescription("     5", eid(800));
-    ReadRequest r;
-    r.file = writeExport({goodRow(eid(1)).set("allamp", "német"), goodRow(eid(2))});
-    r.from = Date(2024, 3, 1);
-    r.to = Date(2024, 3, 31);
-    int errRet = 0;
-    ASSERT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
-    const LoadResult loaded = loadWorkRows(session, paths, "F001", messages, asking);
+private:
+    std::string dir_, id_;
+};
+
+class LoadWhileSaving : public LoadStep {
+protected:
+    LoadResult loadAskingForTheSecond(const std::string& savedMeanwhile) {
+        addPrescription("     5", eid(800));
+        ReadRequest r;
+        r.file = writeExport({goodRow(eid(1)), goodRow(eid(2)).set("allamp", "német")});
+        r.from = Date(2024, 3, 1);
+        r.to = Date(2024, 3, 31);
+        int errRet = 0;
+        EXPECT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
+        messages.shown.clear();
+        SaveWhileAsking asking(paths.orgDir, savedMeanwhile);
+        return loadWorkRows(session, paths, "F001", messages, asking);
+    }
+};
+
+TEST_F(LoadWhileSaving, NumbersAreTakenAfterTheOtherSave) {
+    const LoadResult loaded = loadAskingForTheSecond(eid(900));
     EXPECT_EQ(loaded.firstNumber, 7);
     EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
               (std::vector<std::string>{num(5) + "|" + eid(800), num(6) + "|" + eid(900),
                                         num(7) + "|" + eid(1), num(8) + "|" + eid(2)}));
     EXPECT_EQ(rowsOf("forgtet", {"sorszam"}), (std::vector<std::string>{num(7), num(8)}));
+}
+
+TEST_F(LoadWhileSaving, APrescriptionRecordedMeanwhileIsRefused) {
+    const LoadResult loaded = loadAskingForTheSecond(eid(1));
+    EXPECT_EQ(loaded.counters, (LoadCounters{2, 0, 1, 0, 1}));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Már betöltött E-vény: " + eid(1)});
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(5) + "|" + eid(800), num(6) + "|" + eid(1),
+                                        num(7) + "|" + eid(2)}));
+    EXPECT_EQ(rowsOf("forgtet", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(7) + "|" + eid(2)}));
 }
 
 TEST_F(LoadStep, ALoadAndAnotherWorkstationSavingAtOnceNeverShareANumber) {
