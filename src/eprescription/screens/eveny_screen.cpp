@@ -82,6 +82,21 @@ QLabel* valueLabel(QWidget* parent, const char* name, int chars = 12) {
     return l;
 }
 
+// Captions each followed by its amount. Amounts are short: their room is that of the largest
+// one, whatever they hold.
+void addAmounts(QHBoxLayout* row, QWidget* parent,
+                std::initializer_list<std::pair<const char*, QLabel*>> amounts) {
+    for (auto [caption, label] : amounts) {
+        row->addWidget(new QLabel(QString::fromUtf8(caption), parent));
+        label->setFixedWidth(
+            label->fontMetrics().horizontalAdvance(QStringLiteral("9 999 999,99")));
+        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(label);
+        row->addSpacing(12);
+    }
+}
+
 // Shown or hidden as the row asks, keeping its room either way.
 void keepRoomWhenHidden(QWidget* w) {
     QSizePolicy p = w->sizePolicy();
@@ -198,18 +213,11 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
     detail->addWidget(new QLabel(QString::fromUtf8("Jogcím:"), this), 3, 0);
     detail->addWidget(title_, 3, 1, 1, 3);
     auto* amounts = new QHBoxLayout;
-    for (auto [caption, label] : {std::pair{"Fogy. ár", fileFar_},
-                                  {"Támogatás:", fileTamog_},
-                                  {"Térítés:", fileTerit_},
-                                  {"Kvázi:", fileKvazi_}}) {
-        amounts->addWidget(new QLabel(QString::fromUtf8(caption), this));
-        // Amounts are short: their room is that of the largest one, whatever they hold.
-        label->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("9 999 999,99")));
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        amounts->addWidget(label);
-        amounts->addSpacing(12);
-    }
+    addAmounts(amounts, this,
+               {{"Fogy. ár", fileFar_},
+                {"Támogatás:", fileTamog_},
+                {"Térítés:", fileTerit_},
+                {"Kvázi:", fileKvazi_}});
     amounts->addStretch();
     detail->addLayout(amounts, 4, 0, 1, 4);
     detail->addWidget(rowPlace_, 5, 0, 1, 4);
@@ -229,18 +237,12 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
     ownTbft_ = valueLabel(ownItem_, "tbft");
     ownTerit_ = valueLabel(ownItem_, "cikkTerit");
     ownKvazi_ = valueLabel(ownItem_, "cikkKvazi");
-    for (auto [caption, label] : {std::pair{"TB %", ownTbsz_},
-                                  {"Fogy. ár", ownFar_},
-                                  {"Támogatás:", ownTbft_},
-                                  {"Térítés:", ownTerit_},
-                                  {"Kvázi:", ownKvazi_}}) {
-        own->addWidget(new QLabel(QString::fromUtf8(caption), ownItem_));
-        // Amounts are short: their room is that of the largest one, whatever they hold.
-        label->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("9 999 999,99")));
-        label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        own->addWidget(label);
-    }
+    addAmounts(own, ownItem_,
+               {{"TB %", ownTbsz_},
+                {"Fogy. ár", ownFar_},
+                {"Támogatás:", ownTbft_},
+                {"Térítés:", ownTerit_},
+                {"Kvázi:", ownKvazi_}});
     keepRoomWhenHidden(ownItem_);
     ownItem_->hide();
     lower->addWidget(ownItem_);
