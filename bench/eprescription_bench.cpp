@@ -1,8 +1,10 @@
 // The e-prescription import at the size of a big month: an export of N rows (two rows a
 // prescription, two fifths of them in the period) read and selected into the work table,
 // then the selected rows loaded as prescriptions into an organisation with stored ones.
-//   eprescription_bench [read load] --n 50000 --dir DIR
-// Prints "WORKLOAD N SECONDS" (N: rows read, prescriptions loaded).
+// "screen" does the read through the import screen (offscreen) up to its list on the first row,
+// then pages through the whole list and jumps to its end and back; "screenload" loads from it.
+//   eprescription_bench [read load screen screenload] --n 50000 --dir DIR
+// Prints "WORKLOAD N SECONDS" (N: rows read, prescriptions loaded, pages scrolled).
 #include "bench_cli.h"
 
 #include "core/rules/messages.h"
@@ -17,6 +19,18 @@
 #include <string>
 
 #include <sys/resource.h>
+
+#ifdef WZ_BENCH_SCREENS
+#include "core/rules/run_state.h"
+#include "core/ui/table_grid.h"
+#include "eprescription/screens/eveny_screen.h"
+#include "support/scripted_message_boxes.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <memory>
+#endif
 
 namespace {
 
@@ -38,6 +52,15 @@ public:
         return "040E1";
     }
 };
+
+#ifdef WZ_BENCH_SCREENS
+
+void key(QWidget* w, int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, m);
+    QApplication::sendEvent(w, &press);
+    QApplication::processEvents();
+}
+#endif
 
 std::string item(uint64_t i) {
     return std::to_string(100000000 + i % 2000);
@@ -92,48 +115,127 @@ std::string exportLine(uint64_t row) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const auto opt = bench::parseBenchOptions(argc, argv, {"read", "load"});
+    const auto opt = bench::parseBenchOptions(argc, argv, {"read", "load", "screen", "screenload"});
     try {
         namespace fs = std::filesystem;
-        eprescription::ImportPaths paths;
-        paths.mainDir = opt.dir + "/erx";
-        paths.dataDir = paths.mainDir + "/DATA";
-        paths.orgDir = paths.mainDir + "/D123456";
-        const bool setUp = !fs::exists(paths.orgDir);
-        if (setUp) {
-            fs::create_directories(paths.dataDir);
-            fs::create_directories(paths.orgDir);
-            for (const char* t : {"forg", "forgtet", "cikkek"})
-                core::createTable(core::tableDefn(t), core::tablePath(paths.orgDir, t));
-            store::Session s;
-            store::Table& c = s.open(core::tablePath(paths.orgDir, "cikkek"));
-            store::Table& f = s.open(core::tablePath(paths.orgDir, "forg"));
-            s.begin();
-            for (uint64_t i = 0; i < 2000; ++i) {
-                c.appendBlank();
-                c.replace("cikk", store::Value(item(i)));
-                c.replace("cikknev", store::Value(std::string("Mankó")));
-                c.replace("far", store::Value(store::Decimal(1250000, 2)));
-                c.replace("tbft", store::Value(store::Decimal(1000000, 2)));
+        // An installation of its own for the screen, so its load finds none of the ids stored.
+        auto installation = [&](const std::string& name) {
+            eprescription::ImportPaths paths;
+            paths.mainDir = opt.dir + "/" + name;
+            paths.dataDir = paths.mainDir + "/DATA";
+            paths.orgDir = paths.mainDir + "/D123456";
+            const bool setUp = !fs::exists(paths.orgDir);
+            if (setUp) {
+                fs::create_directories(paths.dataDir);
+                fs::create_directories(paths.orgDir);
+                for (const char* t : {"forg", "forgtet", "cikkek", "ceg", "forghely"})
+                    core::createTable(core::tableDefn(t), core::tablePath(paths.orgDir, t));
+                for (const char* t : {"orszag", "nyomtip"})
+                    core::createTable(core::tableDefn(t), core::tablePath(paths.dataDir, t));
+                store::Session s;
+                store::Table& c = s.open(core::tablePath(paths.orgDir, "cikkek"));
+                store::Table& f = s.open(core::tablePath(paths.orgDir, "forg"));
+                store::Table& ceg = s.open(core::tablePath(paths.orgDir, "ceg"));
+                store::Table& place = s.open(core::tablePath(paths.orgDir, "forghely"));
+                s.begin();
+                // The screen's period: March 2024 follows a settled February.
+                ceg.appendBlank();
+                ceg.replace("tbdb", store::Value(std::string("1")));
+                ceg.replace("tbzar", store::Value(store::Date(2024, 2, 29)));
+                place.appendBlank();
+                place.replace("forghely", store::Value(std::string("F001")));
+                place.replace("forgnev", store::Value(std::string("Bolt")));
+                for (uint64_t i = 0; i < 2000; ++i) {
+                    c.appendBlank();
+                    c.replace("cikk", store::Value(item(i)));
+                    c.replace("cikknev", store::Value(std::string("Mankó")));
+                    c.replace("far", store::Value(store::Decimal(1250000, 2)));
+                    c.replace("tbft", store::Value(store::Decimal(1000000, 2)));
+                }
+                // Prescriptions of earlier months, with ids the export does not hold.
+                for (uint64_t i = 1; i <= 20000; ++i) {
+                    f.appendBlank();
+                    std::string n = std::to_string(i);
+                    f.replace("sorszam", store::Value(std::string(6 - n.size(), ' ') + n));
+                    f.replace("orvos", store::Value("3" + std::string(17 - n.size(), '0') + n));
+                }
+                s.commit();
+                std::ofstream out(paths.mainDir + "/export.csv", std::ios::binary);
+                out << "\xEF\xBB\xBF"
+                    << "Státusz;Küldő\r\n";
+                for (uint64_t r = 0; r < opt.n; ++r) out << exportLine(r) << "\r\n";
             }
-            // Prescriptions of earlier months, with ids the export does not hold.
-            for (uint64_t i = 1; i <= 20000; ++i) {
-                f.appendBlank();
-                std::string n = std::to_string(i);
-                f.replace("sorszam", store::Value(std::string(6 - n.size(), ' ') + n));
-                f.replace("orvos", store::Value("3" + std::string(17 - n.size(), '0') + n));
-            }
-            s.commit();
-            std::ofstream out(paths.mainDir + "/export.csv", std::ios::binary);
-            out << "\xEF\xBB\xBF"
-                << "Státusz;Küldő\r\n";
-            for (uint64_t r = 0; r < opt.n; ++r) out << exportLine(r) << "\r\n";
-        }
+            return paths;
+        };
+        const eprescription::ImportPaths paths = installation("erx");
 
         QuietMessages messages;
         NoCountry countries;
         store::Session session;
+#ifdef WZ_BENCH_SCREENS
+        std::unique_ptr<QApplication> app;
+        // The screen answers its boxes from a script: a benchmark has nobody to click.
+        std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
+        core::RunState state;
+        eprescription::ImportPaths screenPaths;
+        std::unique_ptr<eprescription::EvenyScreen> screen;
+#endif
         for (const std::string& w : opt.workloads) {
+#ifdef WZ_BENCH_SCREENS
+            if (w == "screen" || w == "screenload") {
+                if (!app) {
+                    qputenv("QT_QPA_PLATFORM", "offscreen");
+                    static int qargc = 1;
+                    static char name[] = "eprescription_bench";
+                    static char* qargv[] = {name, nullptr};
+                    app = std::make_unique<QApplication>(qargc, qargv);
+                    boxes = std::make_unique<ui::ScriptedMessageBoxes>();
+                }
+            }
+            if (w == "screen") {
+                screenPaths = installation("erx-screen");
+                state.fokonyvtar = screenPaths.mainDir;
+                state.aktdata = screenPaths.orgDir + "/";
+                bench::Stopwatch sw;
+                screen = std::make_unique<eprescription::EvenyScreen>(session, state);
+                screen->resize(1280, 1000);
+                screen->show();
+                screen->fileField()->setText(
+                    QString::fromStdString(screenPaths.mainDir + "/export.csv"));
+                screen->read();
+                QApplication::processEvents();
+                const double listed = sw.seconds();
+                bench::printResult("screen", opt.n, listed);
+                bench::printChecksum("rows", screen->grid()->model()->rowCount());
+                // Page through everything, then to the end and back to the top, as a user does.
+                ui::TableGrid* grid = screen->grid();
+                grid->setFocus();
+                bench::Stopwatch scroll;
+                int pages = 0;
+                double slowest = 0;
+                const int rows = grid->model()->rowCount();
+                while (grid->currentIndex().row() < rows - 1 && pages < 100000) {
+                    bench::Stopwatch page;
+                    key(grid, Qt::Key_PageDown);
+                    slowest = std::max(slowest, page.seconds());
+                    ++pages;
+                }
+                key(grid, Qt::Key_Home, Qt::ControlModifier);
+                key(grid, Qt::Key_End, Qt::ControlModifier);
+                bench::printResult("scroll", uint64_t(pages), scroll.seconds());
+                std::fprintf(stderr, "slowest page: %.1f ms\n", slowest * 1000);
+                continue;
+            }
+            if (w == "screenload") {
+                if (!screen) throw std::runtime_error("screenload needs screen before it");
+                bench::Stopwatch sw;
+                screen->load();
+                bench::printResult("screenload",
+                                   screen->counter(QStringLiteral("Betöltött:")).toULongLong(),
+                                   sw.seconds());
+                continue;
+            }
+#endif
             if (w == "read") {
                 eprescription::ReadRequest req;
                 req.file = paths.mainDir + "/export.csv";

@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, about, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -108,6 +108,12 @@ press Escape
 
 press k
 shot organisation-switch "Elszámolási kódok"
+press Escape
+
+# E is shared: the settlement report, not built yet, says so first; then the import opens.
+press e
+press Return
+shot eprescription "Letöltött E-vények beolvasása"
 press Escape
 
 press n

@@ -9,6 +9,7 @@
 #include "core/platform/volumes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
+#include "eprescription/screens/eprescription_screens.h"
 #include "masterdata/screens/masterdata_screens.h"
 
 #include <QApplication>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
+    wz::eprescription::registerEPrescriptionScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -1,8 +1,10 @@
 #include "eprescription/load_step.h"
 
+#include "core/domain/prescription_number.h"
 #include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/numbering_lock.h"
 #include "core/store/opened_tables.h"
 #include "core/store/transaction_guard.h"
 #include "eprescription/line_computation.h"
@@ -134,28 +136,10 @@ masterItem(store::Table& cikkek, const std::string& code,
     return cache.emplace(code, std::move(m)).first->second;
 }
 
-int highestNumber(store::Table& forg) {
-    forg.setOrder("");
-    int highest = 0;
-    for (forg.goTop(); !forg.eof(); forg.skip()) {
-        const std::string stored = forg.text("sorszam");
-        const std::string_view s = core::trim(stored);
-        if (s.empty() || core::nemszam(s) || s.size() > 9) continue;
-        highest = std::max(highest, std::stoi(std::string(s)));
-    }
-    return highest;
-}
-
 std::string indexPathOf(const std::string& tablePath) {
     std::filesystem::path p(tablePath);
     p.replace_extension(".cdx");
     return p.string();
-}
-
-std::string numberText(int n) {
-    std::string digits = std::to_string(n);
-    if (digits.size() < 6) digits.insert(0, 6 - digits.size(), ' ');
-    return digits;
 }
 
 } // namespace
@@ -204,7 +188,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
     }
     if (unmarkedWithProblem &&
         !messages.yesNoWarning("Van(nak) tétel(ek), melyek a betöltés után vizsgálatra / "
-                               "kiegészítésre szorul(nak)!\r\nFolytatja ?",
+                               "kiegészítésre szorul(nak)!\nFolytatja ?",
                                "FIGYELEM !")) {
         result.status = LoadStatus::Declined;
         return result;
@@ -224,7 +208,6 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         store::Session::createTable(path, core::fieldSpecs(core::tableDefn(name)));
     }
 
-    int next = highestNumber(forg) + 1;
     forg.setOrder("orvos");
     // Ids loaded by this load: a prescription that appears again further down the file, after
     // other ones, is already recorded as far as the user is concerned.
@@ -235,6 +218,9 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
 
     std::vector<OutRecord> headers;
     std::vector<OutRecord> lines;
+    std::vector<size_t> lineOwners; // the header of each line, by its place in `headers`
+    std::vector<bool> lineHasProblem;
+    std::vector<std::pair<std::string, std::string>> headerIds; // e_veny, p_veny of each header
     std::unordered_map<std::string, std::optional<domain::Item>> items;
     const std::string place(forghely);
     LoadCounters& n = result.counters;
@@ -271,7 +257,9 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             continue;
         }
 
-        const std::string sorszam = numberText(next);
+        // Numbered only at the append, under the numbering lock: the walk may wait on the
+        // country dialog, and no other workstation should wait with it.
+        const size_t prescription = headers.size();
         const std::string id = first.id();
         const int jog = jognum(core::asciiUpper(first.jogcim));
         std::string orszag = "348";
@@ -304,7 +292,9 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             stbtam += v.tbtam;
             sterit += v.terit;
             if (!r.hiba.empty()) ++n.hibas;
-            lines.push_back({{"sorszam", Value(sorszam)},
+            lineOwners.push_back(prescription);
+            lineHasProblem.push_back(!r.hiba.empty());
+            lines.push_back({{"sorszam", Value(std::string())},
                              {"cikk", Value(r.kiadttt)},
                              {"cikknev", Value(m ? m->cikknev : std::string())},
                              {"kisz", Value(m ? m->kisz : std::string())},
@@ -326,7 +316,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                              {"fmenny", Value(rowFmenny)},
                              {"orvos", Value(id)}});
         }
-        headers.push_back({{"sorszam", Value(sorszam)},
+        headers.push_back({{"sorszam", Value(std::string())},
                            {"datum", Value(first.kivd)},
                            {"forghely", Value(place)},
                            {"jog", Value(store::Decimal(jog, 0))},
@@ -351,12 +341,13 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                            {"hely", Value(upperFirst(first.helyett))},
                            {"fmenny", Value(store::Decimal(fmenny, 2))},
                            {"fttt", Value(first.felttt)},
-                           {"cito", Value(upperFirst(first.surg))}});
+                           {"cito", Value(upperFirst(first.surg))},
+                           // Written as false, not left blank: other readers take blank as null.
+                           {"korr", Value(false)},
+                           {"hr100", Value(false)}});
+        headerIds.emplace_back(first.eVeny, first.pVeny);
         loadedIds.insert(first.eVeny);
         loadedIds.insert(first.pVeny);
-        if (result.firstNumber == 0) result.firstNumber = next;
-        result.lastNumber = next;
-        ++next;
         ++n.betoltott;
         i = j;
     }
@@ -374,6 +365,64 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             if (progress && ++done % 256 == 0) progress->progress(done, total);
         }
     };
+    std::vector<std::string> lateRefusals;
+    {
+        // From reading the next number to the commit no other writer may number: a second
+        // workstation saving meanwhile would otherwise take the same numbers.
+        store::NumberingLock lock(forg.path());
+        // Another workstation may have recorded one of these prescriptions since the walk
+        // looked: what is stored now decides. The boxes wait until the lock is released.
+        std::vector<bool> recordedMeanwhile(headers.size(), false);
+        for (size_t k = 0; k < headers.size(); ++k) {
+            const auto& [eVeny, pVeny] = headerIds[k];
+            if (!eVeny.empty() && forg.seek(eVeny)) {
+                lateRefusals.push_back("Már betöltött E-vény: " + eVeny);
+                recordedMeanwhile[k] = true;
+            }
+            if (!pVeny.empty() && forg.seek(pVeny)) {
+                lateRefusals.push_back("Már betöltött Papír-vény: " + pVeny);
+                recordedMeanwhile[k] = true;
+            }
+        }
+        if (!lateRefusals.empty()) {
+            std::vector<OutRecord> keptHeaders, keptLines;
+            std::vector<size_t> keptOwners;
+            std::vector<size_t> newPlace(headers.size());
+            for (size_t k = 0; k < headers.size(); ++k) {
+                if (recordedMeanwhile[k]) {
+                    --n.betoltott;
+                    ++n.marLetezo;
+                    continue;
+                }
+                newPlace[k] = keptHeaders.size();
+                keptHeaders.push_back(std::move(headers[k]));
+            }
+            for (size_t j = 0; j < lines.size(); ++j) {
+                if (recordedMeanwhile[lineOwners[j]]) {
+                    if (lineHasProblem[j]) --n.hibas;
+                    continue;
+                }
+                keptOwners.push_back(newPlace[lineOwners[j]]);
+                keptLines.push_back(std::move(lines[j]));
+            }
+            headers = std::move(keptHeaders);
+            lines = std::move(keptLines);
+            lineOwners = std::move(keptOwners);
+        }
+        if (!headers.empty()) {
+            const int firstNumber = domain::sorszamValue(domain::nextSorszam(forg)).value();
+            // sorszamText refuses a number past the last before anything is written.
+            for (size_t k = 0; k < headers.size(); ++k)
+                headers[k][0].second = Value(domain::sorszamText(firstNumber + int(k)));
+            for (size_t j = 0; j < lines.size(); ++j)
+                lines[j][0].second = headers[lineOwners[j]][0].second;
+            result.firstNumber = firstNumber;
+            result.lastNumber = firstNumber + int(headers.size()) - 1;
+        }
+        store::TransactionGuard tx(session);
+        appendAll(forg, forgtet);
+        tx.commit();
+    }
     {
         store::OpenedTables work(session);
         store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
@@ -387,13 +436,9 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         th.rebuildIndex(core::tableDefn("tmpforg").tags);
         tl.rebuildIndex(core::tableDefn("tmpforgtet").tags);
     }
-    {
-        store::TransactionGuard tx(session);
-        appendAll(forg, forgtet);
-        tx.commit();
-    }
     tables.closeAll();
     if (progress) progress->progress(rows.size(), rows.size());
+    for (const std::string& text : lateRefusals) messages.warning(text, "");
     messages.information("A beolvasás megtörtént.", "");
     result.status = LoadStatus::Loaded;
     return result;

@@ -6,6 +6,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/schema/schema.h"
 #include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
@@ -14,6 +15,9 @@
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
 #include "demo/demo_installation.h"
+#include "eprescription/screens/country_dialog.h"
+#include "eprescription/screens/eprescription_screens.h"
+#include "eprescription/screens/eveny_screen.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
@@ -70,9 +74,11 @@ struct Findings {
     }
     // Every row of a searchable list, the panels beside it following.
     void walkList(QWidget* window, masterdata::SearchListView& list) {
+        walkGrid(window, list.grid());
+    }
+    void walkGrid(QWidget* window, ui::TableGrid& grid) {
         opened(window);
         QSize size;
-        ui::TableGrid& grid = list.grid();
         const int rows = grid.model()->rowCount();
         EXPECT_GT(rows, 0) << window->objectName().toStdString();
         for (int r = 0; r < rows; ++r) {
@@ -106,6 +112,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::ScreenRegistry screens;
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
+    eprescription::registerEPrescriptionScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::FolderVolumes volumes({});
@@ -159,6 +166,23 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             });
         QTest::keyClick(menu, 'k');
 
+        // E opens the settlement report (not built yet) and the import, which reads the
+        // demo's export and shows the country dialog over it.
+        whenModal<eprescription::EvenyScreen>([&](eprescription::EvenyScreen* w) {
+            w->read();
+            ASSERT_NE(w->grid(), nullptr);
+            f.walkGrid(w, *w->grid());
+            store::Session codes;
+            const std::string data = dir.path() + "/DATA";
+            eprescription::CountryDialog d(codes.open(core::tablePath(data, "orszag")),
+                                           codes.open(core::tablePath(data, "nyomtip")),
+                                           "Hans Gruber", "osztrák", "", "80040000012345678901", w);
+            f.once(&d);
+            d.hide();
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'e');
+
         whenModal<ui::NevjegyDialog>([&](ui::NevjegyDialog* w) {
             f.once(w);
             w->accept();
@@ -184,9 +208,9 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     });
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
-    EXPECT_EQ(f.screens,
-              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "nevjegy", "beallit", "waitform"}));
+    EXPECT_EQ(f.screens, (std::vector<std::string>{
+                             "oep", "cikker", "cikkek", "atarazas", "forghely", "ceg", "elszkod",
+                             "eveny", "eveny_orsz", "nevjegy", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

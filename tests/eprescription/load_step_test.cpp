@@ -1,8 +1,15 @@
 #include "eprescription/load_step.h"
 
 #include "core/domain/money.h"
+#include "core/domain/prescription_number.h"
+#include "core/store/child_process.h" // tests/core/store
+#include "core/store/numbering_lock.h"
+#include "core/store/transaction_guard.h"
 #include "eprescription/read_step.h"
 #include "import_fixture.h"
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace wz::eprescription::test {
 namespace {
@@ -135,6 +142,130 @@ TEST_F(LoadStep, NumbersFollowTheHighestStored) {
     EXPECT_EQ(forg[4], "    43|" + eid(2));
     EXPECT_EQ(rowsOf("forgtet", {"sorszam", "orvos"}),
               (std::vector<std::string>{"    42|" + eid(1), "    43|" + eid(2)}));
+}
+
+// What the entry form does on another workstation: one new prescription numbered under the lock.
+int saveOnePrescription(const std::string& orgDir, const std::string& orvos) {
+    store::Session other;
+    store::Table& forg =
+        other.open(core::tablePath(orgDir, "forg"), store::openOptions("o_forg", "sorszam"));
+    store::NumberingLock lock(forg.path());
+    store::TransactionGuard tx(other);
+    forg.appendBlank();
+    forg.replace("sorszam", store::Value(domain::nextSorszam(forg)));
+    forg.replace("orvos", store::Value(orvos));
+    tx.commit();
+    return 0;
+}
+
+std::vector<std::string> duplicates(std::vector<std::string> numbers) {
+    std::sort(numbers.begin(), numbers.end());
+    std::vector<std::string> out;
+    for (size_t i = 1; i < numbers.size(); ++i)
+        if (numbers[i] == numbers[i - 1]) out.push_back(numbers[i]);
+    return out;
+}
+
+// The country dialog keeps the load waiting; meanwhile another process saves a prescription.
+class SaveWhileAsking : public CountryChooser {
+public:
+    SaveWhileAsking(std::string dir, std::string id) : dir_(std::move(dir)), id_(std::move(id)) {}
+    std::string choose(std::string_view, std::string_view, std::string_view,
+                       std::string_view) override {
+        wz::test::ChildProcess other([this] { return saveOnePrescription(dir_, id_); });
+        EXPECT_EQ(other.wait(), 0);
+        return "276E1";
+    }
+
+private:
+    std::string dir_, id_;
+};
+
+class LoadWhileSaving : public LoadStep {
+protected:
+    LoadResult loadAskingForTheSecond(const std::string& savedMeanwhile) {
+        addPrescription("     5", eid(800));
+        ReadRequest r;
+        r.file = writeExport({goodRow(eid(1)), goodRow(eid(2)).set("allamp", "német")});
+        r.from = Date(2024, 3, 1);
+        r.to = Date(2024, 3, 31);
+        int errRet = 0;
+        EXPECT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
+        messages.shown.clear();
+        SaveWhileAsking asking(paths.orgDir, savedMeanwhile);
+        return loadWorkRows(session, paths, "F001", messages, asking);
+    }
+};
+
+TEST_F(LoadWhileSaving, NumbersAreTakenAfterTheOtherSave) {
+    const LoadResult loaded = loadAskingForTheSecond(eid(900));
+    EXPECT_EQ(loaded.firstNumber, 7);
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(5) + "|" + eid(800), num(6) + "|" + eid(900),
+                                        num(7) + "|" + eid(1), num(8) + "|" + eid(2)}));
+    EXPECT_EQ(rowsOf("forgtet", {"sorszam"}), (std::vector<std::string>{num(7), num(8)}));
+}
+
+TEST_F(LoadWhileSaving, APrescriptionRecordedMeanwhileIsRefused) {
+    const LoadResult loaded = loadAskingForTheSecond(eid(1));
+    EXPECT_EQ(loaded.counters, (LoadCounters{2, 0, 1, 0, 1}));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Már betöltött E-vény: " + eid(1)});
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(5) + "|" + eid(800), num(6) + "|" + eid(1),
+                                        num(7) + "|" + eid(2)}));
+    EXPECT_EQ(rowsOf("forgtet", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(7) + "|" + eid(2)}));
+}
+
+TEST_F(LoadStep, ALoadAndAnotherWorkstationSavingAtOnceNeverShareANumber) {
+    std::vector<ExportRow> rows;
+    for (int i = 1; i <= 300; ++i) rows.push_back(goodRow(eid(i)));
+    ReadRequest r;
+    r.file = writeExport(rows);
+    r.from = Date(2024, 3, 1);
+    r.to = Date(2024, 3, 31);
+    int errRet = 0;
+    ASSERT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
+    wz::test::ChildProcess other([dir = paths.orgDir] {
+        wz::test::ChildProcess::notifyParent();
+        for (int i = 0; i < 40; ++i)
+            if (saveOnePrescription(dir, eid(1000 + i)) != 0) return 1;
+        return 0;
+    });
+    ASSERT_TRUE(other.waitReady());
+    const LoadResult loaded = loadWorkRows(session, paths, "F001", messages, countries);
+    EXPECT_EQ(other.wait(), 0);
+    EXPECT_EQ(loaded.counters.betoltott, 300u);
+    const std::vector<std::string> numbers = rowsOf("forg", {"sorszam"});
+    EXPECT_EQ(numbers.size(), 340u);
+    EXPECT_EQ(duplicates(numbers), std::vector<std::string>{});
+}
+
+// One field of one record as the file holds it, read from the bytes as another dBase reader
+// would: after the header, one byte of deleted mark, then the fields in their order.
+std::string storedBytes(const std::string& path, const std::string& field, size_t record) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u16 = [&](size_t at) {
+        return size_t(uint8_t(file[at])) | size_t(uint8_t(file[at + 1])) << 8;
+    };
+    const size_t headerLength = u16(8), recordLength = u16(10);
+    size_t offset = 1;
+    for (size_t d = 32; d + 32 <= headerLength && file[d] != '\x0d'; d += 32) {
+        const std::string name(file.c_str() + d);
+        const size_t length = uint8_t(file[d + 16]);
+        if (name == field)
+            return file.substr(headerLength + record * recordLength + offset, length);
+        offset += length;
+    }
+    return "no such field";
+}
+
+TEST_F(LoadStep, HeadersHoldFalseForNoRepairAndNoFullSupport) {
+    load({goodRow(eid(1))});
+    const std::string forg = core::tablePath(paths.orgDir, "forg");
+    // A blank logical reads as null elsewhere; the loaded header says "F".
+    EXPECT_EQ(storedBytes(forg, "KORR", 0) + storedBytes(forg, "HR100", 0), "FF");
 }
 
 TEST_F(LoadStep, HeaderFields) {
@@ -270,7 +401,7 @@ TEST_F(LoadStep, RefusedIds) {
 TEST_F(LoadStep, RowsWithProblemsAskFirst) {
     const std::vector<ExportRow> rows = {goodRow(eid(1)), goodRow(eid(2), "555555555")};
     const std::string question =
-        "Van(nak) tétel(ek), melyek a betöltés után vizsgálatra / kiegészítésre szorul(nak)!\r\n"
+        "Van(nak) tétel(ek), melyek a betöltés után vizsgálatra / kiegészítésre szorul(nak)!\n"
         "Folytatja ?";
     messages.answers = {false};
     // load() clears the messages of the read, so the answer is set after it.

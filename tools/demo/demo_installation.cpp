@@ -9,6 +9,7 @@
 #include "core/store/store_error.h"
 #include "demo/demo_codes.h"
 #include "demo/demo_countries.h"
+#include "demo/demo_eveny_export.h"
 #include "demo/demo_prescriptions.h"
 #include "demo/demo_products.h"
 #include "demo/demo_random.h"
@@ -270,6 +271,7 @@ DemoSummary buildDemoInstallation(const std::string& mainDir, const DemoOptions&
         ++index;
         ++summary.organisations;
     }
+    writeDemoEvenyExport(mainDir, mainDir + "/D" + kOrganisations[0].code, kOrganisations[0].tbzar);
     return summary;
 }
 

@@ -1,0 +1,143 @@
+#pragma once
+// "Letöltött E-vények beolvasása a forgalomba": choosing an export file and the period, the
+// read into the work table with its review list and detail area, marking rows to leave out,
+// and the load into the prescriptions with its counters.
+#include "core/store/opened_tables.h"
+#include "eprescription/import_paths.h"
+
+#include <QDialog>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace wz::core {
+struct RunState;
+}
+namespace wz::store {
+class Session;
+class Table;
+} // namespace wz::store
+namespace wz::ui {
+class DateEdit;
+class FormRuntime;
+class TableGrid;
+} // namespace wz::ui
+
+namespace wz::eprescription {
+
+class EvenyScreen : public QDialog {
+    Q_OBJECT
+public:
+    // The file chooser: given the folder to start in, the chosen path ("" when cancelled).
+    using FileChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
+
+    EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
+    ~EvenyScreen() override;
+
+    // Tests put a script in place of the real file dialog.
+    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+
+    // The buttons' actions, for the buttons and for tests.
+    void browse();
+    void read();
+    void toggleMark();
+    void load();
+
+    QLineEdit* fileField() const { return file_; }
+    ui::DateEdit* fromField() const { return from_; }
+    ui::DateEdit* toField() const { return to_; }
+    QComboBox* placeBox() const { return place_; }
+    QPushButton* readButton() const { return readButton_; }
+    QPushButton* markButton() const { return markButton_; }
+    QPushButton* loadButton() const { return loadButton_; }
+    QPushButton* exitButton() const { return exit_; }
+    QProgressBar* progressBar() const { return bar_; }
+    ui::TableGrid* grid() const { return grid_; }
+    // The counter shown after a caption such as "Betöltött:".
+    QString counter(const QString& caption) const;
+    // Every text the detail area shows now, one a line, hidden parts left out.
+    QString detailText() const;
+    bool itemMissingShown() const;
+    bool problemShown() const;
+    // What failed inside a button's action; the screen closed on it.
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    void openGrid();
+    void closeGrid();
+    void showCurrent();
+    void placeChosen();
+    void setCounters(size_t olvasott, size_t hibas, size_t marLetezo, size_t torolt,
+                     size_t betoltott);
+    QString placeName(const QString& code) const;
+    QString startFolder() const;
+    void rememberFile(const QString& path);
+
+    store::Session& session_;
+    core::RunState& state_;
+    ImportPaths paths_;
+    store::OpenedTables tables_;
+    store::Table* ceg_ = nullptr;
+    store::Table* cikkek_ = nullptr;
+    store::Table* orszag_ = nullptr;
+    store::Table* nyomtip_ = nullptr;
+    store::Table* evx_ = nullptr;
+    bool readDone_ = false;
+    FileChooser chooseFile_;
+    std::exception_ptr failure_;
+
+    QLineEdit* file_ = nullptr;
+    ui::DateEdit* from_ = nullptr;
+    ui::DateEdit* to_ = nullptr;
+    QComboBox* place_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* readButton_ = nullptr;
+    QPushButton* markButton_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QPushButton* exit_ = nullptr;
+    QProgressBar* bar_ = nullptr;
+    QVBoxLayout* gridArea_ = nullptr;
+    QFrame* placeholder_ = nullptr;
+    ui::TableGrid* grid_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* institution_ = nullptr;
+    QLabel* paper_ = nullptr;
+    QLabel* patient_ = nullptr;
+    QLabel* item_ = nullptr;
+    QLabel* stamp_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* fileFar_ = nullptr;
+    QLabel* fileTamog_ = nullptr;
+    QLabel* fileTerit_ = nullptr;
+    QLabel* fileKvazi_ = nullptr;
+    QLabel* rowPlace_ = nullptr;
+    QLabel* notInMaster_ = nullptr;
+    QGroupBox* ownItem_ = nullptr;
+    QLabel* ownTbsz_ = nullptr;
+    QLabel* ownFar_ = nullptr;
+    QLabel* ownTbft_ = nullptr;
+    QLabel* ownTerit_ = nullptr;
+    QLabel* ownKvazi_ = nullptr;
+    QFrame* problemFrame_ = nullptr;
+    QLabel* problemCaption_ = nullptr;
+    QLabel* problem_ = nullptr;
+    std::map<QString, QLabel*> counters_;
+    std::unique_ptr<ui::FormRuntime> runtime_;
+};
+
+// Opens the screen modally; a failure inside it is thrown from here once it has closed.
+void runEvenyScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
+
+} // namespace wz::eprescription
