@@ -1,5 +1,6 @@
 #include "settlement/screens/tbelszam_reports.h"
 
+#include "core/rules/text.h"
 #include "core/store/table.h"
 #include "core/ui/message_boxes.h"
 
@@ -68,10 +69,10 @@ ui::Report errorListReport(store::Table& tbhiba, const QString& organisation) {
                  ui::textColumn("Hibás adat", 2)};
     std::vector<ui::ReportRow> rows;
     for (tbhiba.goTop(); !tbhiba.eof(); tbhiba.skip())
-        rows.push_back({qs(tbhiba.number("hiba").toString()), qs(tbhiba.trimmed("sorszam")),
-                        dateText(tbhiba.date("datum")), qs(tbhiba.trimmed("forghely")),
-                        qs(tbhiba.trimmed("orvos")), qs(tbhiba.number("jog").toString()),
-                        qs(tbhiba.trimmed("hibamezo"))});
+        rows.push_back({qs(tbhiba.number("hiba").toString()),
+                        qs(core::trim(tbhiba.text("sorszam"))), dateText(tbhiba.date("datum")),
+                        qs(tbhiba.trimmed("forghely")), qs(tbhiba.trimmed("orvos")),
+                        qs(tbhiba.number("jog").toString()), qs(tbhiba.trimmed("hibamezo"))});
     tbhiba.goTop();
     r.rows = ui::rowsFrom(std::move(rows));
     r.totalLabel.clear();

@@ -72,7 +72,7 @@ public:
 
     // The period proposed at opening.
     core::Period proposed() const { return proposed_; }
-    const std::optional<RunResult>& result() const { return result_; }
+    const std::optional<RunResult>& runResult() const { return result_; }
 
     void startRun();
     void writeToMedium();
