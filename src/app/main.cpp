@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
-    wz::settlement::registerTbelszamScreens(screens);
+    wz::core::SystemVolumes volumes;
+    wz::settlement::registerTbelszamScreens(screens, volumes);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
-    wz::core::SystemVolumes volumes;
     wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.

@@ -44,7 +44,7 @@ std::string passwordKey(const std::string& mainDir) {
     const fs::path ini = core::entryPath(mainDir, core::kIniFileName);
     if (!core::trim(core::getiniFile(ini, kPasswordKeySetting)).empty())
         core::setiniFile(ini, kPasswordKeySetting, "");
-    return core::UserKey(mainDir).keyOrCreate();
+    return core::UserKey(mainDir).key().value_or(std::string());
 }
 
 OrganisationSettings::OrganisationSettings(store::Table& ceg, store::Table& wzelbor,
@@ -88,6 +88,7 @@ void OrganisationSettings::leaveEjelnev(std::string_view value) {
 }
 
 void OrganisationSettings::setPassword(std::string_view clear) {
+    if (key_.empty()) key_ = core::UserKey(state_.fokonyvtar).keyOrCreate();
     const std::string stored = protectPassword(clear, key_);
     ceg_.replace("ejelpass", store::Value(stored));
     core::UserKey(state_.fokonyvtar).remember(stored);

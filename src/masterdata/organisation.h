@@ -23,8 +23,8 @@ bool firstRunOk(store::Date tbzar, const store::Decimal& tbsorsz, core::Messages
 inline constexpr std::string_view kPasswordKeySetting = "ejelkulcs";
 using core::protectPassword;
 using core::unprotectPassword;
-// This user's key for the installation (core::UserKey), made when missing; never in the
-// installation, so no backup carries it.
+// This user's key for the installation (core::UserKey), empty until a password is stored;
+// never in the installation, so no backup carries it.
 std::string passwordKey(const std::string& mainDir);
 
 // The settings screen `ceg` over the open `ceg` and `wzelbor` tables (each on its record).

@@ -63,10 +63,12 @@ TEST(Password, KeyIsTheUsersAndNotTheInstallations) {
         std::ofstream(ini, std::ios::binary)
             << std::string(kPasswordKeySetting) << "=oldkey\r\ntbcd=N\r\n";
     }
-    const std::string key = passwordKey(dir.path());
+    // Opening the settings makes no key; storing a password does.
+    EXPECT_EQ(passwordKey(dir.path()), "");
+    EXPECT_EQ(core::getiniFile(ini, kPasswordKeySetting), "");
+    const std::string key = core::UserKey(dir.path()).keyOrCreate();
     EXPECT_EQ(key.size(), 32u);
     EXPECT_EQ(passwordKey(dir.path()), key);
-    EXPECT_EQ(core::getiniFile(ini, kPasswordKeySetting), "");
     EXPECT_EQ(core::getiniFile(ini, "tbcd"), "N");
     std::ifstream in(ini, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find(key), std::string::npos);

@@ -39,12 +39,16 @@ std::string fingerprint(std::string_view stored, std::string_view key) {
     return buf;
 }
 
+std::string currentId(const fs::path& mainDir) {
+    return std::string(trim(getiniFile(entryPath(mainDir, kIniFileName), kInstallationIdSetting)));
+}
+
+// The installation's id, given it on the first key written for it.
 std::string installationId(const fs::path& mainDir) {
-    const fs::path ini = entryPath(mainDir, kIniFileName);
-    std::string id(trim(getiniFile(ini, kInstallationIdSetting)));
+    std::string id = currentId(mainDir);
     if (!id.empty()) return id;
     id = randomHex(16);
-    setiniFile(ini, kInstallationIdSetting, id);
+    setiniFile(entryPath(mainDir, kIniFileName), kInstallationIdSetting, id);
     return id;
 }
 
@@ -55,20 +59,28 @@ fs::path userKeyDirectory() {
     return settings.empty() ? fs::path() : settings.parent_path() / "keys";
 }
 
-UserKey::UserKey(const fs::path& mainDir, fs::path keyDir) {
-    if (keyDir.empty()) keyDir = userKeyDirectory();
-    if (keyDir.empty())
+UserKey::UserKey(const fs::path& mainDir, fs::path keyDir)
+    : mainDir_(mainDir), keyDir_(std::move(keyDir)) {
+    if (keyDir_.empty()) keyDir_ = userKeyDirectory();
+    if (keyDir_.empty())
         throw store::StoreError(store::ErrorCode::Io, mainDir.string(), "no home folder for keys");
+}
+
+fs::path UserKey::file() const {
+    return fileFor(currentId(mainDir_));
+}
+
+fs::path UserKey::fileFor(const std::string& rawId) const {
     std::string id;
-    for (char c : installationId(mainDir))
+    for (char c : rawId)
         if (std::isalnum(static_cast<unsigned char>(c))) id += c; // a hand-edited id stays a name
-    if (id.empty())
-        throw store::StoreError(store::ErrorCode::Io, mainDir.string(), "bad installation id");
-    file_ = keyDir / (id + ".key");
+    return id.empty() ? fs::path() : keyDir_ / (id + ".key");
 }
 
 std::optional<UserKey::Content> UserKey::read() const {
-    std::ifstream in(file_, std::ios::binary);
+    const fs::path f = file();
+    if (f.empty()) return std::nullopt;
+    std::ifstream in(f, std::ios::binary);
     if (!in) return std::nullopt;
     Content c;
     std::getline(in, c.key);
@@ -79,21 +91,24 @@ std::optional<UserKey::Content> UserKey::read() const {
 }
 
 void UserKey::write(const Content& c) {
+    const fs::path target = fileFor(installationId(mainDir_));
+    if (target.empty())
+        throw store::StoreError(store::ErrorCode::Io, mainDir_.string(), "bad installation id");
     std::error_code ec;
-    fs::create_directories(file_.parent_path(), ec);
-    ::chmod(file_.parent_path().c_str(), 0700);
-    const fs::path tmp = file_.string() + ".new";
+    fs::create_directories(target.parent_path(), ec);
+    ::chmod(target.parent_path().c_str(), 0700);
+    const fs::path tmp = target.string() + ".new";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw store::StoreError(store::ErrorCode::Io, file_.string(), "cannot write the key file");
+        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
     ::fchmod(fd, 0600); // an old file of the same name may have had wider rights
     const std::string text = c.key + "\n" + c.fingerprint + "\n";
     const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
                     ::fsync(fd) == 0;
     ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), file_.c_str()) != 0) {
+    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
         ::unlink(tmp.c_str());
-        throw store::StoreError(store::ErrorCode::Io, file_.string(), "cannot write the key file");
+        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
     }
 }
 

@@ -10,7 +10,7 @@
 namespace wz::core {
 
 // The installation's identity in "wzelbor.ini" of the main directory; made at random on first
-// use, so each installation gets its own key file.
+// key written, so each installation gets its own key file; reading writes nothing.
 inline constexpr std::string_view kInstallationIdSetting = "telepazon";
 
 class UserKey {
@@ -32,7 +32,8 @@ public:
     // Remembers `stored` as written with this key.
     void remember(std::string_view stored);
 
-    const std::filesystem::path& file() const { return file_; }
+    // Where the key is (empty before the installation has an id).
+    std::filesystem::path file() const;
 
 private:
     struct Content {
@@ -40,7 +41,8 @@ private:
     };
     std::optional<Content> read() const;
     void write(const Content& c);
-    std::filesystem::path file_;
+    std::filesystem::path fileFor(const std::string& id) const;
+    std::filesystem::path mainDir_, keyDir_;
 };
 
 // The folder of the key files: "keys" beside the user's settings file.

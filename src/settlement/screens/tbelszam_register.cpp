@@ -33,21 +33,21 @@ private:
 
 } // namespace
 
-void registerTbelszamScreens(ui::ScreenRegistry& registry) {
-    registry.add("tbelszam", [](ui::ScreenContext& c) {
-        static const core::SystemVolumes volumes;
-        PreviewSink reports(c.parent);
+void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
+                             ReportSink* reports, PasswordPrompt* password) {
+    registry.add("tbelszam", [&volumes, reports, password](ui::ScreenContext& c) {
+        PreviewSink preview(c.parent);
         DialogPasswordPrompt prompt(c.parent);
         TbelszamServices services;
         services.volumes = &volumes;
-        services.reports = &reports;
-        services.password = &prompt;
+        services.reports = reports ? reports : &preview;
+        services.password = password ? password : &prompt;
         TbelszamScreen screen(c.session, c.state, services, c.parent);
         screen.exec();
     });
-    registry.add("jelent", [](ui::ScreenContext& c) {
+    registry.add("jelent", [password](ui::ScreenContext& c) {
         DialogPasswordPrompt prompt(c.parent);
-        JelentScreen screen(c.session, c.state, prompt, c.parent);
+        JelentScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
         screen.exec();
     });
 }

@@ -13,6 +13,7 @@
 #include "core/ui/field_width.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "settlement/delivery_cd.h"
 #include "settlement/screens/tbelszam_reports.h"
 #include "settlement/xls_export.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -47,25 +47,13 @@ class WaitWindow : public Progress {
 public:
     explicit WaitWindow(QWidget* parent) : parent_(parent) {}
     void show(std::string_view title, std::string_view text) override {
-        if (!dialog_) {
-            dialog_ = std::make_unique<QProgressDialog>(parent_);
-            dialog_->setCancelButton(nullptr);
-            dialog_->setRange(0, 0);
-            dialog_->setMinimumDuration(0);
-            dialog_->setWindowModality(Qt::WindowModal);
-        }
-        dialog_->setWindowTitle(qs(title));
-        dialog_->setLabelText(qs(text));
-        dialog_->show();
-        QApplication::processEvents();
+        form_ = ui::waitform(qs(title), qs(text), parent_);
     }
-    void hide() override {
-        if (dialog_) dialog_->hide();
-    }
+    void hide() override { form_.reset(); }
 
 private:
     QWidget* parent_;
-    std::unique_ptr<QProgressDialog> dialog_;
+    std::unique_ptr<ui::WaitForm> form_;
 };
 
 class BoxPrompt : public core::MediumPrompt {
@@ -406,7 +394,7 @@ void TbelszamScreen::startRun() {
     in.checkBno = state_.vanbno && bnoellen_->isChecked();
 
     WaitWindow wait(this);
-    wait.show("TB elszámolás", "Vények feldolgozása...");
+    wait.show("Elszámolás", "Kérem várjon, a vények feldolgozása folyik...");
     result_ = runSettlement(session_, in);
     output_ = readSettlementOutput(session_);
     wait.hide();
@@ -426,6 +414,8 @@ void TbelszamScreen::startRun() {
     }
 
     DeliveryContext ctx = context();
+    std::error_code ec;
+    fs::create_directories(state_.tb_path, ec);
     if (auto files = writeTbfelad(state_.tb_path, output_, ctx)) {
         headerPath_->setText(qs(files->header));
         itemsPath_->setText(qs(files->items));
