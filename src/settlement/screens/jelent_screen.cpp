@@ -42,6 +42,9 @@ JelentScreen::JelentScreen(store::Session& session, core::RunState& state, Passw
     exit_->setObjectName(QStringLiteral("kilep"));
     exit_->setToolTip(QString::fromUtf8("Kilépés"));
     for (QPushButton* b : {send_, reset_, exit_}) b->setAutoDefault(false);
+    // The captions whole, with room on either side.
+    for (QPushButton* b : {send_, reset_})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
     auto* row = new QHBoxLayout(this);
     row->addWidget(send_);
     row->addWidget(reset_);

@@ -90,6 +90,10 @@ QSpinBox* numberBox(QWidget* owner, const char* name, int max) {
     b->setRange(0, max);
     b->setButtonSymbols(QAbstractSpinBox::NoButtons);
     b->setAlignment(Qt::AlignRight);
+    // As wide as its largest number, not as the row.
+    b->setFixedWidth(b->fontMetrics().horizontalAdvance(
+                         QString(QString::number(max).size() + 2, QLatin1Char('9'))) +
+                     16);
     return b;
 }
 
@@ -134,6 +138,7 @@ TbelszamScreen::~TbelszamScreen() {
 
 void TbelszamScreen::buildForm() {
     runtime_ = new ui::FormRuntime(this);
+    runtime_->setEscape([this] { reject(); });
     auto* grid = new QGridLayout;
     int row = 0;
     auto label = [this](const char* t) { return new QLabel(QString::fromUtf8(t), this); };
