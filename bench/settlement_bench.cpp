@@ -19,11 +19,7 @@ using namespace wz;
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(dir);
-    bench::buildSettlementMonth(dir, n);
+    const std::string dir = bench::buildSettlementMonth(n);
 
     const auto t0 = std::chrono::steady_clock::now();
     store::Session s;

@@ -5,7 +5,9 @@
 #include "core/store/session.h"
 #include "settlement/settlement_run.h"
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace wz::bench {
 
@@ -60,6 +62,20 @@ inline void buildSettlementMonth(const std::string& dir, int prescriptions) {
         }
     }
     s.commit();
+}
+
+} // namespace wz::bench
+
+namespace wz::bench {
+
+// A fresh folder in the temporary directory holding the month; its path.
+inline std::string buildSettlementMonth(int prescriptions) {
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    buildSettlementMonth(dir, prescriptions);
+    return dir;
 }
 
 } // namespace wz::bench

@@ -39,11 +39,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const std::string dir =
-        (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
-            .string();
-    std::filesystem::create_directories(dir);
-    bench::buildSettlementMonth(dir, n);
+    const std::string dir = bench::buildSettlementMonth(n);
     {
         store::Session s;
         store::Table& ceg = s.open(core::tablePath(dir, "ceg"));
