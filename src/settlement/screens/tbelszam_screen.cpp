@@ -9,6 +9,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/store/store_error.h"
+#include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/field_width.h"
 #include "core/ui/form_runtime.h"
@@ -259,6 +260,9 @@ void TbelszamScreen::buildForm() {
         ereport_->hide();
     }
     attachmentWidgets_ = {onkorrjkv_, egyedidb_};
+    for (QWidget* w : std::initializer_list<QWidget*>{datum1_, datum2_, place_, drive_, tbsorsz_,
+                                                      onkorrjkv_, egyedidb_, bnoellen_})
+        ui::keepDisabledTextBlack(w);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(exit_);
