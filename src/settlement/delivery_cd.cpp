@@ -74,13 +74,16 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     }
     if (started) started();
     const std::string title = "CD írás - " + names.header + " + " + names.items;
-    const auto run = core::startProgram(
-        writer.program, {"-r:" + target.drive, names.header, names.items}, false, writer.mainDir);
-    if (!run.started) return fail();
+    core::BackgroundProgram run(writer.program, {"-r:" + target.drive, names.header, names.items},
+                                writer.mainDir);
+    if (!run.started()) return fail();
     const auto begin = std::chrono::steady_clock::now();
     // The writer has ended when its lock is gone and it has left its word.
     while (writerBusy(writer.program) || !fs::exists(status, ec)) {
         if (std::chrono::steady_clock::now() - begin > writer.timeout) {
+            // Stopped, so no disc or image appears after the failure was reported.
+            run.stop();
+            fs::remove(fs::path(target.drive) / "tbcd.iso.part", ec);
             if (ctx.progress) ctx.progress->hide();
             if (ctx.messages) ctx.messages->error("Időtúllépés.", title);
             return fail();
@@ -90,6 +93,7 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
         std::this_thread::sleep_for(writer.interval);
     }
     if (ctx.progress) ctx.progress->hide();
+    run.wait();
     const bool ok = writerSaidOk(status);
     fs::remove(status, ec);
     if (!ok) return fail();

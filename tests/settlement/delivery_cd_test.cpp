@@ -104,7 +104,7 @@ TEST(CdDelivery, NothingIsDeliveredAndTheSerialStaysOnEveryFailure) {
          {{"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
         {"writer never ends",
          [](Cd& cd) {
-             cd.fakeWriter("exec flock -s \"$0\" sleep 1");
+             cd.fakeWriter("exec flock -s \"$0\" sleep 30");
              cd.writer.timeout = std::chrono::milliseconds(300);
          },
          {{"error", "Időtúllépés.", "CD írás - Fej.txt + Frg03401.txt"},
@@ -118,6 +118,7 @@ TEST(CdDelivery, NothingIsDeliveredAndTheSerialStaysOnEveryFailure) {
         EXPECT_EQ(cd.serialStored, 0);
         EXPECT_TRUE(cd.leftoversGone());
         EXPECT_FALSE(fs::exists(cd.disc.file("tbcd.iso")));
+        EXPECT_FALSE(writerBusy(cd.writer.program)); // a writer past its time is stopped
         ASSERT_GE(cd.messages.shown.size(), 1u);
         EXPECT_EQ(std::vector<ShownMessage>(cd.messages.shown.begin() + 1, cd.messages.shown.end()),
                   c.last);
