@@ -13,10 +13,13 @@
 
 namespace wz::settlement {
 
-std::optional<HandoffAccount> currentAccount(store::Session& session, const core::RunState& state,
-                                             PasswordPrompt& password) {
-    store::OpenedTables tables(session);
-    store::Table& ceg = tables.open(core::tablePath(state.aktdata, "ceg"), "jelent_ceg");
+bool handOffFor(store::Session& session, store::Table& ceg, const core::RunState& state,
+                PasswordPrompt& password) {
+    const auto program = core::outsideProgramPath(state.fokonyvtar, core::OutsideProgram::EReport);
+    if (!std::filesystem::exists(program)) {
+        ui::messageBoxes().error(program.string(), kMissingComponentTitle);
+        return false;
+    }
     ceg.goTop();
     auto clear = ereportPassword(state.fokonyvtar, ceg.text("ejelpass"), password,
                                  [&](const std::string& stored) {
@@ -24,9 +27,11 @@ std::optional<HandoffAccount> currentAccount(store::Session& session, const core
                                      ceg.replace("ejelpass", store::Value(stored));
                                      session.commit();
                                  });
-    if (!clear) return std::nullopt;
-    return HandoffAccount{ceg.trimmed("ejelnev"), *clear, state.tbutv,
-                          core::decrypt(ceg.trimmed("tbkod")), ceg.trimmed("gyfnev")};
+    if (!clear) return false;
+    const HandoffAccount account{ceg.trimmed("ejelnev"), *clear, state.tbutv,
+                                 core::decrypt(ceg.trimmed("tbkod")), ceg.trimmed("gyfnev")};
+    return handOff(core::ejelentDirectory(state.fokonyvtar), program, account,
+                   ui::messageBoxes()) != HandoffResult::MissingProgram;
 }
 
 JelentScreen::JelentScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
@@ -56,17 +61,13 @@ JelentScreen::JelentScreen(store::Session& session, core::RunState& state, Passw
 }
 
 void JelentScreen::send() {
-    const auto program = core::outsideProgramPath(state_.fokonyvtar, core::OutsideProgram::EReport);
-    // Without the program nothing is asked or written.
-    if (!std::filesystem::exists(program)) {
-        ui::messageBoxes().error(program.string(), kMissingComponentTitle);
-        return;
+    bool done = false;
+    {
+        store::OpenedTables tables(session_);
+        store::Table& ceg = tables.open(core::tablePath(state_.aktdata, "ceg"), "jelent_ceg");
+        done = handOffFor(session_, ceg, state_, password_);
     }
-    auto account = currentAccount(session_, state_, password_);
-    if (!account) return;
-    if (handOff(core::ejelentDirectory(state_.fokonyvtar), program, *account, ui::messageBoxes()) !=
-        HandoffResult::MissingProgram)
-        accept();
+    if (done) accept();
 }
 
 void JelentScreen::resetQueue() {

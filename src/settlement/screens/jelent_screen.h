@@ -33,9 +33,11 @@ private:
     QPushButton *send_ = nullptr, *reset_ = nullptr, *exit_ = nullptr;
 };
 
-// The e-report account of the current organisation as the hand-off needs it; nullopt when the
-// user cancelled the password question.
-std::optional<HandoffAccount> currentAccount(store::Session& session, const core::RunState& state,
-                                             PasswordPrompt& password);
+// Hands the settlement files to the e-report program for the organisation of `ceg` (open in
+// `session`, on its record): a missing program is said and nothing is asked or written; a
+// password this user has no key for is asked once. True when the program ran and the screen
+// that started it closes.
+bool handOffFor(store::Session& session, store::Table& ceg, const core::RunState& state,
+                PasswordPrompt& password);
 
 } // namespace wz::settlement

@@ -16,6 +16,7 @@
 #include "core/ui/message_boxes.h"
 #include "core/ui/shell_dialogs.h"
 #include "settlement/delivery_cd.h"
+#include "settlement/screens/jelent_screen.h"
 #include "settlement/screens/tbelszam_reports.h"
 #include "settlement/xls_export.h"
 
@@ -497,23 +498,9 @@ void TbelszamScreen::exportSpreadsheet() {
 }
 
 void TbelszamScreen::sendEreport() {
-    store::Table& ceg = session_.table("ceg");
-    ceg.goTop();
-    if (!services_.password) return;
-    auto password = ereportPassword(state_.fokonyvtar, ceg.text("ejelpass"), *services_.password,
-                                    [this, &ceg](const std::string& stored) {
-                                        session_.begin();
-                                        ceg.replace("ejelpass", store::Value(stored));
-                                        session_.commit();
-                                    });
-    if (!password) return;
-    HandoffAccount a{ceg.trimmed("ejelnev"), *password, state_.tbutv, tbkod_,
-                     ceg.trimmed("gyfnev")};
-    const auto result =
-        handOff(core::ejelentDirectory(state_.fokonyvtar),
-                core::outsideProgramPath(state_.fokonyvtar, core::OutsideProgram::EReport), a,
-                ui::messageBoxes());
-    if (result != HandoffResult::MissingProgram) accept();
+    if (services_.password &&
+        handOffFor(session_, session_.table("ceg"), state_, *services_.password))
+        accept();
 }
 
 } // namespace wz::settlement
