@@ -11,6 +11,7 @@
 #include "core/ui/translations.h"
 #include "eprescription/screens/eprescription_screens.h"
 #include "masterdata/screens/masterdata_screens.h"
+#include "settlement/screens/tbelszam_register.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -45,10 +46,11 @@ int main(int argc, char** argv) {
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
     wz::eprescription::registerEPrescriptionScreens(screens);
+    wz::core::SystemVolumes volumes;
+    wz::settlement::registerTbelszamScreens(screens, volumes);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
-    wz::core::SystemVolumes volumes;
     wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.

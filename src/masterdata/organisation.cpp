@@ -1,5 +1,7 @@
 #include "masterdata/organisation.h"
 
+#include "core/platform/files.h"
+#include "core/platform/user_key.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
@@ -9,35 +11,11 @@
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
 
-#include <random>
-
 namespace wz::masterdata {
 namespace {
 
 namespace fs = std::filesystem;
 constexpr store::Date kEarliestTbzar(20040930);
-constexpr int kFirst = 0x21, kSpan = 94; // the printable signs without the blank
-
-uint64_t splitmix(uint64_t& x) {
-    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-std::string shift(std::string_view text, std::string_view key, int direction) {
-    uint64_t seed = 0xCBF29CE484222325ull; // FNV-1a of the key seeds the stream
-    for (char c : key) seed = (seed ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-    std::string out(text);
-    for (char& c : out) {
-        const int k = int(splitmix(seed) % kSpan);
-        const int v = static_cast<unsigned char>(c);
-        if (v < kFirst || v >= kFirst + kSpan) continue; // blanks and accented letters stay
-        c = char(kFirst + ((v - kFirst + direction * k) % kSpan + kSpan) % kSpan);
-    }
-    return out;
-}
-
 } // namespace
 
 FirstRunCheck checkFirstRun(store::Date tbzar, const store::Decimal& tbsorsz) {
@@ -60,23 +38,13 @@ bool firstRunOk(store::Date tbzar, const store::Decimal& tbsorsz, core::Messages
     return true;
 }
 
-std::string protectPassword(std::string_view clear, std::string_view key) {
-    return shift(core::trimRight(clear), key, 1);
-}
-
-std::string unprotectPassword(std::string_view stored, std::string_view key) {
-    return shift(core::trimRight(stored), key, -1);
-}
-
 std::string passwordKey(const std::string& mainDir) {
-    const fs::path ini = entryOrNew(mainDir, core::kIniFileName);
-    std::string key(core::trim(core::getiniFile(ini, kPasswordKeySetting)));
-    if (!key.empty()) return key;
-    std::random_device rd;
-    static constexpr char kHex[] = "0123456789abcdef";
-    for (int i = 0; i < 32; ++i) key += kHex[rd() % 16];
-    core::setiniFile(ini, kPasswordKeySetting, key);
-    return key;
+    // A key left in the settings by an earlier version travels with every backup: drop it, so
+    // the password is asked for once and stored under the user's own key.
+    const fs::path ini = core::entryPath(mainDir, core::kIniFileName);
+    if (!core::trim(core::getiniFile(ini, kPasswordKeySetting)).empty())
+        core::setiniFile(ini, kPasswordKeySetting, "");
+    return core::UserKey(mainDir).key().value_or(std::string());
 }
 
 OrganisationSettings::OrganisationSettings(store::Table& ceg, store::Table& wzelbor,
@@ -120,11 +88,17 @@ void OrganisationSettings::leaveEjelnev(std::string_view value) {
 }
 
 void OrganisationSettings::setPassword(std::string_view clear) {
-    ceg_.replace("ejelpass", store::Value(protectPassword(clear, key_)));
+    if (key_.empty()) key_ = core::UserKey(state_.fokonyvtar).keyOrCreate();
+    const std::string stored = protectPassword(clear, key_);
+    ceg_.replace("ejelpass", store::Value(stored));
+    core::UserKey(state_.fokonyvtar).remember(stored);
 }
 
 std::string OrganisationSettings::password() const {
-    return unprotectPassword(ceg_.text("ejelpass"), key_);
+    // A value another workstation stored under its own key does not open here.
+    const std::string stored(core::trimRight(ceg_.text("ejelpass")));
+    if (stored.empty() || !core::UserKey(state_.fokonyvtar).wrote(stored)) return {};
+    return unprotectPassword(stored, key_);
 }
 
 std::string OrganisationSettings::tbkod() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Rules of the organisation settings, the first-run screen and the organisation switch.
 #include "core/rules/messages.h"
+#include "core/rules/password_shift.h"
 #include "core/rules/run_state.h"
 #include "core/startup/main_window.h"
 #include "core/store/session.h"
@@ -18,13 +19,12 @@ FirstRunCheck checkFirstRun(store::Date tbzar, const store::Decimal& tbsorsz);
 // Shows the failing check's error box; true when both pass and the screen may close.
 bool firstRunOk(store::Date tbzar, const store::Decimal& tbsorsz, core::Messages& messages);
 
-// The e-report password at rest: letters, digits and signs shifted by a key stream from the
-// settings key, so the stored text is not the password, has its length and reads back.
+// The settings key where earlier versions kept the password key; emptied on first use.
 inline constexpr std::string_view kPasswordKeySetting = "ejelkulcs";
-std::string protectPassword(std::string_view clear, std::string_view key);
-std::string unprotectPassword(std::string_view stored, std::string_view key);
-// The key from "wzelbor.ini" of the main directory; a missing key is made at random and
-// written there, so no secret is part of the program.
+using core::protectPassword;
+using core::unprotectPassword;
+// This user's key for the installation (core::UserKey), empty until a password is stored;
+// never in the installation, so no backup carries it.
 std::string passwordKey(const std::string& mainDir);
 
 // The settings screen `ceg` over the open `ceg` and `wzelbor` tables (each on its record).

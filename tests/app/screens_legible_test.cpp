@@ -28,6 +28,9 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
+#include "settlement/screens/jelent_screen.h"
+#include "settlement/screens/tbelszam_register.h"
+#include "settlement/screens/tbelszam_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -113,9 +116,10 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
     eprescription::registerEPrescriptionScreens(screens);
+    core::FolderVolumes volumes({});
+    settlement::registerTbelszamScreens(screens, volumes);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
-    core::FolderVolumes volumes({});
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
     ui::ScriptedMessageBoxes boxes;
 
@@ -189,6 +193,18 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'n');
 
+        whenModal<settlement::TbelszamScreen>([&](settlement::TbelszamScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 't');
+
+        whenModal<settlement::JelentScreen>([&](settlement::JelentScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'e');
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -208,9 +224,10 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     });
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
-    EXPECT_EQ(f.screens, (std::vector<std::string>{
-                             "oep", "cikker", "cikkek", "atarazas", "forghely", "ceg", "elszkod",
-                             "eveny", "eveny_orsz", "nevjegy", "beallit", "waitform"}));
+    EXPECT_EQ(f.screens, (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas",
+                                                   "forghely", "ceg", "elszkod", "eveny",
+                                                   "eveny_orsz", "nevjegy", "tbelszam", "jelent",
+                                                   "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

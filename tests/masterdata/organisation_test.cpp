@@ -1,6 +1,7 @@
 #include "masterdata/organisation.h"
 #include "masterdata/places.h"
 
+#include "core/platform/user_key.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
 #include "md_fixture.h"
@@ -51,33 +52,41 @@ TEST(Password, StoredProtectedAndReadBack) {
     }
 }
 
-TEST(Password, KeyIsMadeOnceAndKeptInTheSettings) {
-    wz::test::TempDir dir;
-    { std::ofstream(dir / "wzelbor.ini") << "tbcd=N\r\n"; }
-    const std::string key = passwordKey(dir.path());
-    EXPECT_EQ(key.size(), 32u);
-    EXPECT_EQ(passwordKey(dir.path()), key);
-    EXPECT_EQ(core::getiniFile(dir / "wzelbor.ini", "tbcd"), "N");
-}
-
-TEST(Password, AnEmptyKeyLineIsFilledInPlace) {
-    wz::test::TempDir dir;
+// The key lives in the user's settings folder, never in the installation: a copy of the main
+// directory opened by another user finds no key, and an old key left in "wzelbor.ini" is
+// dropped.
+TEST(Password, KeyIsTheUsersAndNotTheInstallations) {
+    wz::test::TempDir dir, home, otherHome;
+    ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
     const std::string ini = dir.file("wzelbor.ini");
     {
         std::ofstream(ini, std::ios::binary)
-            << std::string(kPasswordKeySetting) << "=\r\ntbcd=N\r\n";
+            << std::string(kPasswordKeySetting) << "=oldkey\r\ntbcd=N\r\n";
     }
-    const std::string key = passwordKey(dir.path());
+    // Opening the settings makes no key; storing a password does.
+    EXPECT_EQ(passwordKey(dir.path()), "");
+    EXPECT_EQ(core::getiniFile(ini, kPasswordKeySetting), "");
+    const std::string key = core::UserKey(dir.path()).keyOrCreate();
     EXPECT_EQ(key.size(), 32u);
+    EXPECT_EQ(passwordKey(dir.path()), key);
+    EXPECT_EQ(core::getiniFile(ini, "tbcd"), "N");
     std::ifstream in(ini, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
-              std::string(kPasswordKeySetting) + "=" + key + "\r\ntbcd=N\r\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}).find(key), std::string::npos);
+    ::setenv("XDG_CONFIG_HOME", otherHome.path().c_str(), 1);
+    EXPECT_FALSE(core::UserKey(dir.path()).key());
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 class SettingsTest : public MasterFixture {
 protected:
+    wz::test::TempDir home;
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        MasterFixture::TearDown();
+    }
     void SetUp() override {
         MasterFixture::SetUp();
+        ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
         core::createTable(core::tableDefn("ceg"), org + "/ceg.dbf");
         core::createTable(core::tableDefn("wzelbor"), main + "/wzelbor.dbf");
         ceg = &session.open(org + "/ceg.dbf");
@@ -87,6 +96,7 @@ protected:
         ceg->replace("tbsorsz", Value(Decimal(12, 0)));
         root->appendBlank();
         state.sysdat = core::Date(20250615);
+        state.fokonyvtar = main;
     }
     store::Session session;
     store::Table* ceg = nullptr;

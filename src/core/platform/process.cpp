@@ -1,5 +1,6 @@
 #include "core/platform/process.h"
 
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -20,26 +21,39 @@ struct FileActions {
     FileActions& operator=(const FileActions&) = delete;
 };
 
-} // namespace
-
-ProgramRun startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                        bool wait, const std::filesystem::path& workDir) {
+// Starts the program; its process id, or -1 when it could not be started. A bare name is
+// looked up on the PATH, a path is used as it is.
+pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
+            const std::filesystem::path& workDir, bool ownGroup) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
-
     FileActions fa;
     if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) != 0)
-        return {};
+        return -1;
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (ownGroup) {
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attr, 0);
+    }
     pid_t pid = 0;
-    // A bare name is looked up on the PATH, a path is used as it is.
     const bool bare = program.string().find('/') == std::string::npos;
     const int rc =
-        bare ? posix_spawnp(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ)
-             : posix_spawn(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ);
-    if (rc != 0) return {};
+        bare ? posix_spawnp(&pid, argv[0].c_str(), &fa.actions, &attr, cargv.data(), environ)
+             : posix_spawn(&pid, argv[0].c_str(), &fa.actions, &attr, cargv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
+}
+
+} // namespace
+
+ProgramRun startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                        bool wait, const std::filesystem::path& workDir) {
+    const pid_t pid = spawn(program, args, workDir, false);
+    if (pid < 0) return {};
     ProgramRun run;
     run.started = true;
     if (!wait) {
@@ -57,6 +71,31 @@ ProgramRun startProgram(const std::filesystem::path& program, const std::vector<
     }
     if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     return run;
+}
+
+BackgroundProgram::BackgroundProgram(const std::filesystem::path& program,
+                                     const std::vector<std::string>& args,
+                                     const std::filesystem::path& workDir)
+    : pid_(spawn(program, args, workDir, true)) {}
+
+BackgroundProgram::~BackgroundProgram() {
+    stop();
+}
+
+void BackgroundProgram::stop() {
+    if (pid_ <= 0) return;
+    ::kill(-pid_, SIGKILL);
+    wait();
+}
+
+int BackgroundProgram::wait() {
+    if (pid_ <= 0) return -1;
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) break;
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 bool openDocument(const std::filesystem::path& document) {

@@ -17,6 +17,27 @@ struct ProgramRun {
 ProgramRun startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                         bool wait, const std::filesystem::path& workDir = {});
 
+// A program started without waiting, in a process group of its own, that the caller may stop
+// (with everything it started) or collect when it has ended.
+class BackgroundProgram {
+public:
+    // Not started when the program cannot be run.
+    BackgroundProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& workDir = {});
+    ~BackgroundProgram(); // stops it when still running
+    BackgroundProgram(const BackgroundProgram&) = delete;
+    BackgroundProgram& operator=(const BackgroundProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Kills the program's whole group and collects it.
+    void stop();
+    // Waits for its end; its exit code, -1 when it was killed.
+    int wait();
+
+private:
+    int pid_ = -1;
+};
+
 // Opens a document with the program associated with its type, without waiting.
 bool openDocument(const std::filesystem::path& document);
 

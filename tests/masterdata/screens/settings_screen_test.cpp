@@ -10,8 +10,11 @@
 #include "masterdata/screens/settings_screen.h"
 #include "org_installation.h"
 #include "qt_test_main.h"
+#include "support/temp_dir.h"
+
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
+#include <cstdlib>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -58,7 +61,10 @@ struct Screen {
 
 class SettingsScreenTest : public QObject {
     Q_OBJECT
+    // The password key is the user's: kept out of the real home.
+    wz::test::TempDir home_;
 private slots:
+    void initTestCase() { ::setenv("XDG_CONFIG_HOME", home_.path().c_str(), 1); }
     void showsTheRecordAndTheRootTable() {
         OrgInstallation inst;
         inst.set("ejelnev", std::string("felhasznalo"));

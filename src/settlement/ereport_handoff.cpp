@@ -1,0 +1,115 @@
+#include "settlement/ereport_handoff.h"
+
+#include "core/platform/files.h"
+#include "core/platform/process.h"
+#include "core/platform/user_key.h"
+#include "core/rules/password_shift.h"
+#include "core/rules/text.h"
+#include "core/store/store_error.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wz::settlement {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deletes the hand-off file when the hand-off ends by any route, an exception included.
+struct RemoveOnExit {
+    fs::path file;
+    ~RemoveOnExit() {
+        std::error_code ec;
+        fs::remove(file, ec);
+    }
+};
+
+void writeOwnerOnly(const fs::path& file, const std::string& bytes) {
+    // An earlier file (of another user, or left by a crash) is replaced, never written into,
+    // so its rights cannot widen what this one holds.
+    std::error_code ec;
+    fs::remove(file, ec);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw store::StoreError(store::ErrorCode::Io, file.string(), std::strerror(errno));
+    const bool ok =
+        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!ok) {
+        fs::remove(file, ec);
+        throw store::StoreError(store::ErrorCode::Io, file.string(), "cannot write");
+    }
+}
+
+} // namespace
+
+std::string handoffText(const HandoffAccount& a) {
+    std::string dir = a.tbutv;
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    std::string out;
+    for (std::string_view line :
+         {std::string_view(core::trim(a.user)), std::string_view(core::trim(a.password)),
+          std::string_view(dir), std::string_view(a.tbkod),
+          std::string_view(core::trim(a.gyfnev))}) {
+        out.append(line);
+        out += '\r';
+    }
+    return out;
+}
+
+HandoffResult handOff(const fs::path& ejelentDir, const fs::path& program,
+                      const HandoffAccount& account, core::Messages& messages) {
+    if (!core::fileExists(program)) {
+        messages.error(program.string(), kMissingComponentTitle);
+        return HandoffResult::MissingProgram;
+    }
+    const fs::path file = core::entryPath(ejelentDir, kHandoffFileName);
+    RemoveOnExit remove{file};
+    writeOwnerOnly(file, handoffText(account));
+    const core::ProgramRun run = core::startProgram(program, {file.string()}, true, ejelentDir);
+    return run.started ? HandoffResult::Ran : HandoffResult::NotStarted;
+}
+
+std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_view stored,
+                                           PasswordPrompt& prompt,
+                                           const std::function<void(const std::string&)>& store) {
+    core::UserKey key(mainDir);
+    const std::string value(core::trimRight(stored));
+    if (auto k = key.key(); k && !value.empty() && key.wrote(value))
+        return core::unprotectPassword(value, *k);
+    auto clear = prompt.askPassword();
+    if (!clear) return std::nullopt;
+    const std::string k = key.keyOrCreate();
+    const std::string protectedText = core::protectPassword(*clear, k);
+    store(protectedText);
+    key.remember(protectedText);
+    return std::string(core::trimRight(*clear));
+}
+
+QueueReset resetQueue(store::Session& session, const fs::path& ejelentDir) {
+    const auto path = core::findEntry(ejelentDir, kQueueTableName);
+    if (!path) return QueueReset::NoQueue;
+    try {
+        store::Table& q = session.open(path->string(), store::openOptions("ejelent_q"));
+        session.begin();
+        try {
+            for (q.goTop(); !q.eof(); q.skip()) {
+                const std::string sta(core::trim(q.text("sta")));
+                if (sta.empty() || sta == "1") q.deleteRecord();
+            }
+            session.commit();
+        } catch (...) {
+            session.rollback();
+            session.becsuk("ejelent_q");
+            throw;
+        }
+        session.becsuk("ejelent_q");
+    } catch (const store::StoreError&) {
+        return QueueReset::CannotOpen;
+    }
+    return QueueReset::Reset;
+}
+
+} // namespace wz::settlement

@@ -1,0 +1,55 @@
+#include "settlement/screens/tbelszam_register.h"
+
+#include "core/platform/volumes.h"
+#include "core/ui/screen_registry.h"
+#include "settlement/screens/jelent_screen.h"
+#include "settlement/screens/tbelszam_reports.h"
+#include "settlement/screens/tbelszam_screen.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace wz::settlement {
+
+namespace {
+
+// Asked once on a workstation that has no key for the stored password.
+class DialogPasswordPrompt : public PasswordPrompt {
+public:
+    explicit DialogPasswordPrompt(QWidget* parent) : parent_(parent) {}
+    std::optional<std::string> askPassword() override {
+        bool ok = false;
+        const QString text = QInputDialog::getText(
+            parent_, QString::fromUtf8("E-jelentés"),
+            QString::fromUtf8("Az e-jelentés jelszava ezen a gépen még nincs megadva.\nJelszó:"),
+            QLineEdit::Password, QString(), &ok);
+        if (!ok) return std::nullopt;
+        return text.toStdString();
+    }
+
+private:
+    QWidget* parent_;
+};
+
+} // namespace
+
+void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
+                             ReportSink* reports, PasswordPrompt* password) {
+    registry.add("tbelszam", [&volumes, reports, password](ui::ScreenContext& c) {
+        PreviewSink preview(c.parent);
+        DialogPasswordPrompt prompt(c.parent);
+        TbelszamServices services;
+        services.volumes = &volumes;
+        services.reports = reports ? reports : &preview;
+        services.password = password ? password : &prompt;
+        TbelszamScreen screen(c.session, c.state, services, c.parent);
+        screen.exec();
+    });
+    registry.add("jelent", [password](ui::ScreenContext& c) {
+        DialogPasswordPrompt prompt(c.parent);
+        JelentScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
+        screen.exec();
+    });
+}
+
+} // namespace wz::settlement

@@ -1,0 +1,119 @@
+#pragma once
+// The settlement screen `tbelszam`: the period, the place, the target drive and the serial
+// number; the run with its error list and summary; then delivery to the chosen medium or the
+// e-report directory, the spreadsheet export and the hand-off to the e-report program.
+#include "core/platform/volumes.h"
+#include "core/rules/period.h"
+#include "settlement/delivery.h"
+#include "settlement/ereport_handoff.h"
+#include "settlement/settlement_run.h"
+
+#include <QDialog>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace wz::core {
+struct RunState;
+}
+namespace wz::ui {
+class DateEdit;
+class FormRuntime;
+} // namespace wz::ui
+
+namespace wz::settlement {
+
+class ReportSink;
+
+struct TbelszamServices {
+    const core::Volumes* volumes = nullptr;
+    ReportSink* reports = nullptr;
+    PasswordPrompt* password = nullptr;
+    std::chrono::milliseconds cdInterval{5000};
+    std::chrono::milliseconds cdTimeout{300000};
+};
+
+// The settings key naming the settling code that gets the "XLS" button.
+inline constexpr std::string_view kXlsCodeSetting = "xlstbkod";
+
+class TbelszamScreen : public QDialog {
+    Q_OBJECT
+public:
+    // Recreates the settlement tables and opens what the run needs; they close with the screen.
+    TbelszamScreen(store::Session& session, core::RunState& state, const TbelszamServices& services,
+                   QWidget* parent = nullptr);
+    ~TbelszamScreen() override;
+
+    ui::DateEdit* datum1Edit() const { return datum1_; }
+    ui::DateEdit* datum2Edit() const { return datum2_; }
+    QComboBox* placeList() const { return place_; }
+    QComboBox* driveList() const { return drive_; }
+    QLabel* kindLabel() const { return kind_; }
+    QSpinBox* serialBox() const { return tbsorsz_; }
+    QSpinBox* selfCorrectionBox() const { return onkorrjkv_; }
+    QSpinBox* permitCopiesBox() const { return egyedidb_; }
+    QCheckBox* bnoBox() const { return bnoellen_; }
+    QLineEdit* headerPathBox() const { return headerPath_; }
+    QLineEdit* itemsPathBox() const { return itemsPath_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* writeButton() const { return write_; }
+    QPushButton* xlsButton() const { return xls_; }
+    QPushButton* ereportButton() const { return ereport_; }
+    QPushButton* exitButton() const { return exit_; }
+    QLabel* cdLabel() const { return cdLabel_; }
+
+    // The period proposed at opening.
+    core::Period proposed() const { return proposed_; }
+    const std::optional<RunResult>& runResult() const { return result_; }
+
+    void startRun();
+    void writeToMedium();
+    void exportSpreadsheet();
+    void sendEreport();
+
+private:
+    struct Target {
+        enum Kind { None, Ereport, Removable, Fixed, Optical } kind = None;
+        core::Volume volume;
+    };
+    void buildForm();
+    void fillDrives();
+    void updateKind();
+    void placeChosen();
+    Target chosen() const;
+    DeliveryContext context();
+    void storeSerial();
+    void lockFields();
+
+    store::Session& session_;
+    core::RunState& state_;
+    TbelszamServices services_;
+    std::string tables_;
+    core::Period proposed_;
+    std::string tbdb_, tbkod_, afakor_;
+    int64_t cegSerial_ = 0;
+    std::vector<Target> targets_;
+    std::optional<RunResult> result_;
+    SettlementOutput output_;
+
+    ui::FormRuntime* runtime_ = nullptr;
+    ui::DateEdit *datum1_ = nullptr, *datum2_ = nullptr;
+    QComboBox *place_ = nullptr, *drive_ = nullptr;
+    QLabel *kind_ = nullptr, *cdLabel_ = nullptr;
+    QSpinBox *tbsorsz_ = nullptr, *onkorrjkv_ = nullptr, *egyedidb_ = nullptr;
+    QCheckBox* bnoellen_ = nullptr;
+    QLineEdit *headerPath_ = nullptr, *itemsPath_ = nullptr;
+    QPushButton *ok_ = nullptr, *write_ = nullptr, *xls_ = nullptr, *ereport_ = nullptr,
+                *exit_ = nullptr;
+    std::vector<QWidget*> attachmentWidgets_;
+};
+
+} // namespace wz::settlement
