@@ -1,0 +1,20 @@
+#include "service/screens/update_screens.h"
+
+#include "core/rules/run_state.h"
+#include "core/ui/menu.h"
+#include "core/ui/screen_registry.h"
+#include "service/screens/ftp_screen.h"
+
+namespace wz::service {
+
+void registerUpdateScreens(ui::ScreenRegistry& registry) {
+    registry.add("ftp", [](ui::ScreenContext& c) {
+        FtpScreen screen(c.state.fokonyvtar, {}, c.parent);
+        screen.exec();
+        // The update copier waits for this program to end before it replaces it.
+        if (screen.programEnds())
+            if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
+    });
+}
+
+} // namespace wz::service
