@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, ftp-update, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -113,6 +113,10 @@ press Escape
 press n
 shot about "Névjegy"
 press Return
+
+press f
+shot ftp-update "OEP-törzs letöltése"
+press Escape
 
 press Escape
 shot exit-question ""

@@ -24,6 +24,8 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
+#include "service/screens/ftp_screen.h"
+#include "service/screens/update_screens.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +108,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::ScreenRegistry screens;
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
+    service::registerUpdateScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::FolderVolumes volumes({});
@@ -165,6 +168,12 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'n');
 
+        whenModal<service::FtpScreen>([&](service::FtpScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'f');
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -186,7 +195,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
     EXPECT_EQ(f.screens,
               (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "nevjegy", "beallit", "waitform"}));
+                                        "elszkod", "nevjegy", "ftp", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 
