@@ -2,9 +2,9 @@
 
 #include "core/platform/settings.h"
 #include "core/ui/message_boxes.h"
-#include "core/ui/shell_dialogs.h"
 #include "service/ftp_client.h"
 #include "service/ftp_names.h"
+#include "service/screens/update_feedback_boxes.h"
 #include "service/signature_check.h"
 
 #include <QFileDialog>
@@ -13,9 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wz::service {
@@ -27,21 +25,6 @@ namespace {
 std::string text(const QLineEdit* e) {
     return e->text().toStdString();
 }
-
-// The half-second box for each step, the version in an information box that closes after two.
-class BoxFeedback : public UpdateFeedback {
-public:
-    explicit BoxFeedback(QWidget* parent) : parent_(parent) {}
-    void step(std::string_view t) override { ui::kiir(ui::qs(t), parent_); }
-    void announce(std::string_view t) override {
-        QMessageBox box(QMessageBox::Information, QString(), ui::qs(t), QMessageBox::Ok, parent_);
-        QTimer::singleShot(2000, &box, &QMessageBox::accept);
-        box.exec();
-    }
-
-private:
-    QWidget* parent_;
-};
 
 QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
     auto* e = new QLineEdit(parent);
@@ -64,7 +47,7 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     setObjectName(QStringLiteral("ftp"));
     setWindowTitle(QString::fromUtf8("OEP-törzs letöltése, vagy rendszerfrissítés"));
     if (!links_.feedback) {
-        ownFeedback_ = std::make_unique<BoxFeedback>(this);
+        ownFeedback_ = makeBoxFeedback(this);
         links_.feedback = ownFeedback_.get();
     }
     auto* layout = new QVBoxLayout(this);

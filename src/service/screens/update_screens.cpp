@@ -4,6 +4,7 @@
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
 #include "service/screens/ftp_screen.h"
+#include "service/screens/installer_screen.h"
 
 namespace wz::service {
 
@@ -14,6 +15,10 @@ void registerUpdateScreens(ui::ScreenRegistry& registry) {
         // The update copier waits for this program to end before it replaces it.
         if (screen.programEnds())
             if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
+    });
+    registry.add("install", [](ui::ScreenContext& c) {
+        InstallerScreen screen(c.state.fokonyvtar, {}, c.parent);
+        screen.exec();
     });
 }
 
