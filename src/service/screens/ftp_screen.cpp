@@ -5,6 +5,7 @@
 #include "service/ftp_client.h"
 #include "service/ftp_names.h"
 #include "service/screens/update_feedback_boxes.h"
+#include "service/screens/update_widgets.h"
 #include "service/signature_check.h"
 
 #include <QFileDialog>
@@ -19,28 +20,6 @@
 namespace wz::service {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string text(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
-QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
@@ -156,7 +135,8 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
 FtpScreen::~FtpScreen() = default;
 
 FtpSettings FtpScreen::typedSettings() const {
-    return {text(server_), text(directory_), text(user_), text(password_), text(file_)};
+    return {fieldText(server_), fieldText(directory_), fieldText(user_), fieldText(password_),
+            fieldText(file_)};
 }
 
 UpdateContext FtpScreen::context(FtpClient& client) {
@@ -175,7 +155,7 @@ void FtpScreen::saveSettings() {
 
 void FtpScreen::leaveTarget() {
     if (target_->text().trimmed().isEmpty()) return;
-    const std::string folder = targetFolder(text(target_));
+    const std::string folder = targetFolder(fieldText(target_));
     target_->setText(QString::fromStdString(folder));
     if (!fs::is_directory(folder)) ui::messageBoxes().plain("Nem létező könyvtár!", "");
 }
@@ -209,8 +189,8 @@ void FtpScreen::downloadSource() {
         links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
     UpdateContext c = context(*client);
     const SourceDownloadResult r = service::downloadSource(
-        c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), text(period_),
-        text(access_));
+        c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), fieldText(period_),
+        fieldText(access_));
     switch (r) {
     case SourceDownloadResult::BadPeriod:
         period_->setFocus(Qt::OtherFocusReason);
@@ -230,12 +210,12 @@ void FtpScreen::downloadOther() {
         otherFile_->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::string folder = targetFolder(text(target_));
+    const std::string folder = targetFolder(fieldText(target_));
     target_->setText(QString::fromStdString(folder));
     auto client =
         links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
     UpdateContext c = context(*client);
-    service::downloadFile(c, text(otherFile_), folder);
+    service::downloadFile(c, fieldText(otherFile_), folder);
     exit_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -5,6 +5,7 @@
 #include "service/ftp_client.h"
 #include "service/installer_job.h"
 #include "service/screens/update_feedback_boxes.h"
+#include "service/screens/update_widgets.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,28 +17,6 @@
 namespace wz::service {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string text(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
-QLineEdit* field(QWidget* parent, const char* name, int maxLength) {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
 
 InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* parent)
     : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
@@ -92,7 +71,7 @@ InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* 
     connect(pack_, &QPushButton::clicked, this, &InstallerScreen::upload);
     connect(server_, &QLineEdit::editingFinished, this, [this] {
         server_->setText(server_->text().trimmed());
-        saveUploadServer(mainDir_, text(server_));
+        saveUploadServer(mainDir_, fieldText(server_));
     });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -104,17 +83,17 @@ void InstallerScreen::install() {
         (code_->text().trimmed().isEmpty() ? code_ : drive_)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    NewOrganisation org{text(code_),   text(name_),
-                        text(zip_),    text(city_),
-                        text(street_), fs::path(drive_->text().trimmed().toStdString())};
+    NewOrganisation org{fieldText(code_),   fieldText(name_),
+                        fieldText(zip_),    fieldText(city_),
+                        fieldText(street_), fs::path(drive_->text().trimmed().toStdString())};
     buildInstallation(mainDir_, org, ui::messageBoxes());
     accept();
 }
 
 void InstallerScreen::upload() {
     SourceUpload u;
-    u.password = text(password_);
-    u.server = text(server_);
+    u.password = fieldText(password_);
+    u.server = fieldText(server_);
     u.user = core::settingValue(mainDir_, "feltoltouser");
     u.userPassword = core::settingValue(mainDir_, "feltoltopw");
     u.signingKey = key_->text().trimmed().toStdString();
