@@ -7,7 +7,8 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_DEMO_DIR (default BUILD/demo),
 # WZ_FTP_PORT (default 2121).
 # Then, in the program on the demo: "Frissítés letöltése / FTP-szerverről" (F), "Időszak:" this
-# month as ÉÉ/HH, "Hozzáférési jelszó:" demo, "Letöltés"; then "Átárazás" (Á) reprices from it.
+# month as ÉÉ/HH, "Hozzáférési jelszó:" demo, "Letöltés"; then "Átárazás" (Á) with "Árváltozás
+# dátuma" the first day of this month reprices the items from it.
 set -euo pipefail
 
 REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -28,7 +29,8 @@ fi
 SERVER=$BUILD/ftp-demo
 rm -rf "$SERVER"
 mkdir -p "$SERVER/root/LETWZELBOR" "$SERVER/source"
-"$BUILD/tools/wzforras" "$DEMO" "$SERVER/source" 10
+FROM=$(date +%Y%m01)
+"$BUILD/tools/wzforras" "$DEMO" "$SERVER/source" 10 "$FROM"
 ARCHIVE=$SERVER/root/LETWZELBOR/micikkek_$(date +%y_%m).zip
 7za a "-p$ARCHIVE_PASSWORD" -y "$ARCHIVE" "$SERVER/source/micikkek.dbf" \
     "$SERVER/source/micikkek.cdx" >/dev/null
@@ -43,7 +45,8 @@ rm -f "$DEMO"/ftpszerver.txt "$DEMO"/ftpuser.txt "$DEMO"/ftppw.txt
 cat <<MSG
 FTP server on 127.0.0.1:$PORT (user $USER_NAME), serving $(basename "$ARCHIVE")
 In the program on $DEMO: F, "Időszak:" $(date +%y/%m), "Hozzáférési jelszó:" $ARCHIVE_PASSWORD,
-"Letöltés"; then Á (Átárazás) reprices from the new source. Ctrl+C stops the server.
+"Letöltés"; then Á (Átárazás) with "Árváltozás dátuma" $(date +%Y.%m).01 reprices from the new
+source, whose prices are 10% higher from that day. Ctrl+C stops the server.
 MSG
 exec /usr/bin/python3 "$REPO/tests/service/ftp_test_server.py" "$SERVER/root" "$USER_NAME" \
     "$PASSWORD" "$PORT"

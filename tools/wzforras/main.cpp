@@ -1,7 +1,7 @@
 // wzforras: a newer fund source table for trying the source download on a demo installation.
-//   wzforras MAIN OUTDIR [PERCENT]
+//   wzforras MAIN OUTDIR PERCENT YYYYMMDD
 // Copies micikkek.dbf and micikkek.cdx of MAIN's DATA into OUTDIR with the consumer and fund
-// prices raised by PERCENT (10 unless told), as the fund's next month would bring them.
+// prices raised by PERCENT, in force from YYYYMMDD, as the fund's next month would bring them.
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
@@ -15,11 +15,16 @@ namespace fs = std::filesystem;
 using namespace wz::store;
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fputs("usage: wzforras MAIN OUTDIR [PERCENT]\n", stderr);
+    if (argc != 5) {
+        std::fputs("usage: wzforras MAIN OUTDIR PERCENT YYYYMMDD\n", stderr);
         return 2;
     }
-    const int percent = argc == 4 ? std::atoi(argv[3]) : 10;
+    const int percent = std::atoi(argv[3]);
+    const Date from(std::atoi(argv[4]));
+    if (!from.valid()) {
+        std::fputs("wzforras: not a date: YYYYMMDD\n", stderr);
+        return 2;
+    }
     const fs::path data = fs::path(argv[1]) / "DATA";
     const fs::path out = argv[2];
     try {
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
                 const auto raised = (t.number(field) * factor).rescaled(2);
                 if (raised) t.replace(field, Value(*raised));
             }
+            t.replace("erv", Value(from));
         }
         tx.commit();
     } catch (const std::exception& e) {

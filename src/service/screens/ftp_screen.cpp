@@ -21,6 +21,30 @@ namespace wz::service {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// "ÉÉ/HH": a blank period is typed from its first digit wherever it was clicked, since typing
+// after the last blank of a mask goes nowhere.
+class PeriodEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QLineEdit::mouseReleaseEvent(e);
+        if (blank()) setCursorPosition(0);
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        if (blank()) setCursorPosition(0);
+    }
+
+private:
+    bool blank() const { return text().remove(QLatin1Char('/')).trimmed().isEmpty(); }
+};
+
+} // namespace
+
 FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
     setObjectName(QStringLiteral("ftp"));
@@ -65,7 +89,8 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     auto* sourceBox = new QGroupBox(QString::fromUtf8(" OEP törzs frissítés "), this);
     auto* sourceRow = new QHBoxLayout(sourceBox);
     sourceRow->addWidget(new QLabel(QString::fromUtf8("Időszak:"), sourceBox));
-    period_ = field(sourceBox, "idoszak", 5);
+    period_ = new PeriodEdit(sourceBox);
+    period_->setObjectName(QStringLiteral("idoszak"));
     period_->setInputMask(QStringLiteral("99/99"));
     period_->setMaximumWidth(period_->fontMetrics().horizontalAdvance(QStringLiteral("00/000")) +
                              16);

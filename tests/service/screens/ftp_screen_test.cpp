@@ -140,6 +140,17 @@ private slots:
         QCOMPARE(firstItem(in.data + "/micikkek.dbf"), std::string("REGI0"));
     }
 
+    void blankPeriodIsTypedFromItsStartWhereverItIsClicked() {
+        Install in;
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        QLineEdit* period = s.w->periodEdit();
+        QTest::mouseClick(period, Qt::LeftButton, {},
+                          QPoint(period->width() - 4, period->height() / 2));
+        QTest::keyClicks(period, QStringLiteral("2403"));
+        QCOMPARE(period->text(), QStringLiteral("24/03"));
+    }
+
     void targetFolderGetsItsSeparatorAndAMissingOneIsSaid() {
         Install in;
         const std::string folder = in.main.tmp.mkdir("ide");
