@@ -100,6 +100,9 @@ fs::path passwordKeyFile() {
 }
 
 std::string sealPassword(const std::string& clear, const fs::path& keyFile) {
+    if (keyFile.empty())
+        throw store::StoreError(store::ErrorCode::Io, "",
+                                "nincs felhasználói beállítási mappa a jelszó kulcsának");
     initSodium();
     const auto k = key(keyFile, true);
     if (!k)

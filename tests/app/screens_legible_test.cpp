@@ -25,6 +25,7 @@
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
 #include "service/screens/ftp_screen.h"
+#include "service/screens/installer_screen.h"
 #include "service/screens/update_screens.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
@@ -174,6 +175,13 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'f');
 
+        // The makers' installer, which the menu offers only in developer mode.
+        {
+            service::InstallerScreen w(dir.path(), {}, menu);
+            f.once(&w);
+            w.hide();
+        }
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -193,9 +201,9 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     });
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
-    EXPECT_EQ(f.screens,
-              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "nevjegy", "ftp", "beallit", "waitform"}));
+    EXPECT_EQ(f.screens, (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas",
+                                                   "forghely", "ceg", "elszkod", "nevjegy", "ftp",
+                                                   "install", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

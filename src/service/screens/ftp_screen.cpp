@@ -132,10 +132,10 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     file_->setText(QString::fromStdString(s.file));
     access_->clear();
 
-    connect(save_, &QPushButton::clicked, this, &FtpScreen::saveSettings);
-    connect(update_, &QPushButton::clicked, this, &FtpScreen::updateProgram);
-    connect(source_, &QPushButton::clicked, this, &FtpScreen::downloadSource);
-    connect(other_, &QPushButton::clicked, this, &FtpScreen::downloadOther);
+    onClick(save_, this, failure_, [this] { saveSettings(); });
+    onClick(update_, this, failure_, [this] { updateProgram(); });
+    onClick(source_, this, failure_, [this] { downloadSource(); });
+    onClick(other_, this, failure_, [this] { downloadOther(); });
     connect(target_, &QLineEdit::editingFinished, this, &FtpScreen::leaveTarget);
     connect(browse_, &QPushButton::clicked, this, [this] {
         fs::path dir;

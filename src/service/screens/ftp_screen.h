@@ -4,6 +4,7 @@
 #include "service/update_jobs.h"
 
 #include <QDialog>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,12 +51,17 @@ public:
     // A program update has started the copier: the program must end.
     bool programEnds() const { return programEnds_; }
 
+public:
+    // A failure of a button's action, which closed the screen.
+    std::exception_ptr failure() const { return failure_; }
+
 private:
     FtpSettings typedSettings() const;
     UpdateContext context(FtpClient& client);
     void leaveTarget();
 
     std::filesystem::path mainDir_;
+    std::exception_ptr failure_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
     bool programEnds_ = false;

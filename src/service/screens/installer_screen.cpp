@@ -67,11 +67,16 @@ InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* 
     layout->addLayout(buttons);
     resize(std::max(sizeHint().width(), 560), sizeHint().height());
 
-    connect(ok_, &QPushButton::clicked, this, &InstallerScreen::install);
-    connect(pack_, &QPushButton::clicked, this, &InstallerScreen::upload);
+    onClick(ok_, this, failure_, [this] { install(); });
+    onClick(pack_, this, failure_, [this] { upload(); });
     connect(server_, &QLineEdit::editingFinished, this, [this] {
         server_->setText(server_->text().trimmed());
-        saveUploadServer(mainDir_, fieldText(server_));
+        try {
+            saveUploadServer(mainDir_, fieldText(server_));
+        } catch (...) { // kept for the opener, as a button's failure is
+            failure_ = std::current_exception();
+            reject();
+        }
     });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }

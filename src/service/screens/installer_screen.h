@@ -2,6 +2,7 @@
 // The makers' screen "Install": a fresh installation for a new settling organisation, and the
 // fund's source table packed, signed and uploaded to the update server.
 #include <QDialog>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,8 +40,13 @@ public:
     void install(); // "OK"
     void upload();  // "7ZA"
 
+public:
+    // A failure of a button's action, which closed the screen.
+    std::exception_ptr failure() const { return failure_; }
+
 private:
     std::filesystem::path mainDir_;
+    std::exception_ptr failure_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
     QLineEdit* code_ = nullptr;

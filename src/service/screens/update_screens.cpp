@@ -12,6 +12,7 @@ void registerUpdateScreens(ui::ScreenRegistry& registry) {
     registry.add("ftp", [](ui::ScreenContext& c) {
         FtpScreen screen(c.state.fokonyvtar, {}, c.parent);
         screen.exec();
+        if (screen.failure()) std::rethrow_exception(screen.failure());
         // The update copier waits for this program to end before it replaces it.
         if (screen.programEnds())
             if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
@@ -19,6 +20,7 @@ void registerUpdateScreens(ui::ScreenRegistry& registry) {
     registry.add("install", [](ui::ScreenContext& c) {
         InstallerScreen screen(c.state.fokonyvtar, {}, c.parent);
         screen.exec();
+        if (screen.failure()) std::rethrow_exception(screen.failure());
     });
 }
 

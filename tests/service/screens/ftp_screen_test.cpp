@@ -121,6 +121,17 @@ private slots:
         QVERIFY(boxes.shown.empty());
     }
 
+    void failedSaveClosesTheScreenAndIsPassedOn() {
+        Install in;
+        in.main.tmp.mkdir("ftpszerver.txt.tmp"); // where the new file would be written first
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        s.w->saveButton()->click();
+        QVERIFY(!s.w->isVisible());
+        QVERIFY(s.w->failure());
+        QVERIFY(!fs::exists(in.dir() / "ftpszerver.txt"));
+    }
+
     void refusesBeforeAnyConnection() {
         Install in;
         wz::ui::ScriptedMessageBoxes boxes;
