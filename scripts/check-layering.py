@@ -14,6 +14,9 @@ compiler cannot keep a layer from reaching up; this check does:
   app             anything
   tools/demo      the core (not core/ui), never Qt
   tools/wzdb      the store only
+  tools/wzforras  the store only
+  tools/wzupdate  the core and the store, never Qt
+  tools/wzsign    the service rules, the core and the store, never Qt
   tools/icon      core/ui (the program's pictures) and Qt
 
 A subsystem never includes another subsystem: a helper that two of them need lives in the
@@ -63,8 +66,16 @@ def allowed(source, target):
         if target == "core/store" or target == "core":
             return None
         return f"{source} stands on the core and the store only"
-    if source == "wzdb":
-        return None if target == "core/store" else "wzdb stands on the store only"
+    if source in ("wzdb", "wzforras"):
+        return None if target == "core/store" else f"{source} stands on the store only"
+    if source == "wzupdate":
+        if target in ("core", "core/store"):
+            return None
+        return "the update copier stands on the core and the store only"
+    if source == "wzsign":
+        if target in ("service", "core", "core/store"):
+            return None
+        return "the signing tool stands on the service rules and the core only"
     if source == "core/ui":
         return None if target in ("core", "core/store") else "core/ui stands on the core only"
     if source == "icon":

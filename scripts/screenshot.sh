@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, about, settlement, ereport, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, about, settlement, ereport, ftp-update, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -126,6 +126,8 @@ press Escape
 
 press e
 shot ereport "E-Jelentés küldése"
+press f
+shot ftp-update "OEP-törzs letöltése"
 press Escape
 
 press Escape

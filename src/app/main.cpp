@@ -12,6 +12,7 @@
 #include "eprescription/screens/eprescription_screens.h"
 #include "masterdata/screens/masterdata_screens.h"
 #include "settlement/screens/tbelszam_register.h"
+#include "service/screens/update_screens.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     wz::eprescription::registerEPrescriptionScreens(screens);
     wz::core::SystemVolumes volumes;
     wz::settlement::registerTbelszamScreens(screens, volumes);
+    wz::service::registerUpdateScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -31,6 +31,9 @@
 #include "settlement/screens/jelent_screen.h"
 #include "settlement/screens/tbelszam_register.h"
 #include "settlement/screens/tbelszam_screen.h"
+#include "service/screens/ftp_screen.h"
+#include "service/screens/installer_screen.h"
+#include "service/screens/update_screens.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -118,6 +121,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     eprescription::registerEPrescriptionScreens(screens);
     core::FolderVolumes volumes({});
     settlement::registerTbelszamScreens(screens, volumes);
+    service::registerUpdateScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -204,6 +208,18 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 'e');
+        whenModal<service::FtpScreen>([&](service::FtpScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'f');
+
+        // The makers' installer, which the menu offers only in developer mode.
+        {
+            service::InstallerScreen w(dir.path(), {}, menu);
+            f.once(&w);
+            w.hide();
+        }
 
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
@@ -227,7 +243,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     EXPECT_EQ(f.screens, (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas",
                                                    "forghely", "ceg", "elszkod", "eveny",
                                                    "eveny_orsz", "nevjegy", "tbelszam", "jelent",
-                                                   "beallit", "waitform"}));
+                                                   "ftp", "install", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

@@ -2,9 +2,12 @@
 
 #include <csignal>
 #include <spawn.h>
+#include <sys/types.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <thread>
 
 extern char** environ;
@@ -96,6 +99,55 @@ int BackgroundProgram::wait() {
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+ProgramRun runProgramCapture(const std::filesystem::path& program,
+                             const std::vector<std::string>& args, std::string& output,
+                             const std::filesystem::path& workDir) {
+    output.clear();
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (std::string& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    FileActions fa;
+    bool ok =
+        workDir.empty() || posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) == 0;
+    // No input: a program that would ask for something reads end of file instead of waiting.
+    ok = ok && posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+    ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, pipeFds[1], 1) == 0;
+    ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, pipeFds[1], 2) == 0;
+    ok = ok && posix_spawn_file_actions_addclose(&fa.actions, pipeFds[0]) == 0;
+    pid_t pid = 0;
+    const bool bare = program.string().find('/') == std::string::npos;
+    const int rc =
+        !ok    ? -1
+        : bare ? posix_spawnp(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ)
+               : posix_spawn(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ);
+    ::close(pipeFds[1]);
+    if (rc != 0) {
+        ::close(pipeFds[0]);
+        return {};
+    }
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+        if (n > 0) {
+            output.append(buf, size_t(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(pipeFds[0]);
+    ProgramRun run;
+    run.started = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return run;
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
 }
 
 bool openDocument(const std::filesystem::path& document) {

@@ -37,6 +37,11 @@ public:
 private:
     int pid_ = -1;
 };
+// Starts `program` with `args` and waits for it, collecting what it writes to its standard output
+// and error (both into `output`), for tools that report their failures only in words.
+ProgramRun runProgramCapture(const std::filesystem::path& program,
+                             const std::vector<std::string>& args, std::string& output,
+                             const std::filesystem::path& workDir = {});
 
 // Opens a document with the program associated with its type, without waiting.
 bool openDocument(const std::filesystem::path& document);

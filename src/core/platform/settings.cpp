@@ -19,7 +19,7 @@ constexpr bool kWindows = true;
 constexpr bool kWindows = false;
 #endif
 
-std::string setting(const fs::path& mainDir, std::string_view key) {
+std::string lookup(const fs::path& mainDir, std::string_view key) {
     const fs::path ini = entryPath(mainDir, kIniFileName);
     std::string v = getiniFile(ini, key);
     if (v.empty()) v = getiniFile(userSettingsFile(), key);
@@ -33,6 +33,10 @@ fs::path programFile(const fs::path& dir, std::string_view name) {
 }
 
 } // namespace
+
+std::string settingValue(const fs::path& mainDir, std::string_view key) {
+    return lookup(mainDir, key);
+}
 
 fs::path userSettingsFile() {
     // Where QSettings keeps the user's settings in INI form for organisation and program
@@ -64,12 +68,12 @@ std::string_view settingKey(OutsideProgram program) {
 }
 
 fs::path ejelentDirectory(const fs::path& mainDir) {
-    if (std::string v = setting(mainDir, kEjelentDirKey); !v.empty()) return v;
+    if (std::string v = lookup(mainDir, kEjelentDirKey); !v.empty()) return v;
     return kWindows ? fs::path("c:\\ejelent") : mainDir / "ejelent";
 }
 
 fs::path outsideProgramPath(const fs::path& mainDir, OutsideProgram program) {
-    if (std::string v = setting(mainDir, settingKey(program)); !v.empty()) return v;
+    if (std::string v = lookup(mainDir, settingKey(program)); !v.empty()) return v;
     switch (program) {
     case OutsideProgram::Archiver: {
         const fs::path local = programFile(mainDir, "7za");

@@ -5,6 +5,7 @@
 // default ("c:\ejelent", the programs in the main directory), and on other systems a folder or
 // program under the main directory.
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace wz::core {
@@ -25,6 +26,10 @@ inline constexpr std::string_view kEjelentDirKey = "ejelentdir";
 // Windows %APPDATA%\wzelbor\wzelbor.ini; lines of key=value, read like "wzelbor.ini". Empty
 // when there is no home folder.
 std::filesystem::path userSettingsFile();
+
+// The value of any key, looked up as above (main directory first, then the user's file), trimmed;
+// empty when neither holds it.
+std::string settingValue(const std::filesystem::path& mainDir, std::string_view key);
 
 // The e-report program's folder (its hand-off file and queue table are there).
 std::filesystem::path ejelentDirectory(const std::filesystem::path& mainDir);

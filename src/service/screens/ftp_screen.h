@@ -1,0 +1,86 @@
+#pragma once
+// The update screen "OEP-törzs letöltése, vagy rendszerfrissítés": the FTP settings, a newer
+// program version, the fund's source table of a month, and any other file from the server.
+#include "service/update_jobs.h"
+
+#include <QDialog>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+namespace wz::service {
+
+class FtpClient;
+
+class FtpScreen : public QDialog {
+public:
+    struct Links {
+        std::function<std::unique_ptr<FtpClient>()> makeClient; // the real one when empty
+        UpdateFeedback* feedback = nullptr;                     // the self-closing boxes when empty
+        std::function<std::filesystem::path()> chooseFolder;    // the folder chooser when empty
+    };
+    FtpScreen(const std::filesystem::path& mainDir, Links links, QWidget* parent = nullptr);
+    ~FtpScreen() override;
+
+    QLineEdit* serverEdit() const { return server_; }
+    QLineEdit* directoryEdit() const { return directory_; }
+    QLineEdit* userEdit() const { return user_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QLineEdit* fileSettingEdit() const { return file_; }
+    QLineEdit* versionEdit() const { return version_; }
+    QLineEdit* periodEdit() const { return period_; }
+    QLineEdit* accessPasswordEdit() const { return access_; }
+    QLineEdit* otherFileEdit() const { return otherFile_; }
+    QLineEdit* targetEdit() const { return target_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* updateButton() const { return update_; }
+    QPushButton* sourceButton() const { return source_; }
+    QPushButton* otherButton() const { return other_; }
+    QPushButton* browseButton() const { return browse_; }
+    QPushButton* exitButton() const { return exit_; }
+
+    // "Rögzít", "Letöltés és frissítés", the two "Letöltés" buttons.
+    void saveSettings();
+    void updateProgram();
+    void downloadSource();
+    void downloadOther();
+    // A program update has started the copier: the program must end.
+    bool programEnds() const { return programEnds_; }
+
+public:
+    // A failure of a button's action, which closed the screen.
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    FtpSettings typedSettings() const;
+    UpdateContext context(FtpClient& client);
+    void leaveTarget();
+
+    std::filesystem::path mainDir_;
+    std::exception_ptr failure_;
+    Links links_;
+    std::unique_ptr<UpdateFeedback> ownFeedback_;
+    bool programEnds_ = false;
+    QLineEdit* server_ = nullptr;
+    QLineEdit* directory_ = nullptr;
+    QLineEdit* user_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* file_ = nullptr;
+    QLineEdit* version_ = nullptr;
+    QLineEdit* period_ = nullptr;
+    QLineEdit* access_ = nullptr;
+    QLineEdit* otherFile_ = nullptr;
+    QLineEdit* target_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* update_ = nullptr;
+    QPushButton* source_ = nullptr;
+    QPushButton* other_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* exit_ = nullptr;
+};
+
+} // namespace wz::service
