@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, withdrawal, about, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -108,6 +108,11 @@ press Escape
 
 press k
 shot organisation-switch "Elszámolási kódok"
+press Escape
+
+# Vény visszavonása shares its letter with Kilépés: reached with the arrows from Elszámolási kódok.
+press Right Down Return
+shot withdrawal "Vény korrekciója"
 press Escape
 
 press n
