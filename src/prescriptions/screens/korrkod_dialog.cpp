@@ -64,7 +64,7 @@ KorrkodDialog::KorrkodDialog(store::Table& korrtip, std::string_view current, QW
         list_->setItem(r, 1, new QTableWidgetItem(rows[size_t(r)].second));
         if (rows[size_t(r)].first.size() > widest.size()) widest = rows[size_t(r)].first;
     }
-    ui::fitList(list_, {widest, QStringLiteral("MM")}, 10);
+    ui::fitList(list_, {widest, QStringLiteral("MM")}, ui::TableGrid::kMinimumRows);
     layout->addWidget(list_, 1);
 
     explanation_ = new QLabel(frame);

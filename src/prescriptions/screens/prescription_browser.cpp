@@ -83,7 +83,6 @@ PrescriptionBrowser::PrescriptionBrowser(store::Table& forg, store::Table& forgt
     grid_ = new ui::TableGrid(forg_, std::move(columns), this);
     grid_->setObjectName(QStringLiteral("forg"));
     grid_->setSortToolTip(QStringLiteral("Sorrend"));
-    grid_->setMinimumRows(12);
     layout->addWidget(grid_, 1);
 
     layout->addWidget(new QLabel(QStringLiteral("Tételek"), this));
@@ -101,7 +100,7 @@ PrescriptionBrowser::PrescriptionBrowser(store::Table& forg, store::Table& forgt
                 {QString(30, u'M'), QStringLiteral("-9999,99"), QString(12, u'M'),
                  QString(18, u'0'), QStringLiteral("9 999 999,99"), QStringLiteral("9 999 999,99"),
                  QStringLiteral("9 999 999,99"), QStringLiteral("100")},
-                4);
+                ui::TableGrid::kMinimumRows);
     layout->addWidget(lines_);
 
     connect(grid_, &ui::TableGrid::currentRecordChanged, this, [this] {
