@@ -1,6 +1,7 @@
 #include "prescriptions/prescription_list.h"
 
 #include "core/rules/code_lists.h"
+#include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/store/index/collation.h"
 #include "core/store/session.h"
@@ -12,15 +13,9 @@
 namespace wz::prescriptions {
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::string textOf(const store::Value& v) {
     const std::string* s = std::get_if<std::string>(&v);
-    return s ? std::string(trimmed(*s)) : std::string();
+    return s ? std::string(core::trim(*s)) : std::string();
 }
 
 store::Decimal numberOf(const store::Value& v) {
@@ -88,8 +83,8 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
               fJog = forg.fieldIndex("jog"), fKorr = forg.fieldIndex("korr"),
               fTaj = forg.fieldIndex("taj");
     const int lCikk = forgtet.fieldIndex("cikk"), lAfa = forgtet.fieldIndex("afa");
-    const std::string_view hely = trimmed(criteria.forghely), cikk = trimmed(criteria.cikk),
-                           afa = trimmed(criteria.afa), taj = trimmed(criteria.taj);
+    const std::string_view hely = core::trim(criteria.forghely), cikk = core::trim(criteria.cikk),
+                           afa = core::trim(criteria.afa), taj = core::trim(criteria.taj);
 
     forg.setOrder("datum");
     forgtet.setOrder("sorszam");

@@ -1,18 +1,13 @@
 #include "prescriptions/prescription_search.h"
 
 #include "core/rules/format.h"
+#include "core/rules/text.h"
 #include "core/store/table.h"
 
 #include <string>
 
 namespace wz::prescriptions {
 namespace {
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
 
 // Past the last key the nearest is the last prescription, so something stays highlighted.
 SearchResult nearest(store::Table& forg, std::string_view warning, core::Messages& messages) {
@@ -25,7 +20,7 @@ SearchResult nearest(store::Table& forg, std::string_view warning, core::Message
 
 SearchResult searchPrescription(store::Table& forg, std::string_view text,
                                 core::Messages& messages) {
-    const std::string_view t = trimmed(text);
+    const std::string_view t = core::trim(text);
     const std::string& order = forg.order();
     if (order == "sorszam") {
         if (t.size() > 6) return SearchResult::Ignored;
