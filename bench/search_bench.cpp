@@ -11,6 +11,7 @@
 #include "prescriptions/screens/prescription_reports.h"
 
 #include <QApplication>
+#include <QPdfWriter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -113,6 +114,16 @@ int main(int argc, char** argv) {
                 select);
 
     const prescriptions::ListHeading h{QStringLiteral("Bench Kft."), c.from, c.to, 0};
+    {
+        t0 = std::chrono::steady_clock::now();
+        QPdfWriter writer(QString::fromStdString(dir + "/measure.pdf"));
+        writer.setResolution(300);
+        const ui::Report r = prescriptions::forglistReport(lista, h);
+        ui::setReportPageLayout(r, writer);
+        const ui::ReportLayout l = ui::measureReport(r, writer);
+        std::printf("measure_forglist %.3f s, %.1f pt%s\n", since(t0), l.pointSize,
+                    l.shrunk ? ", shrunk" : "");
+    }
     t0 = std::chrono::steady_clock::now();
     wz::ui::exportPdf(prescriptions::forglistReport(lista, h),
                       QString::fromStdString(dir + "/forglist.pdf"));

@@ -44,8 +44,9 @@ ui::Report forglistReport(const ListRows& lista, const ListHeading& heading) {
     rows.reserve(lista.rows.size());
     for (const ListedLine& l : lista.rows) {
         const store::Decimal jog = lista.number(l, "jog");
+        // The short form keeps the detailed list on one line at the normal size.
         const std::string_view title =
-            jog.scale() == 0 ? core::xjogcim(int(jog.units())) : std::string_view{};
+            jog.scale() == 0 ? core::xjogcim2(int(jog.units())) : std::string_view{};
         rows.push_back(
             {ui::qs(lista.text(l, "sorszam")), ui::qs(core::formatDate(lista.date(l, "datum"))),
              ui::qs(lista.text(l, "taj")), ui::qs(lista.text(l, "orvos")),

@@ -166,7 +166,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Forgalmi tételek 2024.02.01 - 2024.02.29")));
         QVERIFY(text.contains(QStringLiteral("Járókeret")));
         QVERIFY(text.contains(QStringLiteral("Ülőpárna")));
-        QVERIFY(text.contains(QStringLiteral("Közgyógy")));
+        QVERIFY(text.contains(QRegularExpression(QStringLiteral("100000001 +1 +Kgy +111111111"))));
         QVERIFY(!text.contains(QStringLiteral("2024.03.01"))); // outside the period
         // 10 000 + 50 + 30 + 40 × 1 forints of value.
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Összesen:.*10 120,00"))),
