@@ -2,6 +2,7 @@
 
 #include "core/domain/prescription_number.h"
 #include "core/store/child_process.h"
+#include "core/store/io/journal.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/session.h"
 #include "core/store/transaction_guard.h"
@@ -13,6 +14,8 @@
 #include <cctype>
 #include <map>
 #include <set>
+#include <stdexcept>
+#include <string_view>
 
 namespace wz::prescriptions {
 namespace {
@@ -161,6 +164,39 @@ TEST_F(CorrectionCopyTest, NothingIsAddedWithoutLinesOrWhenDeclined) {
         EXPECT_EQ(forgtet->visibleCount(), 3u);
         EXPECT_EQ(forg->text("sorszam"), c.source);
     }
+}
+
+// A commit that fails before it is made leaves neither the header nor any line, and the next
+// copy takes the number the failed one would have had.
+TEST_F(CorrectionCopyTest, AFailedCommitAddsNothing) {
+    struct Failing : store::CommitHooks {
+        bool armed = true;
+        void step(const char* where) override {
+            if (armed && std::string_view(where) == "journal-created") {
+                armed = false;
+                throw std::runtime_error("disk full");
+            }
+        }
+    } hooks;
+    session.setCommitHooks(&hooks);
+    ASSERT_TRUE(forg->seek("    12"));
+    messages.answers = {true, true};
+    EXPECT_THROW(makeCorrectionCopy(session, *forg, *forgtet, "44", Date(2024, 3, 1), messages),
+                 std::runtime_error);
+    EXPECT_FALSE(session.inTransaction());
+    {
+        store::Session other;
+        EXPECT_EQ(other.open(fx.forgPath()).visibleCount(), 3u);
+        EXPECT_EQ(other.open(fx.forgtetPath()).visibleCount(), 3u);
+    }
+    EXPECT_EQ(forg->visibleCount(), 3u);
+    EXPECT_EQ(forgtet->visibleCount(), 3u);
+
+    ASSERT_TRUE(forg->seek("    12"));
+    const CopyResult r =
+        makeCorrectionCopy(session, *forg, *forgtet, "44", Date(2024, 3, 1), messages);
+    EXPECT_EQ(r.sorszam, "    41");
+    session.setCommitHooks(nullptr);
 }
 
 TEST(CorrectionCodes, WithdrawalCodesAndPickerKinds) {
