@@ -39,8 +39,10 @@ store::Date dateOf(const QLineEdit* e) {
 void runForglist(ui::ScreenContext& context) {
     store::Session& session = context.session;
     core::RunState& state = context.state;
+    // The program runs in its main directory, so that is where the summary stays when the run
+    // state does not name it.
     ListForm form(
-        session, state.fokonyvtar, state.sysdat,
+        session, state.fokonyvtar.empty() ? std::string(".") : state.fokonyvtar, state.sysdat,
         [&session, &state](std::string_view name, QWidget* parent) {
             return masterdata::runItemPicker(session, state, name, parent);
         },
