@@ -5,6 +5,7 @@
 #include "core/domain/calendar.h"
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/menu_button.h"
 #include "core/ui/screen_registry.h"
@@ -119,6 +120,7 @@ TEST(PrescriptionWalk, FindPrintAndWithdrawOnTheDemo) {
             f->browser().grid().sortByColumn(kTajColumn);
             typeOver(f->browser().searchBox(), QString::fromStdString(in.settledTaj));
             QTest::keyClick(f->browser().searchBox(), Qt::Key_Return);
+            ui::test::keepPicture(f, QStringLiteral("forgker-found"));
             QTest::keyClick(&f->browser().grid(), Qt::Key_Return);
             if (f->isVisible()) f->reject();
         });
@@ -148,6 +150,7 @@ TEST(PrescriptionWalk, FindPrintAndWithdrawOnTheDemo) {
             typeOver(f->codeEdit(), QStringLiteral("44"));
             boxes.answers = {true};
             f->withdrawButton()->click();
+            ui::test::keepPicture(f, QStringLiteral("venyvissza-made"));
             copy = f->numberLabel()->text().toStdString();
             f->exitButton()->click();
         });
