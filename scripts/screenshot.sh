@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, about, settlement, ereport, ftp-update, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, withdrawal, about, settlement, ereport, ftp-update, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -110,10 +110,14 @@ press k
 shot organisation-switch "Elszámolási kódok"
 press Escape
 
-# E is shared: the settlement report, not built yet, says so first; then the import opens.
-press e
-press Return
+# E opens the e-report and X ends the program, the letters tested first: the import and the
+# withdrawal are reached with the arrows from Elszámolási kódok.
+press Right Return
 shot eprescription "Letöltött E-vények beolvasása"
+press Escape
+
+press Down Return
+shot withdrawal "Vény korrekciója"
 press Escape
 
 press n

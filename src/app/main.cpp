@@ -13,6 +13,7 @@
 #include "masterdata/screens/masterdata_screens.h"
 #include "settlement/screens/tbelszam_register.h"
 #include "service/screens/update_screens.h"
+#include "prescriptions/screens/correction_screens.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     wz::core::SystemVolumes volumes;
     wz::settlement::registerTbelszamScreens(screens, volumes);
     wz::service::registerUpdateScreens(screens);
+    wz::prescriptions::registerCorrectionScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -9,6 +9,7 @@
 #include "core/schema/schema.h"
 #include "core/ui/legibility.h"
 #include "core/ui/menu.h"
+#include "core/ui/menu_button.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/shell_dialogs.h"
 #include "core/ui/table_grid.h"
@@ -34,6 +35,11 @@
 #include "service/screens/ftp_screen.h"
 #include "service/screens/installer_screen.h"
 #include "service/screens/update_screens.h"
+#include "prescriptions/screens/correction_form.h"
+#include "prescriptions/screens/correction_screens.h"
+#include "prescriptions/screens/korrkod_dialog.h"
+#include "prescriptions/screens/list_form.h"
+#include "prescriptions/screens/search_form.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -122,6 +128,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     core::FolderVolumes volumes({});
     settlement::registerTbelszamScreens(screens, volumes);
     service::registerUpdateScreens(screens);
+    prescriptions::registerCorrectionScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -221,6 +228,33 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             w.hide();
         }
 
+        // The withdrawal from its button (its letter is Kilépés's too), then the prescription
+        // search, list and correction type picker as the entry form opens them.
+        whenModal<prescriptions::CorrectionForm>([&](prescriptions::CorrectionForm* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::mouseClick(menu->findChild<ui::MenuGombKozepes*>(QStringLiteral("venyvissza"))->com,
+                          Qt::LeftButton);
+        ui::ScreenContext context{menu, session, state};
+        whenModal<prescriptions::SearchForm>([&](prescriptions::SearchForm* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        prescriptions::runForgker(context);
+        whenModal<prescriptions::ListForm>([&](prescriptions::ListForm* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        prescriptions::runForglist(context);
+        {
+            store::Session data;
+            store::Table& korrtip = data.open(dir.path() + "/DATA/korrtip.dbf");
+            prescriptions::KorrkodDialog w(korrtip, "", menu);
+            f.once(&w);
+            w.hide();
+        }
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -240,10 +274,11 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     });
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
-    EXPECT_EQ(f.screens, (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas",
-                                                   "forghely", "ceg", "elszkod", "eveny",
-                                                   "eveny_orsz", "nevjegy", "tbelszam", "jelent",
-                                                   "ftp", "install", "beallit", "waitform"}));
+    EXPECT_EQ(f.screens,
+              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
+                                        "elszkod", "eveny", "eveny_orsz", "nevjegy", "tbelszam",
+                                        "jelent", "ftp", "install", "venyvissza", "forgker",
+                                        "forglist", "korrkod", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

@@ -1,0 +1,139 @@
+// Measures the prescription search and list over 200 000 prescriptions with 600 000 lines in
+// ten months: the first match of a search by TAJ and by identifier with the grid's first rows
+// read, the list of one month (20 000 prescriptions) with its summary tables, and the PDF of
+// that month's detailed list and of its summary.
+// Usage: search_bench [prescriptions]
+#include "core/schema/schema.h"
+#include "core/store/session.h"
+#include "demo/table_filler.h"
+#include "prescriptions/prescription_list.h"
+#include "prescriptions/prescription_search.h"
+#include "prescriptions/screens/prescription_reports.h"
+
+#include <QApplication>
+#include <QPdfWriter>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace wz;
+
+namespace {
+
+std::string pad(int n, size_t width, char c) {
+    std::string s = std::to_string(n);
+    return std::string(width > s.size() ? width - s.size() : 0, c) + s;
+}
+
+// Every tenth of the prescriptions falls into one month of 2025.
+store::Date dayOf(int i, int n) {
+    const int month = 1 + (i - 1) * 10 / n;
+    return store::Date(2025, month, 1 + i % 28);
+}
+
+void build(const std::string& dir, int n) {
+    core::TableFiller forg(core::tableDefn("forg"), core::tablePath(dir, "forg"));
+    core::TableFiller tet(core::tableDefn("forgtet"), core::tablePath(dir, "forgtet"));
+    for (int i = 1; i <= n; ++i) {
+        const std::string sorszam = pad(i, 6, ' ');
+        const store::Date day = dayOf(i, n);
+        forg.row().set("sorszam", sorszam).date("datum", day.ymd).set("forghely", "0001");
+        forg.number("jog", 1 + i % 9).set("orvos", "1234567" + pad(i * 7919 % 1000003, 6, '0'));
+        forg.set("taj", pad(i * 104729 % 999999937, 9, '0')).date("fdat", day.ymd);
+        forg.money("sertek", 300000).money("stbtam", 270000).money("sterit", 30000);
+        for (int k = 0; k < 3; ++k) {
+            tet.row().set("sorszam", sorszam).set("cikk", "31234567" + std::to_string(k));
+            tet.set("cikknev", "Gyógyászati segédeszköz " + std::to_string(i % 40 + k));
+            tet.number("menny", 1).money("ertek", 100000).money("tbtam", 90000);
+            tet.money("terit", 10000).set("afa", "  5").set("tip", "A");
+        }
+    }
+    tet.finish();
+    forg.finish();
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+class Quiet : public core::Messages {
+public:
+    void error(std::string_view, std::string_view) override {}
+    void warning(std::string_view, std::string_view) override {}
+    void information(std::string_view, std::string_view) override {}
+    bool question(std::string_view, std::string_view, Answer) override { return false; }
+    bool yesNoWarning(std::string_view, std::string_view) override { return false; }
+};
+
+// The search and the rows a grid shows from the match on.
+double search(store::Table& forg, const char* tag, const std::string& text) {
+    Quiet quiet;
+    const auto t0 = std::chrono::steady_clock::now();
+    forg.setOrder(tag);
+    prescriptions::searchPrescription(forg, text, quiet);
+    for (int r = 0; r < 15 && !forg.eof(); ++r, forg.skip()) (void)forg.get("sertek");
+    return since(t0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(dir);
+    auto t0 = std::chrono::steady_clock::now();
+    build(dir, n);
+    std::printf("build %d prescriptions %.3f s\n", n, since(t0));
+
+    store::Session s;
+    store::Table& forg = s.open(core::tablePath(dir, "forg"), store::openOptions("forg"));
+    store::Table& tet =
+        s.open(core::tablePath(dir, "forgtet"), store::openOptions("forgtet", "sorszam"));
+    const int probe = n / 2 + 17;
+    std::printf("search_taj %d %.4f s\n", n,
+                search(forg, "taj", pad(probe * 104729 % 999999937, 9, '0')));
+    std::printf("search_orvos %d %.4f s\n", n,
+                search(forg, "orvos", "1234567" + pad(probe * 7919 % 1000003, 6, '0')));
+
+    t0 = std::chrono::steady_clock::now();
+    prescriptions::ListCriteria c;
+    c.from = store::Date(2025, 3, 1);
+    c.to = store::Date(2025, 3, 31);
+    const prescriptions::ListRows lista = prescriptions::selectLines(forg, tet, c);
+    const double select = since(t0);
+    const std::vector<prescriptions::SummaryRow> summary = prescriptions::summarise(lista);
+    prescriptions::writeSummaryTables(summary, dir);
+    std::printf("list_month %zu lines %.3f s (selection %.3f s)\n", lista.rows.size(), since(t0),
+                select);
+
+    const prescriptions::ListHeading h{QStringLiteral("Bench Kft."), c.from, c.to, 0};
+    {
+        t0 = std::chrono::steady_clock::now();
+        QPdfWriter writer(QString::fromStdString(dir + "/measure.pdf"));
+        writer.setResolution(300);
+        const ui::Report r = prescriptions::forglistReport(lista, h);
+        ui::setReportPageLayout(r, writer);
+        const ui::ReportLayout l = ui::measureReport(r, writer);
+        std::printf("measure_forglist %.3f s, %.1f pt%s\n", since(t0), l.pointSize,
+                    l.shrunk ? ", shrunk" : "");
+    }
+    t0 = std::chrono::steady_clock::now();
+    wz::ui::exportPdf(prescriptions::forglistReport(lista, h),
+                      QString::fromStdString(dir + "/forglist.pdf"));
+    std::printf("pdf_forglist %zu lines %.3f s, %lld bytes\n", lista.rows.size(), since(t0),
+                static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
+    t0 = std::chrono::steady_clock::now();
+    wz::ui::exportPdf(prescriptions::forgosszReport(summary, h),
+                      QString::fromStdString(dir + "/forgossz.pdf"));
+    std::printf("pdf_forgossz %zu rows %.3f s\n", summary.size(), since(t0));
+    s.closeAll();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
