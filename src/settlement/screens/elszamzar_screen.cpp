@@ -32,6 +32,7 @@ ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& 
     auto* runtime = new ui::FormRuntime(this);
     runtime->addField(datum1_);
     runtime->addField(datum2_);
+    runtime->setEscape([this] { reject(); });
 
     auto* period = new QHBoxLayout;
     period->addWidget(new QLabel(QString::fromUtf8("Időszak"), this));

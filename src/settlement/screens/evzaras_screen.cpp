@@ -66,6 +66,7 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
                                          : ui::Leave::stay(QString::fromUtf8("Négy számjegy"));
     };
     runtime->addField(year_, yearRules);
+    runtime->setEscape([this] { reject(); });
 
     auto* form = new QFormLayout;
     form->addRow(QString::fromUtf8("Utolsó elszámolás zárása"), closing_);
