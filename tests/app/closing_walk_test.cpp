@@ -64,13 +64,33 @@ struct Installation {
              {std::pair{1, store::Date(2023, 12, 5)}, std::pair{2, store::Date(2024, 12, 10)},
               std::pair{3, store::Date(2024, 12, 12)}}) {
             const std::string sorszam = "     " + std::to_string(n);
+            const auto text = [](const char* t) { return store::Value(std::string(t)); };
+            const auto num = [](int64_t units) { return store::Value(store::Decimal(units, 2)); };
             forg.appendBlank();
             forg.replace("sorszam", store::Value(sorszam));
             forg.replace("datum", store::Value(d));
-            forg.replace("forghely", store::Value(std::string("0001")));
+            forg.replace("forghely", text("2000"));
+            forg.replace("jog", store::Value(store::Decimal(1, 0)));
+            forg.replace("antsz", text("010100123"));
+            forg.replace("orvos", store::Value("12345678901200000" + std::to_string(n)));
+            forg.replace("taj", text("123456788"));
+            forg.replace("pecset", text("123456"));
+            for (const char* f : {"fdat", "bdat", "kdat"})
+                forg.replace(f, store::Value(store::Date(d.year(), d.month(), 2)));
+            forg.replace("szuldat", store::Value(store::Date(1950, 1, 1)));
+            forg.replace("bno", text("M170"));
+            forg.replace("hely", text("I"));
             forgtet.appendBlank();
             forgtet.replace("sorszam", store::Value(sorszam));
-            forgtet.replace("cikk", store::Value(std::string("999999999")));
+            forgtet.replace("cikk", text("300822465"));
+            forgtet.replace("menny", num(100));
+            forgtet.replace("far", num(26606000));
+            forgtet.replace("tbar", num(21817000));
+            forgtet.replace("tbft", num(20726150));
+            forgtet.replace("tbsz", text(" 95"));
+            forgtet.replace("afa", text("  5"));
+            forgtet.replace("tip", text("A"));
+            forgtet.replace("fmenny", num(100));
         }
         s.commit();
     }
@@ -78,12 +98,13 @@ struct Installation {
     settlement::FileNames settle() const {
         store::Session s;
         const std::string list =
-            settlement::openSettlementTables(s, org, main + "/DATA", false, false);
+            settlement::openSettlementTables(s, org, main + "/DATA", true, false);
         settlement::RunInput in;
         in.settings.datum1 = store::Date(2024, 12, 1);
         in.settings.datum2 = store::Date(2024, 12, 31);
         in.settings.tbkod = core::kDemoCodes[0];
         in.settings.tbsorsz = 25;
+        in.settings.nineCharStamp = true; // the demo has the 400-character record in force
         settlement::runSettlement(s, in);
         const auto names = settlement::tbfeladNames(in.settings.datum1, '4');
         settlement::writeSettlementFile(tbfelad + "/" + names.header,
@@ -172,6 +193,7 @@ TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
     ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[2], "2"); // the two December prescriptions, rejected by none
     EXPECT_EQ(seen[0], header);
     EXPECT_EQ(seen[1], items);
     EXPECT_EQ(seen[3], "2024");
