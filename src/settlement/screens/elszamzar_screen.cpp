@@ -19,6 +19,7 @@ ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& 
                                  QWidget* parent)
     : QDialog(parent), session_(session), state_(state) {
     setWindowTitle(QString::fromUtf8("Elszámolás lezárása"));
+    setObjectName(QStringLiteral("elszamzar"));
     datum1_ = new ui::DateEdit(this);
     datum1_->setObjectName(QStringLiteral("datum1"));
     datum2_ = new ui::DateEdit(this);

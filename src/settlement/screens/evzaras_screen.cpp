@@ -35,6 +35,7 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
     : QDialog(parent), session_(session), state_(state),
       desktop_(core::desktopDirectory().string()) {
     setWindowTitle(QString::fromUtf8("Éves zárás"));
+    setObjectName(QStringLiteral("evzaras"));
     const YearEndProposal proposal = proposeYearEnd(session_, withoutSeparator(state_.aktdata));
     proposedYear_ = proposal.year;
     closingYmd_ = proposal.closingDate.ymd;

@@ -69,6 +69,7 @@ HeaderEditor::HeaderEditor(const HeaderCheck& header, std::string path, std::str
     : QDialog(parent), header_(std::make_unique<HeaderCheck>(header)), path_(std::move(path)),
       mainDir_(std::move(mainDir)) {
     setWindowTitle(kEditorCaption);
+    setObjectName(QStringLiteral("ellen_fej"));
     auto* form = new QFormLayout;
     const auto& defs = headerCheckFields();
     for (size_t i = 0; i < defs.size(); ++i) {
@@ -139,6 +140,7 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
     : QDialog(parent), items_(std::make_unique<ItemCheck>(items)), path_(std::move(path)),
       mainDir_(std::move(mainDir)), onDriveA_(onDriveA) {
     setWindowTitle(kEditorCaption);
+    setObjectName(QStringLiteral("ellen_frg"));
     const auto& defs = itemCheckFields(items_->pecset6);
     grid_ = new QTableWidget(int(items_->records.size()), int(defs.size()), this);
     grid_->setObjectName(QStringLiteral("xtbforg"));
@@ -210,6 +212,12 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
 }
 
 ItemEditor::~ItemEditor() = default;
+
+void ItemEditor::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // The style's font is known only now: the columns take the width of their whole values.
+    grid_->resizeColumnsToContents();
+}
 
 void ItemEditor::setEditable(bool editable) {
     grid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers

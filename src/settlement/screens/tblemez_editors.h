@@ -57,6 +57,9 @@ public:
     QPushButton* exitButton() const { return exit_; }
     bool wide() const { return wideShown_; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void setEditable(bool editable);
     void showPosition();

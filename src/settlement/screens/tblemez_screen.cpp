@@ -35,6 +35,7 @@ TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, Choos
     : QDialog(parent), state_(state), chooseFile_(std::move(chooseFile)),
       openEditor_(std::move(openEditor)) {
     setWindowTitle(QString::fromUtf8("TB. adatellenőrzés"));
+    setObjectName(QStringLiteral("tblemez"));
     if (!chooseFile_)
         chooseFile_ = [this](const std::string& dir) { return chooseWithDialog(this, dir); };
     if (!openEditor_) openEditor_ = [](QDialog& d) { d.exec(); };
