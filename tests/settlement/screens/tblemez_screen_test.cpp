@@ -4,6 +4,7 @@
 #include "core/rules/run_state.h"
 #include "support/temp_dir.h"
 #endif
+#include "legibility.h"
 #include "qt_test_main.h"
 #include "settlement/screens/tblemez_editors.h"
 #include "settlement/screens/tblemez_screen.h"
@@ -103,6 +104,7 @@ private slots:
                 QVERIFY(editor->field(0)->isReadOnly());
                 QVERIFY(!editor->saveButton()->isEnabled());
                 editor->show();
+                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_fej"));
                 editor->modifyButton()->click();
                 QVERIFY(editor->saveButton()->isEnabled());
                 wz::ui::test::typeOver(editor->field(8), QStringLiteral("0000000099"));
@@ -137,6 +139,7 @@ private slots:
                 opened = true;
                 editor->show();
                 QCOMPARE(editor->grid()->rowCount(), 3);
+                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_frg"));
                 QCOMPARE(editor->supportTotal()->text(), QString::fromUtf8("1 234,00"));
                 QCOMPARE(editor->position()->text(), QStringLiteral("1 / 3"));
 
