@@ -1,6 +1,7 @@
 // The file check reads settlement files that come back from a medium: every damage is named
 // in its messages and ends the check without writing, and a file saved unchanged is rewritten
 // byte for byte.
+#include "core/platform/files.h"
 #include "settlement/file_check_reader.h"
 #include "settlement/file_check_save.h"
 #include "support/scripted_messages.h"
@@ -10,7 +11,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace wz::settlement;
 using wz::test::ScriptedMessages;
@@ -33,13 +33,6 @@ std::string itemLine(bool pecset6, const std::string& venyazon, const std::strin
         line += v;
     }
     return line + "\r\n";
-}
-
-std::string readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct HeaderCase {
@@ -112,22 +105,22 @@ TEST(FileCheckHeader, SavedUnchangedIsByteForByteAndEditsKeepTheSize) {
     auto h = readHeaderCheck(path, m);
     ASSERT_TRUE(h);
     EXPECT_EQ(saveHeaderCheck(*h, path, main, m), CheckSave::Saved);
-    EXPECT_EQ(readBytes(path), original);
-    EXPECT_EQ(readBytes(main + "/fejmod.txt"), original);
+    EXPECT_EQ(wz::core::readFileBytes(path), original);
+    EXPECT_EQ(wz::core::readFileBytes(main + "/fejmod.txt"), original);
     EXPECT_EQ(m.shown.back().title, "Rendben");
 
     h->values[8] = "12"; // shorter values are padded to the width
     h->values[5] = "42"; // the count gets its leading zeros
     EXPECT_EQ(saveHeaderCheck(*h, path, main, m), CheckSave::Saved);
-    EXPECT_EQ(readBytes(path).substr(17, 6), "000042");
-    EXPECT_EQ(readBytes(path).substr(39, 10), "12        ");
+    EXPECT_EQ(wz::core::readFileBytes(path).substr(17, 6), "000042");
+    EXPECT_EQ(wz::core::readFileBytes(path).substr(39, 10), "12        ");
 
     // A header written without its closing 1A would grow by one byte: left as it was.
     const std::string shortOne = dir.write("FEJ2.TXT", kHeader + "\r\n").string();
     auto h2 = readHeaderCheck(shortOne, m);
     ASSERT_TRUE(h2);
     EXPECT_EQ(saveHeaderCheck(*h2, shortOne, main, m), CheckSave::SizeDiffers);
-    EXPECT_EQ(readBytes(shortOne), kHeader + "\r\n");
+    EXPECT_EQ(wz::core::readFileBytes(shortOne), kHeader + "\r\n");
     EXPECT_EQ(m.shown.back().title, "Rekordhossz eltérés !");
     EXPECT_EQ(m.shown.back().text,
               shortOne + "\r\n" + main + "/fejmod.txt\r\n\r\nNem történt változtatás.");
@@ -209,20 +202,20 @@ TEST(FileCheckItems, SaveRewritesOnlyAFileOfTheSameSize) {
     auto items = readItemCheck(path, false, m);
     ASSERT_TRUE(items);
     EXPECT_EQ(saveItemCheck(*items, path, main, m), CheckSave::Saved);
-    EXPECT_EQ(readBytes(path), whole);
+    EXPECT_EQ(wz::core::readFileBytes(path), whole);
     EXPECT_EQ(m.shown.back().text, "A jelentés tételadatok módosultak.");
 
     const int tbft = 27;
     items->records[1][tbft] = "     222.00";
     EXPECT_EQ(saveItemCheck(*items, path, main, m), CheckSave::Saved);
-    EXPECT_EQ(readBytes(path).substr(384 + 218, 12), "     222.00 ");
+    EXPECT_EQ(wz::core::readFileBytes(path).substr(384 + 218, 12), "     222.00 ");
 
     // A read error appended a marker record: the file would grow, so it stays as it was.
     const std::string damaged = dir.write("FRG2.TXT", whole.substr(0, whole.size() - 1)).string();
     auto broken = readItemCheck(damaged, false, m);
     ASSERT_TRUE(broken);
     EXPECT_EQ(saveItemCheck(*broken, damaged, main, m), CheckSave::SizeDiffers);
-    EXPECT_EQ(readBytes(damaged), whole.substr(0, whole.size() - 1));
+    EXPECT_EQ(wz::core::readFileBytes(damaged), whole.substr(0, whole.size() - 1));
     EXPECT_EQ(m.shown.back().title, "Rekordhossz eltérés !");
 }
 

@@ -1,6 +1,7 @@
 // A month settled by the engine, its files checked and saved back unchanged, the period
 // closed: the prescriptions of the month can no longer be modified and the next run proposes
 // the following month.
+#include "core/platform/files.h"
 #include "org_fixture.h"
 #include "settlement/file_check_reader.h"
 #include "settlement/file_check_save.h"
@@ -13,20 +14,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace wz::settlement;
 using namespace wz::settlement::test_support;
 using wz::core::Date;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
     for (bool nine : {false, true}) {
@@ -50,7 +43,8 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         }
         const std::string header = tbfelad + "/" + names.header;
         const std::string items = tbfelad + "/" + names.items;
-        const std::string headerBytes = slurp(header), itemBytes = slurp(items);
+        const std::string headerBytes = wz::core::readFileBytes(header),
+                          itemBytes = wz::core::readFileBytes(items);
 
         // The engine's files read back whole and are rewritten byte for byte.
         wz::test::ScriptedMessages m;
@@ -63,8 +57,8 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         EXPECT_EQ(it->ftsum, 3 * 40000);
         EXPECT_EQ(saveHeaderCheck(*h, header, org.dir.path(), m), CheckSave::Saved);
         EXPECT_EQ(saveItemCheck(*it, items, org.dir.path(), m), CheckSave::Saved);
-        EXPECT_EQ(slurp(header), headerBytes);
-        EXPECT_EQ(slurp(items), itemBytes);
+        EXPECT_EQ(wz::core::readFileBytes(header), headerBytes);
+        EXPECT_EQ(wz::core::readFileBytes(items), itemBytes);
 
         // Read in the other layout, the lines are cut at the wrong places.
         wz::test::ScriptedMessages other;
@@ -72,7 +66,7 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         ASSERT_TRUE(wrong);
         EXPECT_TRUE(wrong->markerAppended);
         EXPECT_EQ(saveItemCheck(*wrong, items, org.dir.path(), other), CheckSave::SizeDiffers);
-        EXPECT_EQ(slurp(items), itemBytes);
+        EXPECT_EQ(wz::core::readFileBytes(items), itemBytes);
 
         wz::store::Session s;
         const std::string ceg = org.path("ceg");

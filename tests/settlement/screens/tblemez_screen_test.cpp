@@ -1,6 +1,7 @@
 // The file check screen and its two editors with the scripted message boxes: choosing a file,
 // loading it into the matching editor, moving to an item, editing and saving back.
 #ifndef Q_MOC_RUN
+#include "core/platform/files.h"
 #include "core/rules/run_state.h"
 #include "support/temp_dir.h"
 #endif
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <fstream>
-#include <sstream>
 
 using wz::settlement::HeaderEditor;
 using wz::settlement::ItemEditor;
@@ -33,13 +33,6 @@ std::string itemLine(const std::string& venyazon, const std::string& tbft) {
     line.replace(49, venyazon.size(), venyazon);
     line.replace(218, 12, std::string(12 - tbft.size(), ' ') + tbft);
     return line + "\r\n";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct Fixture {
@@ -118,10 +111,12 @@ private slots:
         QVERIFY(screen.okButton()->isEnabled());
         screen.okButton()->click();
         QVERIFY(opened);
-        QCOMPARE(slurp(path), kHeader.substr(0, 39) + "0000000099" + "00\r\n\x1A");
+        QCOMPARE(wz::core::readFileBytes(path),
+                 kHeader.substr(0, 39) + "0000000099" + "00\r\n\x1A");
         QCOMPARE(boxes.shown.back(),
                  (ShownBox{"information", "Rendben", "A jelentés fejadatok módosultak."}));
-        QCOMPARE(slurp(f.state.fokonyvtar + "/fejmod.txt"), slurp(path));
+        QCOMPARE(wz::core::readFileBytes(f.state.fokonyvtar + "/fejmod.txt"),
+                 wz::core::readFileBytes(path));
     }
 
     void itemsAreBrowsedEditedAndSavedBack() {
@@ -170,7 +165,7 @@ private slots:
         screen.chooseButton()->click();
         screen.okButton()->click();
         QVERIFY(opened);
-        QCOMPARE(slurp(path).substr(384 + 218, 12), std::string("     200.00 "));
+        QCOMPARE(wz::core::readFileBytes(path).substr(384 + 218, 12), std::string("     200.00 "));
         QCOMPARE(boxes.shown.back(),
                  (ShownBox{"information", "Rendben", "A jelentés tételadatok módosultak."}));
     }
@@ -198,7 +193,7 @@ private slots:
         QCOMPARE(boxes.shown.at(0).title, std::string("Hibás rekord:     3"));
         QCOMPARE(boxes.shown.back().title, std::string("Rekordhossz eltérés !"));
         QVERIFY(closed);
-        QCOMPARE(slurp(path), bytes);
+        QCOMPARE(wz::core::readFileBytes(path), bytes);
     }
 
     void aMissingFileIsReported() {
