@@ -57,12 +57,18 @@ void purgeAndReset(store::Session& session, const YearEndInput& in, store::Commi
             forg.deleteRecord();
         }
         for (const std::string& sorszam : removed) {
-            // Items whose prescription is gone go with it; a blank serial number has none.
+            // Items whose prescription is gone go with it.
             while (forgtet.seek(sorszam)) forgtet.deleteRecord();
         }
         if (!in.keepYear) {
-            // Items left without a prescription belong to no year either.
-            for (forgtet.goTop(); forgtet.hasRecord(); forgtet.goTop()) forgtet.deleteRecord();
+            // Items left without a prescription belong to no year either. Collected first, so
+            // the walk never steps over the records it has just deleted.
+            std::vector<uint32_t> items;
+            for (forgtet.goTop(); !forgtet.eof(); forgtet.skip()) items.push_back(forgtet.recno());
+            for (uint32_t r : items) {
+                forgtet.goTo(r);
+                forgtet.deleteRecord();
+            }
         }
         if (forg.visibleCount() == 0) forg.appendBlank();
         ceg.goTop();
