@@ -8,7 +8,8 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription, withdrawal, about, settlement, ereport, ftp-update, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription,
+# withdrawal, file-check, period-close, about, settlement, ereport, ftp-update, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -118,6 +119,14 @@ press Escape
 
 press Down Return
 shot withdrawal "Vény korrekciója"
+press Escape
+
+press a
+shot file-check "TB. adatellenőrzés"
+press Escape
+
+press z
+shot period-close "Elszámolás lezárása"
 press Escape
 
 press n

@@ -14,6 +14,7 @@
 #include "settlement/screens/tbelszam_register.h"
 #include "service/screens/update_screens.h"
 #include "prescriptions/screens/correction_screens.h"
+#include "settlement/screens/tblemez_registration.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     wz::settlement::registerTbelszamScreens(screens, volumes);
     wz::service::registerUpdateScreens(screens);
     wz::prescriptions::registerCorrectionScreens(screens);
+    wz::settlement::registerCheckAndCloseScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -43,6 +43,13 @@
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
+#include "core/ui/menu_button.h"
+#include "settlement/file_check_reader.h"
+#include "settlement/screens/elszamzar_screen.h"
+#include "settlement/screens/evzaras_screen.h"
+#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/tblemez_registration.h"
+#include "settlement/screens/tblemez_screen.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -129,6 +136,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     settlement::registerTbelszamScreens(screens, volumes);
     service::registerUpdateScreens(screens);
     prescriptions::registerCorrectionScreens(screens);
+    settlement::registerCheckAndCloseScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -255,6 +263,36 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             w.hide();
         }
 
+        whenModal<settlement::TblemezScreen>([&](settlement::TblemezScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'a');
+
+        whenModal<settlement::ElszamzarScreen>([&](settlement::ElszamzarScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'z');
+
+        whenModal<settlement::EvzarasScreen>([&](settlement::EvzarasScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        menu->button(QStringLiteral("evzaras"))->com->click();
+
+        // The file check's header editor over a header line. (The item editor's grid of 44 fields
+        // scrolls sideways by design: it has its wide view for that.)
+        {
+            settlement::ParseError error;
+            const auto header = settlement::parseHeaderBytes(
+                "QZ1704.00123456010000012025010120250131000000002500\r\n\x1A", "FEJ.TXT", error);
+            settlement::HeaderEditor w(*header, dir.path() + "/tbfelad/FEJ01401.txt", dir.path(),
+                                       menu);
+            f.once(&w);
+            w.hide();
+        }
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -278,7 +316,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
               (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
                                         "elszkod", "eveny", "eveny_orsz", "nevjegy", "tbelszam",
                                         "jelent", "ftp", "install", "venyvissza", "forgker",
-                                        "forglist", "korrkod", "beallit", "waitform"}));
+                                        "forglist", "korrkod", "tblemez", "elszamzar", "evzaras",
+                                        "ellen_fej", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

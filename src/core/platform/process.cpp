@@ -24,18 +24,33 @@ struct FileActions {
     FileActions& operator=(const FileActions&) = delete;
 };
 
+// Where a started program's output goes: its own (the caller's) streams, or a pipe whose write
+// end takes its standard output and error while its input is empty.
+struct Capture {
+    int writeFd = -1;
+    int readFd = -1; // closed in the child
+};
+
 // Starts the program; its process id, or -1 when it could not be started. A bare name is
 // looked up on the PATH, a path is used as it is.
 pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>& args,
-            const std::filesystem::path& workDir, bool ownGroup) {
+            const std::filesystem::path& workDir, bool ownGroup, const Capture& capture = {}) {
     std::vector<std::string> argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
     for (std::string& a : argv) cargv.push_back(a.data());
     cargv.push_back(nullptr);
     FileActions fa;
-    if (!workDir.empty() && posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) != 0)
-        return -1;
+    bool ok =
+        workDir.empty() || posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) == 0;
+    if (capture.writeFd >= 0) {
+        // No input: a program that would ask for something reads end of file instead of waiting.
+        ok = ok && posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0) == 0;
+        ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, capture.writeFd, 1) == 0;
+        ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, capture.writeFd, 2) == 0;
+        ok = ok && posix_spawn_file_actions_addclose(&fa.actions, capture.readFd) == 0;
+    }
+    if (!ok) return -1;
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     if (ownGroup) {
@@ -49,6 +64,18 @@ pid_t spawn(const std::filesystem::path& program, const std::vector<std::string>
              : posix_spawn(&pid, argv[0].c_str(), &fa.actions, &attr, cargv.data(), environ);
     posix_spawnattr_destroy(&attr);
     return rc == 0 ? pid : -1;
+}
+
+// Waits for the program; its run with the exit code when it exited.
+ProgramRun collect(pid_t pid) {
+    ProgramRun run;
+    run.started = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return run;
+    }
+    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    return run;
 }
 
 } // namespace
@@ -68,12 +95,7 @@ ProgramRun startProgram(const std::filesystem::path& program, const std::vector<
         }).detach();
         return run;
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return run;
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
+    return collect(pid);
 }
 
 BackgroundProgram::BackgroundProgram(const std::filesystem::path& program,
@@ -99,34 +121,17 @@ int BackgroundProgram::wait() {
     }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 ProgramRun runProgramCapture(const std::filesystem::path& program,
                              const std::vector<std::string>& args, std::string& output,
                              const std::filesystem::path& workDir) {
     output.clear();
-    std::vector<std::string> argv{program.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return {};
-    FileActions fa;
-    bool ok =
-        workDir.empty() || posix_spawn_file_actions_addchdir_np(&fa.actions, workDir.c_str()) == 0;
-    // No input: a program that would ask for something reads end of file instead of waiting.
-    ok = ok && posix_spawn_file_actions_addopen(&fa.actions, 0, "/dev/null", O_RDONLY, 0) == 0;
-    ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, pipeFds[1], 1) == 0;
-    ok = ok && posix_spawn_file_actions_adddup2(&fa.actions, pipeFds[1], 2) == 0;
-    ok = ok && posix_spawn_file_actions_addclose(&fa.actions, pipeFds[0]) == 0;
-    pid_t pid = 0;
-    const bool bare = program.string().find('/') == std::string::npos;
-    const int rc =
-        !ok    ? -1
-        : bare ? posix_spawnp(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ)
-               : posix_spawn(&pid, argv[0].c_str(), &fa.actions, nullptr, cargv.data(), environ);
+    const pid_t pid = spawn(program, args, workDir, false, Capture{pipeFds[1], pipeFds[0]});
     ::close(pipeFds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
         return {};
     }
@@ -140,14 +145,7 @@ ProgramRun runProgramCapture(const std::filesystem::path& program,
         }
     }
     ::close(pipeFds[0]);
-    ProgramRun run;
-    run.started = true;
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return run;
-    }
-    if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-    return run;
+    return collect(pid);
 }
 
 bool openDocument(const std::filesystem::path& document) {

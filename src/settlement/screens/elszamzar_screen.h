@@ -1,0 +1,41 @@
+#pragma once
+// The period close `elszamzar`: the proposed period, both days editable, and "OK" that stores
+// its last day as the end of the last closed period.
+#include <QDialog>
+
+class QPushButton;
+
+namespace wz::store {
+class Session;
+}
+namespace wz::core {
+struct RunState;
+}
+namespace wz::ui {
+class DateEdit;
+}
+
+namespace wz::settlement {
+
+class ElszamzarScreen : public QDialog {
+    Q_OBJECT
+public:
+    ElszamzarScreen(store::Session& session, const core::RunState& state,
+                    QWidget* parent = nullptr);
+    ui::DateEdit* firstDay() const { return datum1_; }
+    ui::DateEdit* lastDay() const { return datum2_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* exitButton() const { return exit_; }
+
+private:
+    void close();
+
+    store::Session& session_;
+    const core::RunState& state_;
+    ui::DateEdit* datum1_;
+    ui::DateEdit* datum2_;
+    QPushButton* ok_;
+    QPushButton* exit_;
+};
+
+} // namespace wz::settlement

@@ -1,0 +1,121 @@
+#include "settlement/screens/evzaras_screen.h"
+
+#include "core/platform/settings.h"
+#include "core/platform/shortcut.h"
+#include "core/rules/format.h"
+#include "core/rules/run_state.h"
+#include "core/ui/field_formats.h"
+#include "core/ui/form_runtime.h"
+#include "core/ui/message_boxes.h"
+#include "settlement/screens/tblemez_editors.h"
+#include "settlement/year_end_close.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace wz::settlement {
+namespace {
+
+std::string withoutSeparator(std::string dir) {
+    while (dir.size() > 1 && dir.back() == core::kDirSep) dir.pop_back();
+    return dir;
+}
+
+} // namespace
+
+EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& state, QWidget* parent)
+    : QDialog(parent), session_(session), state_(state),
+      desktop_(core::desktopDirectory().string()) {
+    setWindowTitle(QString::fromUtf8("Éves zárás"));
+    setObjectName(QStringLiteral("evzaras"));
+    const YearEndProposal proposal = proposeYearEnd(session_, withoutSeparator(state_.aktdata));
+    proposedYear_ = proposal.year;
+    closingYmd_ = proposal.closingDate.ymd;
+
+    closing_ = new QLineEdit(ui::qs(core::formatDate(proposal.closingDate)), this);
+    closing_->setObjectName(QStringLiteral("zarasdat"));
+    closing_->setReadOnly(true);
+    year_ = new QLineEdit(proposal.year > 0 ? QString::number(proposal.year) : QString(), this);
+    year_->setObjectName(QStringLiteral("ev"));
+    ui::TextRules four;
+    four.maxLength = 4;
+    four.digitsOnly = true;
+    ui::applyTextRules(year_, four);
+    keep_ = new QCheckBox(this);
+    keep_->setObjectName(QStringLiteral("marad"));
+    keep_->setChecked(true);
+    target_ = new QLabel(
+        ui::qs("Zárás előtt arhiválás történik: " + state_.fokonyvtar + "_ÉÉÉÉ  könyvtárba."),
+        this);
+    target_->setObjectName(QStringLiteral("cel"));
+    run_ = new QPushButton(QString::fromUtf8("Éves zárás"), this);
+    run_->setAutoDefault(false);
+    exit_ = doorButton(this);
+
+    auto* runtime = new ui::FormRuntime(this);
+    ui::FieldRules yearRules;
+    yearRules.valid = [this] {
+        return year_->text().size() == 4 ? ui::Leave::accept()
+                                         : ui::Leave::stay(QString::fromUtf8("Négy számjegy"));
+    };
+    runtime->addField(year_, yearRules);
+    runtime->setEscape([this] { reject(); });
+
+    auto* form = new QFormLayout;
+    form->addRow(QString::fromUtf8("Utolsó elszámolás zárása"), closing_);
+    form->addRow(QString::fromUtf8("Lezárandó év"), year_);
+    form->addRow(QString::fromUtf8("Lezárandó év adatai maradjanak meg a forgalomban:"), keep_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(run_);
+    buttons->addStretch();
+    buttons->addWidget(exit_);
+    auto* box = new QVBoxLayout(this);
+    box->addLayout(form);
+    box->addWidget(target_);
+    box->addLayout(buttons);
+
+    connect(run_, &QPushButton::clicked, this, [this, runtime] {
+        if (!runtime->validateFocused()) return;
+        runClose();
+    });
+    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+YearEnd EvzarasScreen::outcome() const {
+    return YearEnd(outcome_);
+}
+
+void EvzarasScreen::runClose() {
+    if (year_->text().size() != 4) {
+        year_->setFocus();
+        return;
+    }
+    run_->setEnabled(false);
+    exit_->setEnabled(false);
+    namespace fs = std::filesystem;
+    YearEndInput in;
+    in.mainDir = withoutSeparator(state_.fokonyvtar);
+    in.dataDir = (fs::path(in.mainDir) / "DATA").string();
+    in.orgDir = withoutSeparator(state_.aktdata);
+    in.orgDirName = state_.maktualis;
+    in.tbfeladDir = withoutSeparator(state_.tb_path);
+    in.ereportQueue = (core::ejelentDirectory(in.mainDir) / "ejelent.dbf").string();
+    in.desktopDir = desktop_;
+    in.programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    in.year = year_->text().toInt();
+    in.closingDate = core::Date(closingYmd_);
+    in.keepYear = keep_->isChecked();
+    target_->setText(ui::qs(in.mainDir + "_" + std::to_string(in.year) + "  könyvtárba."));
+    outcome_ = int(runYearEnd(session_, in, ui::messageBoxes()));
+    accept();
+}
+
+} // namespace wz::settlement

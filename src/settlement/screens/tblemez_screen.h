@@ -1,0 +1,51 @@
+#pragma once
+// The file check `tblemez`: the user picks a settlement header or item file written earlier,
+// and "OK" loads it into the matching editor. Several files can be checked one after another.
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace wz::core {
+struct RunState;
+}
+
+namespace wz::settlement {
+
+class TblemezScreen : public QDialog {
+    Q_OBJECT
+public:
+    // `chooseFile` returns the chosen file's path, "" when the user chose none; `openEditor`
+    // shows an editor modally (tests replace both).
+    using ChooseFile = std::function<std::string(const std::string& startDir)>;
+    using OpenEditor = std::function<void(QDialog&)>;
+    TblemezScreen(const core::RunState& state, QWidget* parent = nullptr,
+                  ChooseFile chooseFile = {}, OpenEditor openEditor = {});
+
+    QPushButton* chooseButton() const { return choose_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* exitButton() const { return exit_; }
+    QLabel* pathLabel() const { return path_; }
+    QLabel* periodLabel() const { return period_; }
+
+    // The period shown for a file name: "01. hónap / 4.dekád" for FRG01401.TXT.
+    static QString periodOf(const QString& fileName);
+
+private:
+    void choose();
+    void check();
+
+    const core::RunState& state_;
+    ChooseFile chooseFile_;
+    OpenEditor openEditor_;
+    std::string chosen_;
+    QPushButton* choose_;
+    QLabel* path_;
+    QLabel* period_;
+    QPushButton* ok_;
+    QPushButton* exit_;
+};
+
+} // namespace wz::settlement

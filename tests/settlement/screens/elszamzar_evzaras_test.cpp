@@ -1,0 +1,147 @@
+// The period close and the year-end close screens over a tiny installation, with the scripted
+// message boxes: what they propose, the refused period, and the closes themselves.
+#ifndef Q_MOC_RUN
+#include "core/rules/run_state.h"
+#include "core/store/session.h"
+#include "settlement/year_end_close.h"
+#include "support/installation.h"
+#endif
+#include "core/ui/field_formats.h"
+#include "qt_test_main.h"
+#include "settlement/screens/elszamzar_screen.h"
+#include "settlement/screens/evzaras_screen.h"
+#include "support/scripted_message_boxes.h"
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+
+using wz::core::Date;
+using wz::settlement::ElszamzarScreen;
+using wz::settlement::EvzarasScreen;
+using wz::ui::ShownBox;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Org {
+    wz::test::InstallationBuilder build;
+    wz::core::RunState state;
+    std::string org;
+    Org() {
+        const std::string main = build.tmp.mkdir("WZELBOR");
+        build.tmp.mkdir("WZELBOR/DATA");
+        org = build.tmp.mkdir("WZELBOR/D123456");
+        state.fokonyvtar = main;
+        state.aktdata = org + "/";
+        state.maktualis = "D123456";
+        state.tb_path = build.tmp.mkdir("WZELBOR/tbfelad") + "/";
+        build.tables(org, {"ceg", "forg", "forgtet", "cikkek"});
+        build.append(org, "ceg",
+                     {{"tbdb", wz::store::Value(std::string("2"))},
+                      {"tbsorsz", wz::store::Value(wz::store::Decimal(3, 0))},
+                      {"tbzar", wz::store::Value(Date(2024, 11, 30))}});
+        for (auto [n, d] : {std::pair{1, Date(2023, 6, 1)}, std::pair{2, Date(2024, 12, 10)}}) {
+            const std::string sorszam = "     " + std::to_string(n);
+            build.append(org, "forg",
+                         {{"sorszam", wz::store::Value(sorszam)}, {"datum", wz::store::Value(d)}});
+            build.append(org, "forgtet", {{"sorszam", wz::store::Value(sorszam)}});
+        }
+        std::ofstream(state.tb_path + "Fej.txt") << "x";
+    }
+    Date tbzar() const {
+        wz::store::Session s;
+        auto& ceg = s.open(org + "/ceg.dbf");
+        ceg.goTop();
+        return ceg.date("tbzar");
+    }
+    int prescriptions() const {
+        wz::store::Session s;
+        return int(s.open(org + "/forg.dbf").visibleCount());
+    }
+};
+
+} // namespace
+
+class ClosingScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void periodCloseRefusesAnEmptyPeriodThenCloses() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::store::Session session;
+        ElszamzarScreen screen(session, o.state);
+        screen.show();
+        wz::ui::test::activate(&screen);
+        QCOMPARE(screen.firstDay()->date(), std::optional<Date>(Date(2024, 12, 1)));
+        QCOMPARE(screen.lastDay()->date(), std::optional<Date>(Date(2024, 12, 15)));
+
+        wz::ui::test::retype(screen.lastDay(), QStringLiteral("2024.12.01"));
+        screen.okButton()->click();
+        QCOMPARE(boxes.shown.at(0), (ShownBox{"warning", "", "Hibás időszak!"}));
+        QVERIFY(screen.isVisible());
+        QCOMPARE(o.tbzar(), Date(2024, 11, 30));
+
+        wz::ui::test::activate(&screen);
+        wz::ui::test::retype(screen.lastDay(), QStringLiteral("2024.12.15"));
+        screen.okButton()->click();
+        QCOMPARE(boxes.shown.back(),
+                 (ShownBox{"information", "", "A kért időszak elszámolás-zárása megtörtént!"}));
+        QVERIFY(!screen.isVisible());
+        QCOMPARE(o.tbzar(), Date(2024, 12, 15));
+        QVERIFY(fs::is_empty(o.state.tb_path));
+    }
+
+    void yearEndShowsTheYearFoundAndCloses() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::store::Session session;
+        EvzarasScreen screen(session, o.state);
+        screen.setDesktopDirectory(o.build.tmp.path() + "/Desktop");
+        screen.show();
+        QCOMPARE(screen.closingDate()->text(), QStringLiteral("2024.12.31"));
+        QVERIFY(screen.closingDate()->isReadOnly());
+        QCOMPARE(screen.year()->text(), QStringLiteral("2024"));
+        QVERIFY(screen.keepYear()->isChecked());
+        QCOMPARE(screen.target()->text(),
+                 QString::fromStdString("Zárás előtt arhiválás történik: " + o.state.fokonyvtar +
+                                        "_ÉÉÉÉ  könyvtárba."));
+        screen.closeButton()->click();
+        QCOMPARE(boxes.shown.at(0).text, std::string("Indulhat az új év nyitása?"));
+        QVERIFY(screen.outcome() == wz::settlement::YearEnd::Closed);
+        QVERIFY(!screen.isVisible());
+        QCOMPARE(o.tbzar(), Date(2024, 12, 31));
+        QCOMPARE(o.prescriptions(), 1);
+        QVERIFY(fs::exists(o.state.fokonyvtar + "_2024/arhivev.txt"));
+    }
+
+    void yearEndNeedsFourDigitsAndStopsOnNo() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        boxes.answers = {false};
+        wz::store::Session session;
+        EvzarasScreen screen(session, o.state);
+        screen.setDesktopDirectory(o.build.tmp.path() + "/Desktop");
+        screen.show();
+        wz::ui::test::activate(&screen);
+        wz::ui::test::typeOver(screen.year(), QStringLiteral("202"));
+        QTest::keyClick(screen.year(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen.year()));
+        screen.closeButton()->click();
+        QVERIFY(screen.isVisible());
+        QVERIFY(boxes.shown.empty());
+
+        wz::ui::test::retype(screen.year(), QStringLiteral("2024"));
+        screen.closeButton()->click();
+        QVERIFY(screen.outcome() == wz::settlement::YearEnd::Stopped);
+        QCOMPARE(o.tbzar(), Date(2024, 11, 30));
+        QCOMPARE(o.prescriptions(), 2);
+    }
+};
+
+WZ_QTEST_MAIN(ClosingScreensTest)
+#include "elszamzar_evzaras_test.moc"

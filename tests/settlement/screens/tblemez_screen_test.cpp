@@ -1,0 +1,218 @@
+// The file check screen and its two editors with the scripted message boxes: choosing a file,
+// loading it into the matching editor, moving to an item, editing and saving back.
+#ifndef Q_MOC_RUN
+#include "core/platform/files.h"
+#include "core/rules/run_state.h"
+#include "support/temp_dir.h"
+#endif
+#include "legibility.h"
+#include "qt_test_main.h"
+#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/tblemez_screen.h"
+#include "support/scripted_message_boxes.h"
+#include "ui_test_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <fstream>
+
+using wz::settlement::HeaderEditor;
+using wz::settlement::ItemEditor;
+using wz::settlement::TblemezScreen;
+using wz::ui::ShownBox;
+
+namespace {
+
+const std::string kHeader = "QZ1704.00123456010000032025010120250131000000000700";
+
+// An item line of the 382-character layout: prescription code and support where they belong.
+std::string itemLine(const std::string& venyazon, const std::string& tbft) {
+    std::string line(382, '0');
+    line.replace(49, venyazon.size(), venyazon);
+    line.replace(218, 12, std::string(12 - tbft.size(), ' ') + tbft);
+    return line + "\r\n";
+}
+
+struct Fixture {
+    wz::test::TempDir dir;
+    wz::core::RunState state;
+    Fixture() {
+        state.fokonyvtar = dir.mkdir("main");
+        state.tb_path = dir.mkdir("main/tbfelad") + "/";
+        state.pecset6 = false;
+    }
+    std::string write(const std::string& name, const std::string& bytes) const {
+        return dir.write("main/tbfelad/" + name, bytes).string();
+    }
+};
+
+} // namespace
+
+class TblemezScreenTest : public QObject {
+    Q_OBJECT
+private slots:
+    void notASettlementFileIsRefused() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string other = f.write("valami.txt", "x");
+        std::string startedIn;
+        TblemezScreen screen(f.state, nullptr, [&](const std::string& start) {
+            startedIn = start;
+            return other;
+        });
+        screen.show();
+        screen.chooseButton()->click();
+        QCOMPARE(startedIn, f.state.tb_path);
+        QCOMPARE(boxes.shown.size(), size_t(1));
+        QCOMPARE(boxes.shown[0], (ShownBox{"warning", other, "Ez nem TB adatfile!"}));
+        QVERIFY(!screen.okButton()->isEnabled());
+        QVERIFY(screen.pathLabel()->text().isEmpty());
+        QVERIFY(screen.isVisible());
+    }
+
+    void choosingNothingClosesTheScreen() {
+        Fixture f;
+        TblemezScreen screen(f.state, nullptr, [](const std::string&) { return std::string(); });
+        screen.show();
+        screen.chooseButton()->click();
+        QVERIFY(!screen.isVisible());
+        QCOMPARE(screen.result(), int(QDialog::Rejected));
+    }
+
+    void headerIsEditedAndSavedBack() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string path = f.write("FEJ01401.TXT", kHeader + "\r\n\x1A");
+        bool opened = false;
+        TblemezScreen screen(
+            f.state, nullptr, [&](const std::string&) { return path; },
+            [&](QDialog& d) {
+                auto* editor = dynamic_cast<HeaderEditor*>(&d);
+                QVERIFY(editor);
+                opened = true;
+                QCOMPARE(editor->windowTitle(), QString::fromStdString(path));
+                QCOMPARE(editor->field(3)->text(), QStringLiteral("3456"));
+                QVERIFY(editor->field(0)->isReadOnly());
+                QVERIFY(!editor->saveButton()->isEnabled());
+                editor->show();
+                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_fej"));
+                editor->modifyButton()->click();
+                QVERIFY(editor->saveButton()->isEnabled());
+                wz::ui::test::typeOver(editor->field(8), QStringLiteral("0000000099"));
+                editor->saveButton()->click();
+                QVERIFY(!editor->saveButton()->isEnabled());
+                QVERIFY(editor->isVisible()); // stays open after a save
+            });
+        screen.show();
+        screen.chooseButton()->click();
+        QCOMPARE(screen.periodLabel()->text(), QString::fromUtf8("01. hónap / 4.dekád"));
+        QVERIFY(screen.okButton()->isEnabled());
+        screen.okButton()->click();
+        QVERIFY(opened);
+        QCOMPARE(wz::core::readFileBytes(path),
+                 kHeader.substr(0, 39) + "0000000099" + "00\r\n\x1A");
+        QCOMPARE(boxes.shown.back(),
+                 (ShownBox{"information", "Rendben", "A jelentés fejadatok módosultak."}));
+        QCOMPARE(wz::core::readFileBytes(f.state.fokonyvtar + "/fejmod.txt"),
+                 wz::core::readFileBytes(path));
+    }
+
+    void itemsAreBrowsedEditedAndSavedBack() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string path =
+            f.write("FRG01401.TXT", itemLine("21", "    1234.56") + itemLine("99", "     100.00") +
+                                        itemLine("22", "      -0.56") + "\x1A");
+        bool opened = false;
+        TblemezScreen screen(
+            f.state, nullptr, [&](const std::string&) { return path; },
+            [&](QDialog& d) {
+                auto* editor = dynamic_cast<ItemEditor*>(&d);
+                QVERIFY(editor);
+                opened = true;
+                editor->show();
+                QCOMPARE(editor->grid()->rowCount(), 3);
+                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_frg"));
+                QCOMPARE(editor->supportTotal()->text(), QString::fromUtf8("1 234,00"));
+                QCOMPARE(editor->position()->text(), QStringLiteral("1 / 3"));
+
+                wz::ui::test::retype(editor->itemNumber(), QStringLiteral("3"));
+                QCOMPARE(editor->grid()->currentRow(), 2);
+                QCOMPARE(editor->position()->text(), QStringLiteral("3 / 3"));
+                wz::ui::test::retype(editor->itemNumber(), QStringLiteral("4"));
+                QCOMPARE(boxes.shown.back(),
+                         (ShownBox{"warning", "Hiba",
+                                   "A megadott sorszámú tétel nem található a lemezen !"}));
+                QCOMPARE(editor->grid()->currentRow(), 2);
+
+                QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+                editor->modifyButton()->click();
+                QVERIFY(editor->grid()->editTriggers() != QAbstractItemView::NoEditTriggers);
+                editor->grid()->item(1, 27)->setText(QStringLiteral("     200.00"));
+                editor->saveButton()->click();
+                QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+                QVERIFY(editor->isVisible());
+
+                editor->wideButton()->click();
+                QVERIFY(editor->wide());
+                editor->wideButton()->click();
+                QVERIFY(!editor->wide());
+                QCOMPARE(editor->width(), 800);
+            });
+        screen.show();
+        screen.chooseButton()->click();
+        screen.okButton()->click();
+        QVERIFY(opened);
+        QCOMPARE(wz::core::readFileBytes(path).substr(384 + 218, 12), std::string("     200.00 "));
+        QCOMPARE(boxes.shown.back(),
+                 (ShownBox{"information", "Rendben", "A jelentés tételadatok módosultak."}));
+    }
+
+    void aDamagedItemFileCannotBeSaved() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string bytes = itemLine("21", "1") + itemLine("21", "2");
+        const std::string path = f.write("FRG01401.TXT", bytes); // no closing 1A
+        bool closed = false;
+        TblemezScreen screen(
+            f.state, nullptr, [&](const std::string&) { return path; },
+            [&](QDialog& d) {
+                auto* editor = dynamic_cast<ItemEditor*>(&d);
+                QVERIFY(editor);
+                editor->show();
+                QCOMPARE(editor->grid()->rowCount(), 3); // with the marker record
+                QCOMPARE(editor->grid()->item(2, 0)->text(), QString::fromUtf8("Hibás   "));
+                editor->saveButton()->click();
+                closed = !editor->isVisible();
+            });
+        screen.show();
+        screen.chooseButton()->click();
+        screen.okButton()->click();
+        QCOMPARE(boxes.shown.at(0).title, std::string("Hibás rekord:     3"));
+        QCOMPARE(boxes.shown.back().title, std::string("Rekordhossz eltérés !"));
+        QVERIFY(closed);
+        QCOMPARE(wz::core::readFileBytes(path), bytes);
+    }
+
+    void aMissingFileIsReported() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string path = f.state.tb_path + "FEJ01401.TXT";
+        bool opened = false;
+        TblemezScreen screen(
+            f.state, nullptr, [&](const std::string&) { return path; },
+            [&](QDialog&) { opened = true; });
+        screen.show();
+        screen.chooseButton()->click();
+        screen.okButton()->click();
+        QVERIFY(!opened);
+        QCOMPARE(boxes.shown.at(0),
+                 (ShownBox{"warning", "Hiba", "Hiányzik a " + path + " állomány!"}));
+        QVERIFY(screen.isVisible());
+    }
+};
+
+WZ_QTEST_MAIN(TblemezScreenTest)
+#include "tblemez_screen_test.moc"
