@@ -10,6 +10,8 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "masterdata/screens/masterdata_screens.h"
+#include "service/restore_run.h"
+#include "service/screens/backup_and_console_screens.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -43,6 +45,9 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
+    wz::service::registerServiceToolScreens(screens);
+    // A restore stopped after its files were all staged is finished before anything is read.
+    wz::service::finishInterruptedRestore(*mainDir);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

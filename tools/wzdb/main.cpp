@@ -1,5 +1,6 @@
 // wzdb: the service engineer's command-line tool over the table store. Scripts outside the
 // program rely on its subcommands and on the dump format, so both stay as they are.
+#include "core/statements/executor.h"
 #include "core/store/dbf/dbf_dump.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/session.h"
@@ -15,11 +16,13 @@ using namespace wz::store;
 namespace {
 
 int usage() {
-    std::cerr << "usage: wzdb info FILE\n"
-                 "       wzdb dump FILE [--order TAG] [--deleted]\n"
-                 "       wzdb check FILE\n"
-                 "       wzdb reindex FILE [--tag NAME=EXPR]...\n"
-                 "       wzdb pack FILE\n";
+    std::cerr
+        << "usage: wzdb info FILE\n"
+           "       wzdb dump FILE [--order TAG] [--deleted]\n"
+           "       wzdb check FILE\n"
+           "       wzdb reindex FILE [--tag NAME=EXPR]...\n"
+           "       wzdb pack FILE\n"
+           "       wzdb exec STATEMENT...   (each argument one statement, in the current folder)\n";
     return 2;
 }
 
@@ -155,12 +158,37 @@ int pack(const std::string& file) {
     return 0;
 }
 
+// The console's statements from a terminal: each argument one statement, run in order in one
+// session over the current folder; the first that fails stops the rest.
+int exec(const std::vector<std::string>& statementsGiven) {
+    Session s;
+    s.searchPath().setDirectories({"."});
+    wz::statements::Executor run(s);
+    for (const auto& text : statementsGiven) {
+        wz::statements::Outcome o = run.run(text);
+        if (!o.ok) {
+            std::fprintf(stderr, "wzdb: %s: %s\n", text.c_str(), o.error.c_str());
+            return 1;
+        }
+        for (const auto& line : o.lines) std::printf("%s\n", line.c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2) return usage();
     const std::string& cmd = args[0];
+    if (cmd == "exec") {
+        try {
+            return exec(std::vector<std::string>(args.begin() + 1, args.end()));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "wzdb: %s\n", e.what());
+            return 2;
+        }
+    }
     // A bare name is a file in the current folder, as on any command line (the store itself
     // looks bare names up on its search path).
     const std::string file =
