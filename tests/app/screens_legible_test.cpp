@@ -24,6 +24,11 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
+#include "service/screens/backup_and_console_screens.h"
+#include "service/screens/backup_screen.h"
+#include "service/screens/console_screen.h"
+#include "service/screens/manual_screen.h"
+#include "service/screens/restore_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +111,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::ScreenRegistry screens;
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
+    service::registerServiceToolScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::FolderVolumes volumes({});
@@ -165,6 +171,30 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'n');
 
+        whenModal<service::BackupScreen>([&](service::BackupScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'm');
+
+        whenModal<service::RestoreScreen>([&](service::RestoreScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'v');
+
+        whenModal<service::ManualScreen>([&](service::ManualScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'd');
+
+        whenModal<service::ConsoleScreen>([&](service::ConsoleScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 's');
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -186,7 +216,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
     EXPECT_EQ(f.screens,
               (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "nevjegy", "beallit", "waitform"}));
+                                        "elszkod", "nevjegy", "mentes", "mentvissza", "pad", "dbu",
+                                        "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

@@ -39,7 +39,10 @@ ConsoleScreen::ConsoleScreen(store::Session& session, const std::filesystem::pat
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setColumnWidth(0, 90);
     list_->horizontalHeader()->setStretchLastSection(true);
-    list_->setMinimumSize(760, 300);
+    // Fifteen statements in sight at once.
+    list_->setMinimumSize(760, list_->verticalHeader()->defaultSectionSize() * 15 +
+                                   list_->horizontalHeader()->sizeHint().height() +
+                                   2 * list_->frameWidth() + 4);
     layout->addWidget(list_, 1);
     output_ = new QPlainTextEdit(this);
     output_->setObjectName(QStringLiteral("eredmeny"));
