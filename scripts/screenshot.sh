@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, backup, restore, manual, console, about, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -108,6 +108,22 @@ press Escape
 
 press k
 shot organisation-switch "Elszámolási kódok"
+press Escape
+
+press m
+shot backup "Adatok mentése"
+press Escape
+
+press v
+shot restore "Adatok visszaállítása"
+press Escape
+
+press d
+shot manual "Dokumentáció megtekintése"
+press Escape
+
+press s
+shot console "Szervíz műveletek"
 press Escape
 
 press n
