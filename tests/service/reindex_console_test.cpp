@@ -12,23 +12,7 @@ namespace {
 using wz::test::TempDir;
 namespace fs = std::filesystem;
 
-struct ReindexInstallation {
-    TempDir dir;
-    std::string org = dir.mkdir("D123456");
-    std::string data = dir.mkdir("DATA");
-    ReindexInstallation() {
-        store::Session::createTable(
-            org + "/cikkek.dbf",
-            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
-        test::createForg(org);
-        test::addPrescriptions(org, 1, 2);
-        store::Session::createTable(org + "/forghely.dbf",
-                                    {{"FORGHELY", 'C', 6, 0}, {"FORGNEV", 'C', 30, 0}});
-        store::Session::createTable(
-            data + "/oep.dbf",
-            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
-        store::Session::createTable(data + "/micikkek.dbf", {{"CIKK", 'C', 9, 0}});
-    }
+struct ReindexInstallation : test::ReindexInstallation {
     std::string rows(std::string_view list, bool vanbno = false) {
         std::string out;
         runReindex({org, data, vanbno}, list, [&](const ReindexRow& r) {

@@ -49,6 +49,26 @@ inline uint32_t countOf(const std::string& file) {
     return s.open(file, o).recordCount();
 }
 
+// An organisation directory and DATA with every table the reindex works on.
+struct ReindexInstallation {
+    TempDir dir;
+    std::string org = dir.mkdir("D123456");
+    std::string data = dir.mkdir("DATA");
+    ReindexInstallation() {
+        store::Session::createTable(
+            org + "/cikkek.dbf",
+            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
+        createForg(org);
+        addPrescriptions(org, 1, 2);
+        store::Session::createTable(org + "/forghely.dbf",
+                                    {{"FORGHELY", 'C', 6, 0}, {"FORGNEV", 'C', 30, 0}});
+        store::Session::createTable(
+            data + "/oep.dbf",
+            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
+        store::Session::createTable(data + "/micikkek.dbf", {{"CIKK", 'C', 9, 0}});
+    }
+};
+
 struct Installation {
     TempDir dir;
     std::string main = dir.mkdir("main");

@@ -22,24 +22,7 @@ namespace store = wz::store;
 
 namespace {
 
-struct Org {
-    wz::test::TempDir dir;
-    std::string org = dir.mkdir("D123456");
-    std::string data = dir.mkdir("DATA");
-    Org() {
-        store::Session::createTable(
-            org + "/cikkek.dbf",
-            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
-        wz::service::test::createForg(org);
-        wz::service::test::addPrescriptions(org, 1, 2);
-        store::Session::createTable(org + "/forghely.dbf",
-                                    {{"FORGHELY", 'C', 6, 0}, {"FORGNEV", 'C', 30, 0}});
-        store::Session::createTable(
-            data + "/oep.dbf",
-            {{"CIKK", 'C', 9, 0}, {"CIKKNEV", 'C', 30, 0}, {"ISOKOD", 'C', 13, 0}});
-        store::Session::createTable(data + "/micikkek.dbf", {{"CIKK", 'C', 9, 0}});
-    }
-};
+using Org = wz::service::test::ReindexInstallation;
 
 QStringList column(QTableWidget* t, int c) {
     QStringList out;
@@ -74,7 +57,8 @@ private slots:
         wz::service::ReindexScreen s({o.org, o.data, false}, false, "forg,");
         s.run();
         QVERIFY(boxes.shown.empty());
-        QCOMPARE(column(s.progressList(), 1), QStringLiteral("sorszam datum orvos taj").split(QLatin1Char(' ')));
+        QCOMPARE(column(s.progressList(), 1),
+                 QStringLiteral("sorszam datum orvos taj").split(QLatin1Char(' ')));
         // No at the question: nothing is built
         boxes.answers = {false};
         wz::service::ReindexScreen asked({o.org, o.data, false}, true, "");
