@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/rules/fs_routines.h"
+#include "core/store/io/journal.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
@@ -91,6 +92,13 @@ RestoreOutcome runRestore(const fs::path& mainDir, const fs::path& folder, core:
     }
     if (!messages.question(kConfirmRestore, kConfirmTitle, core::Messages::Answer::No))
         return RestoreOutcome::Cancelled;
+
+    // A commit that died past its commit point is finished on the tables it was made for:
+    // left for later, its journal would be replayed over the restored tables.
+    store::recoverDirectory(mainDir.string());
+    for (const auto& name : listed)
+        if (auto dir = core::findEntry(mainDir, name); dir && core::directoryExists(*dir))
+            store::recoverDirectory(dir->string());
 
     const fs::path staging = mainDir / std::string(kStagingName);
     FimasOptions copy = options.copy;

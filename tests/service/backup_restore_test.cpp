@@ -2,6 +2,7 @@
 // which backups a restore refuses, and that a restore stopped at any point leaves the
 // installation either as it was or fully restored.
 #include "core/platform/files.h"
+#include "core/store/io/journal.h"
 #include "service/backup_list.h"
 #include "service/backup_naming.h"
 #include "service/backup_run.h"
@@ -162,7 +163,7 @@ TEST_F(Restore, BringsBackTheSavedState) {
     ScriptedMessages m;
     m.answers = {true};
     EXPECT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Restored);
-    EXPECT_EQ(inst.snapshot(), saved);
+    EXPECT_TRUE(inst.snapshot() == saved);
     EXPECT_EQ(m.shown.at(0),
               (wz::test::ShownMessage{"question", std::string(kConfirmRestore), "Megerősítés"}));
     EXPECT_EQ(m.shown.at(1), (wz::test::ShownMessage{"information", "A visszatöltés kész.", ""}));
@@ -207,7 +208,7 @@ TEST_F(Restore, RefusesWhatCannotBeRestoredAndChangesNothing) {
         EXPECT_EQ(runRestore(inst.main, copy.path(), m), RestoreOutcome::Refused);
         ASSERT_EQ(m.shown.size(), 1u);
         EXPECT_NE(m.shown[0].text.find(c.message), std::string::npos) << m.shown[0].text;
-        EXPECT_EQ(inst.snapshot(), changed);
+        EXPECT_TRUE(inst.snapshot() == changed);
         copy.keepUnchecked();
     }
 }
@@ -216,7 +217,7 @@ TEST_F(Restore, NoOrAFailedCopyLeavesTheInstallation) {
     ScriptedMessages no;
     no.answers = {false};
     EXPECT_EQ(runRestore(inst.main, folder, no), RestoreOutcome::Cancelled);
-    EXPECT_EQ(inst.snapshot(), changed);
+    EXPECT_TRUE(inst.snapshot() == changed);
 
     ScriptedMessages m;
     m.answers = {true};
@@ -228,7 +229,7 @@ TEST_F(Restore, NoOrAFailedCopyLeavesTheInstallation) {
     EXPECT_EQ(runRestore(inst.main, folder, m, o), RestoreOutcome::Failed);
     EXPECT_EQ(m.shown.back(),
               (wz::test::ShownMessage{"warning", "A visszatöltés során 1 hiba történt!", ""}));
-    EXPECT_EQ(inst.snapshot(), changed);
+    EXPECT_TRUE(inst.snapshot() == changed);
     EXPECT_FALSE(fs::exists(fs::path(inst.main) / ".wzvissza"));
 }
 
@@ -283,6 +284,36 @@ TEST_F(Restore, KilledAtAnyStepLeavesTheOldOrTheRestoredState) {
     }
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+// A workstation died after its commit point: the journal is finished on the old tables before
+// the restore, never replayed over the restored ones.
+TEST_F(Restore, ACommitLeftInAJournalIsNotReplayedOverTheRestoredTables) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct DieAtCommitPoint : store::CommitHooks {
+            void step(const char* where) override {
+                if (std::string_view(where) == "journal-synced") _exit(42);
+            }
+        } die;
+        store::Session s;
+        store::Table& f = s.open(inst.org + "/forg.dbf");
+        s.setCommitHooks(&die);
+        s.begin();
+        f.appendBlank();
+        f.replace("SORSZAM", std::string("    99"));
+        s.commit();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
+    ScriptedMessages m;
+    m.answers = {true};
+    ASSERT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Restored);
+    EXPECT_EQ(test::countOf(inst.org + "/forg.dbf"), 3u);
+    EXPECT_TRUE(inst.snapshot() == saved);
 }
 
 TEST(BackupList, ListsTheDaysBackupsAndDeletesThem) {
