@@ -100,6 +100,30 @@ RestoreOutcome runRestore(const fs::path& mainDir, const fs::path& folder, core:
         if (auto dir = core::findEntry(mainDir, name); dir && core::directoryExists(*dir))
             store::recoverDirectory(dir->string());
 
+    // Every table to be replaced is held exclusively until the swap is done: a workstation
+    // still using one would go on writing into the file the restore puts aside.
+    store::Session held;
+    std::vector<fs::path> targetDirs{mainDir};
+    for (const auto& name : listed)
+        if (auto dir = core::findEntry(mainDir, name); dir && core::directoryExists(*dir))
+            targetDirs.push_back(*dir);
+    int alias = 0;
+    for (const auto& dir : targetDirs) {
+        for (const auto& table : tablesIn(dir)) {
+            store::OpenOptions o;
+            o.alias = "R" + std::to_string(alias++);
+            o.exclusive = true;
+            o.repairIndex = false;
+            try {
+                held.open(table.string(), o);
+            } catch (const store::StoreError& e) {
+                if (e.code() != store::ErrorCode::InUse) continue; // damaged: replaced anyway
+                messages.error(std::string(kInUseElsewhere) + table.string(), "Hiba");
+                return RestoreOutcome::Refused;
+            }
+        }
+    }
+
     const fs::path staging = mainDir / std::string(kStagingName);
     FimasOptions copy = options.copy;
     copy.copier = [&](const fs::path& from, const fs::path& to) {

@@ -23,6 +23,8 @@ inline constexpr std::string_view kConfirmTitle = "Megerősítés";
 inline constexpr std::string_view kRestoreDone = "A visszatöltés kész.";
 inline constexpr std::string_view kIncompleteBackup =
     "A mentés hiányos vagy sérült, nem tölthető vissza:\n";
+inline constexpr std::string_view kInUseElsewhere =
+    "A visszatöltés előtt a többi munkaállomáson lépjen ki a programból! Használatban: ";
 inline constexpr std::string_view kStagingName = ".wzvissza";
 inline constexpr std::string_view kStagingReady = "KESZ.TXT";
 
@@ -30,7 +32,7 @@ inline constexpr std::string_view kStagingReady = "KESZ.TXT";
 std::string backupProblem(const std::filesystem::path& backupFolder);
 
 enum class RestoreOutcome {
-    Refused,   // nothing to restore, or a damaged or incomplete backup (said)
+    Refused,   // nothing to restore, a damaged or incomplete backup, or a table in use (said)
     Cancelled, // the user said No
     Failed,    // a copy failed: the installation is as it was (said)
     Restored,

@@ -316,6 +316,18 @@ TEST_F(Restore, ACommitLeftInAJournalIsNotReplayedOverTheRestoredTables) {
     EXPECT_TRUE(inst.snapshot() == saved);
 }
 
+TEST_F(Restore, IsRefusedWhileAnotherUserHasATableOpen) {
+    store::Session other; // another workstation, as far as the locks go
+    other.open(inst.org + "/forgtet.dbf");
+    ScriptedMessages m;
+    m.answers = {true};
+    EXPECT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Refused);
+    EXPECT_EQ(m.shown.back().kind, "error");
+    EXPECT_NE(m.shown.back().text.find("forgtet.dbf"), std::string::npos) << m.shown.back().text;
+    other.closeAll();
+    EXPECT_TRUE(inst.snapshot() == changed);
+}
+
 TEST(BackupList, ListsTheDaysBackupsAndDeletesThem) {
     Installation inst;
     fs::path day = fs::path(inst.main) / "SZE";
