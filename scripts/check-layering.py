@@ -7,13 +7,14 @@ compiler cannot keep a layer from reaching up; this check does:
 
   core/error      the error base every layer throws from: includes nothing of ours
   core/store      includes only the store and core/error
+  core/statements the statement language: the store only (wzdb carries it)
   core/*          the core and the store, never core/ui, never Qt
   core/ui         the core and Qt
   a subsystem     the core (not core/ui) and itself, never Qt, never its own screens
   its screens     the core, core/ui, Qt and their own subsystem
   app             anything
   tools/demo      the core (not core/ui), never Qt
-  tools/wzdb      the store only
+  tools/wzdb      the store and the statement language
   tools/wzforras  the store only
   tools/wzupdate  the core and the store, never Qt
   tools/wzsign    the service rules, the core and the store, never Qt
@@ -40,7 +41,7 @@ def layer_of(rel):
     """The layer of a file or header named relative to src/ (or tools/ for the tools)."""
     parts = rel.split("/")
     if parts[0] == "core":
-        if len(parts) > 2 and parts[1] in ("store", "ui", "error"):
+        if len(parts) > 2 and parts[1] in ("store", "ui", "error", "statements"):
             return "core/" + parts[1]
         return "core"
     if parts[0] in SUBSYSTEMS:
@@ -62,11 +63,17 @@ def allowed(source, target):
         return None
     if source == "core/store":
         return "the table store includes only itself"
+    if source == "core/statements":
+        return None if target == "core/store" else "the statement language stands on the store only"
+    if target == "core/statements" and source != "icon":
+        return None
     if source in ("core", "demo"):
         if target == "core/store" or target == "core":
             return None
         return f"{source} stands on the core and the store only"
-    if source in ("wzdb", "wzforras"):
+    if source == "wzdb":
+        return None if target == "core/store" else "wzdb stands on the store and the statement language only"
+    if source == "wzforras":
         return None if target == "core/store" else f"{source} stands on the store only"
     if source == "wzupdate":
         if target in ("core", "core/store"):

@@ -9,7 +9,8 @@
 # to open, default 2).
 #
 # Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription,
-# withdrawal, file-check, period-close, about, settlement, ereport, ftp-update, exit-question. Each
+# withdrawal, file-check, period-close, backup, restore, manual, console, about, settlement, ereport, ftp-update,
+# exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -127,6 +128,22 @@ press Escape
 
 press z
 shot period-close "Elszámolás lezárása"
+press Escape
+
+press m
+shot backup "Adatok mentése"
+press Escape
+
+press v
+shot restore "Adatok visszaállítása"
+press Escape
+
+press d
+shot manual "Dokumentáció megtekintése"
+press Escape
+
+press s
+shot console "Szervíz műveletek"
 press Escape
 
 press n

@@ -15,6 +15,8 @@
 #include "service/screens/update_screens.h"
 #include "prescriptions/screens/correction_screens.h"
 #include "settlement/screens/tblemez_registration.h"
+#include "service/restore_run.h"
+#include "service/screens/backup_and_console_screens.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     wz::service::registerUpdateScreens(screens);
     wz::prescriptions::registerCorrectionScreens(screens);
     wz::settlement::registerCheckAndCloseScreens(screens);
+    wz::service::registerServiceToolScreens(screens);
+    // A restore stopped after its files were all staged is finished before anything is read.
+    wz::service::finishInterruptedRestore(*mainDir);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -87,7 +87,13 @@ void ShellUi::notBuiltYet(std::string_view what) {
 }
 
 void ShellUi::runServiceConsole() {
-    notBuiltYet("A szervizkonzol");
+    const ui::ScreenOpener* open = screens_.find("dbu");
+    if (!open) {
+        notBuiltYet("A szervizkonzol");
+        return;
+    }
+    ui::ScreenContext context{window_.get(), session_, state_};
+    (*open)(context);
 }
 
 void ShellUi::runFirstRunSettings() {

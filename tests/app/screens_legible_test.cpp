@@ -40,6 +40,11 @@
 #include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
 #include "prescriptions/screens/search_form.h"
+#include "service/screens/backup_and_console_screens.h"
+#include "service/screens/backup_screen.h"
+#include "service/screens/console_screen.h"
+#include "service/screens/manual_screen.h"
+#include "service/screens/restore_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -137,6 +142,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     service::registerUpdateScreens(screens);
     prescriptions::registerCorrectionScreens(screens);
     settlement::registerCheckAndCloseScreens(screens);
+    service::registerServiceToolScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -293,6 +299,30 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             w.hide();
         }
 
+        whenModal<service::BackupScreen>([&](service::BackupScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'm');
+
+        whenModal<service::RestoreScreen>([&](service::RestoreScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'v');
+
+        whenModal<service::ManualScreen>([&](service::ManualScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 'd');
+
+        whenModal<service::ConsoleScreen>([&](service::ConsoleScreen* w) {
+            f.once(w);
+            w->exitButton()->click();
+        });
+        QTest::keyClick(menu, 's');
+
         // The first-run screen, as start-up shows it for an organisation not set up yet, and
         // the wait window of the long runs.
         {
@@ -317,7 +347,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
                                         "elszkod", "eveny", "eveny_orsz", "nevjegy", "tbelszam",
                                         "jelent", "ftp", "install", "venyvissza", "forgker",
                                         "forglist", "korrkod", "tblemez", "elszamzar", "evzaras",
-                                        "ellen_fej", "beallit", "waitform"}));
+                                        "ellen_fej", "mentes", "mentvissza", "pad", "dbu",
+                                        "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

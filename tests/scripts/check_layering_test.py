@@ -18,6 +18,9 @@ ALLOWED = {
                                    "#include <QtWidgets/QDialog>"],
     "src/app/main.cpp": ['#include "masterdata/screens/a.h"', '#include "core/ui/a.h"'],
     "tools/demo/a.cpp": ['#include "demo/a.h"', '#include "core/schema/schema.h"'],
+    "tools/wzdb/a.cpp": ['#include "core/statements/executor.h"', '#include "core/store/table.h"'],
+    "src/core/statements/a.h": ['#include "core/store/session.h"'],
+    "src/service/a.h": ['#include "core/statements/executor.h"'],
 }
 
 # file: (include, the words the report gives)
@@ -35,7 +38,8 @@ AGAINST = {
     "src/core/ui/bad.h": ('#include "masterdata/a.h"', "core only"),
     "src/core/startup/bad.h": ('#include "app/shell_ui.h"', "program's own main layer"),
     "tools/demo/bad.cpp": ('#include "core/ui/menu.h"', "core and the store only"),
-    "tools/wzdb/bad.cpp": ('#include "core/schema/schema.h"', "store only"),
+    "tools/wzdb/bad.cpp": ('#include "core/schema/schema.h"', "statement language only"),
+    "src/core/statements/bad.h": ('#include "core/rules/date.h"', "stands on the store only"),
 }
 
 

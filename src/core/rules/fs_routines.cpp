@@ -20,7 +20,8 @@ bool isContinuation(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Windows-style match: * any run, ? one character (a whole UTF-8 sequence), ASCII case folded.
+} // namespace
+
 bool wildMatch(std::string_view pat, std::string_view name) {
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
@@ -46,6 +47,8 @@ bool wildMatch(std::string_view pat, std::string_view name) {
     while (p < pat.size() && pat[p] == '*') ++p;
     return p == pat.size();
 }
+
+namespace {
 
 // The day of the file's last modification as yyyymmdd in local time; 0 when unreadable.
 long modificationDay(const fs::path& file) {

@@ -1,6 +1,7 @@
 #pragma once
 // Directory and file routines that report through their results and never show a message.
 #include <filesystem>
+#include <string_view>
 
 namespace wz::core {
 
@@ -11,6 +12,9 @@ int dirmake(const std::filesystem::path& dir);
 // wildcards * and ?, and names match whatever their letter case, as on Windows.
 bool filetuti(const std::filesystem::path& pathOrPattern);
 
+// Windows-style name match: * any run, ? one character (a whole UTF-8 sequence), ASCII case
+// folded.
+bool wildMatch(std::string_view pattern, std::string_view name);
 // Compares the modification days (local time) of two files: 0 when `first` is missing, 1 when
 // `second` is missing, -1 when `first` is of an earlier day, 1 otherwise.
 int datok(const std::filesystem::path& first, const std::filesystem::path& second);

@@ -1,5 +1,7 @@
 #include "core/store/dbf/dbf_dump.h"
 
+#include "core/store/store_error.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -78,7 +80,8 @@ std::string dumpHeaderJson(const DbfHeader& h, const CodePage& cp) {
     return out;
 }
 
-std::string dumpRecordJson(const DbfFile& table, const uint8_t* rec, uint32_t recno) {
+std::string dumpRecordJson(const DbfFile& table, const uint8_t* rec, uint32_t recno,
+                           std::vector<std::string>* badValues) {
     const RecordCodec& codec = table.codec();
     const DbfHeader& h = codec.header();
     std::string out = "{\"recno\":" + std::to_string(recno) +
@@ -97,7 +100,21 @@ std::string dumpRecordJson(const DbfFile& table, const uint8_t* rec, uint32_t re
             appendJsonString(out, trimmed(codec.raw(rec, fi), true));
             continue;
         }
-        Value v = codec.get(rec, fi, recno);
+        Value v;
+        try {
+            v = codec.get(rec, fi, recno);
+        } catch (const StoreError& e) {
+            if (!badValues || e.code() != ErrorCode::BadValue) throw;
+            // Bytes of an unknown meaning: what is not ASCII is shown as '?'.
+            std::string raw(trimmed(codec.raw(rec, fi), true));
+            for (char& c : raw)
+                if (static_cast<unsigned char>(c) >= 0x80 || static_cast<unsigned char>(c) < 0x20)
+                    c = '?';
+            badValues->push_back("record " + std::to_string(recno) + " field " + f.name + ": \"" +
+                                 raw + "\" does not parse, given as it is stored");
+            appendJsonString(out, raw);
+            continue;
+        }
         if (isNull(v)) {
             out += "null";
             continue;

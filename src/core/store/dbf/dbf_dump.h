@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wz::store {
 
@@ -16,7 +17,10 @@ std::string dumpHeaderJson(const DbfHeader& header, const CodePage& codePage);
 // as the stored text trimmed (a string), D "yyyymmdd" or "", L true/false/null, I Y B as
 // numbers, T "yyyymmddhhmmss", M the memo's text or null. System fields are left out, and so
 // are binary memos (G, P, W, Q and dBase B), shown as null.
-std::string dumpRecordJson(const DbfFile& table, const uint8_t* rec, uint32_t recno);
+// With badValues given, a value that does not parse (a date "NotAYear") is written as its raw
+// text and described there, instead of failing the whole record.
+std::string dumpRecordJson(const DbfFile& table, const uint8_t* rec, uint32_t recno,
+                           std::vector<std::string>* badValues = nullptr);
 
 // Appends s as a JSON string literal (UTF-8 kept, control characters escaped).
 void appendJsonString(std::string& out, std::string_view s);

@@ -1,0 +1,130 @@
+// Measures the service tools over an installation of 200 000 prescriptions with 600 000 lines:
+// a backup, a restore of it, and the reindex of every table.
+// Usage: service_bench [prescriptions]
+#include "core/rules/messages.h"
+#include "core/schema/schema.h"
+#include "core/store/session.h"
+#include "service/backup_naming.h"
+#include "service/backup_run.h"
+#include "service/reindex_run.h"
+#include "service/restore_run.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+using namespace wz;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string pad(int n, size_t width, char c) {
+    std::string s = std::to_string(n);
+    return std::string(width > s.size() ? width - s.size() : 0, c) + s;
+}
+
+store::Value txt(const std::string& s) {
+    return store::Value(s);
+}
+store::Value num(int64_t units) {
+    return store::Value(store::Decimal(units, 2));
+}
+
+void build(const fs::path& main, int prescriptions) {
+    const fs::path org = main / "D123456", data = main / "DATA";
+    fs::create_directories(org);
+    fs::create_directories(data);
+    for (const char* t : {"ceg", "forg", "forgtet", "cikkek", "forghely"})
+        core::createTable(core::tableDefn(t), core::tablePath(org.string(), t));
+    for (const char* t : {"oep", "micikkek"})
+        core::createTable(core::tableDefn(t), core::tablePath(data.string(), t));
+    core::createTable(core::tableDefn("cegek"), core::tablePath(main.string(), "cegek"));
+    store::Session s;
+    store::Table& forg = s.open(core::tablePath(org.string(), "forg"));
+    store::Table& tet = s.open(core::tablePath(org.string(), "forgtet"));
+    const store::Date day(2025, 1, 15);
+    s.begin();
+    for (int i = 1; i <= prescriptions; ++i) {
+        const std::string sorszam = pad(i, 6, ' ');
+        forg.appendBlank();
+        forg.replace("sorszam", txt(sorszam));
+        forg.replace("datum", store::Value(day));
+        forg.replace("orvos", txt("123456789012" + pad(i, 6, '0')));
+        forg.replace("taj", txt("123456788"));
+        for (int k = 0; k < 3; ++k) {
+            tet.appendBlank();
+            tet.replace("sorszam", txt(sorszam));
+            tet.replace("cikk", txt("31234567" + std::to_string(k)));
+            tet.replace("far", num(100000 + k));
+        }
+        if (i % 20000 == 0) {
+            s.commit();
+            s.begin();
+        }
+    }
+    s.commit();
+}
+
+class Yes : public core::Messages {
+public:
+    void error(std::string_view text, std::string_view) override {
+        std::fprintf(stderr, "error: %.*s\n", int(text.size()), text.data());
+    }
+    void warning(std::string_view text, std::string_view) override {
+        std::fprintf(stderr, "warning: %.*s\n", int(text.size()), text.data());
+    }
+    void information(std::string_view, std::string_view) override {}
+    bool question(std::string_view, std::string_view, Answer) override { return true; }
+    bool yesNoWarning(std::string_view, std::string_view) override { return true; }
+};
+
+uintmax_t sizeOf(const fs::path& dir) {
+    uintmax_t total = 0;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) total += e.file_size();
+    return total;
+}
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const fs::path main =
+        fs::temp_directory_path() / ("wzbench-service-" + std::to_string(::getpid()));
+    build(main, n);
+    // the build's own index files are up to date; the reindex rebuilds them all the same
+    const uintmax_t tables = sizeOf(main);
+    Yes yes;
+
+    auto t0 = std::chrono::steady_clock::now();
+    service::BackupRequest r;
+    r.mainDir = main;
+    r.day = core::Date(2025, 1, 15);
+    r.time = {14, 30, 5};
+    r.dayFolder = main / service::dayCode(r.day);
+    service::BackupResult b = service::runBackup(r, yes);
+    const double backup = since(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    service::RestoreOutcome restored = service::runRestore(main, b.folder, yes);
+    const double restore = since(t0);
+
+    t0 = std::chrono::steady_clock::now();
+    int rebuilt = service::runReindex({main / "D123456", main / "DATA", false}, "");
+    const double reindex = since(t0);
+
+    std::printf("%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
+    std::printf("backup %d failures: %.3f s\n", b.failures, backup);
+    std::printf("restore %s: %.3f s\n",
+                restored == service::RestoreOutcome::Restored ? "done" : "NOT DONE", restore);
+    std::printf("reindex of %d tables: %.3f s\n", rebuilt, reindex);
+    fs::remove_all(main);
+    return 0;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Reads one statement of the service language. Keywords, field and table names take any
+// letter case; texts stand in single or double quotes, dates in braces ({2025.01.15}, {} for
+// the empty date), logicals as .T. / .F.
+#include "core/statements/statement.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace wz::statements {
+
+// A statement that does not read: the message says what was expected where.
+class SyntaxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+Statement parse(std::string_view text);
+
+} // namespace wz::statements

@@ -1,0 +1,82 @@
+#include "service/screens/manual_screen.h"
+
+#include "core/platform/files.h"
+#include "core/platform/process.h"
+#include "core/ui/message_boxes.h"
+#include "service/screens/backup_screen_parts.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace wz::service {
+
+namespace fs = std::filesystem;
+
+fs::path manualPath(const fs::path& mainDir) {
+    if (auto pdf = core::findEntry(mainDir, "kezikonyv.pdf"); pdf && core::fileExists(*pdf))
+        return *pdf;
+    if (auto html = core::findEntry(mainDir, "kezikonyv.html"); html && core::fileExists(*html))
+        return *html;
+    return mainDir / "kezikonyv.pdf";
+}
+
+ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("pad"));
+    setWindowTitle(QString::fromUtf8("Dokumentáció megtekintése"));
+    open_ = [](const fs::path& p) { return core::openDocument(p); };
+    choose_ = [](QWidget* p) {
+        QFileDialog d(p, QString::fromUtf8("Dokumentum kiválasztása"));
+        d.setNameFilter(QString::fromUtf8("Dokumentumok (*.pdf *.doc *.html)"));
+        d.setLabelText(QFileDialog::FileName, QString::fromUtf8("Választás"));
+        d.setLabelText(QFileDialog::Accept, QString::fromUtf8("Kiválaszt"));
+        d.setFileMode(QFileDialog::ExistingFile);
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return fs::path();
+        return fs::path(d.selectedFiles().first().toStdString());
+    };
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString::fromUtf8("Dokumentáció neve"), this));
+    path_ = new QLineEdit(ui::qs(manualPath(mainDir).string()), this);
+    path_->setObjectName(QStringLiteral("dokumentum"));
+    path_->setMinimumWidth(520);
+    row->addWidget(path_, 1);
+    layout->addLayout(row);
+    auto* buttons = new QHBoxLayout;
+    show_ = new QPushButton(QString::fromUtf8("Megjelenítés"), this);
+    show_->setObjectName(QStringLiteral("megjelenit"));
+    browse_ = new QPushButton(QString::fromUtf8("Tallóz"), this);
+    browse_->setObjectName(QStringLiteral("talloz"));
+    exit_ = doorButton(this);
+    show_->setAutoDefault(false);
+    browse_->setAutoDefault(false);
+    buttons->addWidget(show_);
+    buttons->addWidget(browse_);
+    buttons->addStretch();
+    buttons->addWidget(exit_);
+    layout->addLayout(buttons);
+    connect(show_, &QPushButton::clicked, this, &ManualScreen::showDocument);
+    connect(browse_, &QPushButton::clicked, this, &ManualScreen::browse);
+    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void ManualScreen::showDocument() {
+    const std::string text = path_->text().trimmed().toStdString();
+    if (text.empty()) return;
+    // A missing file or viewer would otherwise pass without a word.
+    if (!core::fileExists(text)) {
+        ui::messageBoxes().error("A dokumentum nem található: " + text, "Hiba");
+        return;
+    }
+    if (!open_(text))
+        ui::messageBoxes().error("Nincs a dokumentum megjelenítésére alkalmas program.", "Hiba");
+}
+
+void ManualScreen::browse() {
+    path_->setText(ui::qs(choose_(this).string()));
+}
+
+} // namespace wz::service

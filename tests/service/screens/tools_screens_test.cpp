@@ -1,0 +1,194 @@
+// The reindex screen, the documentation viewer, the service console and its two conversions,
+// each over its real widgets and a tiny installation.
+#ifndef Q_MOC_RUN
+#include "core/store/session.h"
+#include "service/service_fixture.h"
+#endif
+#include "qt_test_main.h"
+#include "service/screens/console_conversion_screens.h"
+#include "service/screens/console_screen.h"
+#include "service/screens/manual_screen.h"
+#include "service/screens/reindex_screen.h"
+#include "support/scripted_message_boxes.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using wz::ui::ShownBox;
+namespace fs = std::filesystem;
+namespace store = wz::store;
+
+namespace {
+
+using Org = wz::service::test::ReindexInstallation;
+
+QStringList column(QTableWidget* t, int c) {
+    QStringList out;
+    for (int i = 0; i < t->rowCount(); ++i) out << t->item(i, c)->text();
+    return out;
+}
+
+} // namespace
+
+class ToolsScreensTest : public QObject {
+    Q_OBJECT
+private slots:
+    void reindexFromTheMenuAsksAndReports() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        boxes.answers = {true};
+        wz::service::ReindexScreen s({o.org, o.data, false}, true, "");
+        QCOMPARE(s.windowTitle(), QString::fromUtf8("Állományok indexelése"));
+        s.run();
+        QCOMPARE(boxes.shown.front(), (ShownBox{"question", "", "Indulhat az indexelés ?"}));
+        QCOMPARE(boxes.shown.back(),
+                 (ShownBox{"warning", "", "Állományok indexelése elkészült !"}));
+        QCOMPARE(s.progressList()->rowCount(), 15);
+        QCOMPARE(s.progressList()->item(3, 0)->text(), QStringLiteral("forg"));
+        QCOMPARE(s.progressList()->item(3, 2)->text(), QStringLiteral("2"));
+        QCOMPARE(s.result(), int(QDialog::Accepted));
+    }
+
+    void reindexOfForgAloneAsksNothing() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::service::ReindexScreen s({o.org, o.data, false}, false, "forg,");
+        s.run();
+        QVERIFY(boxes.shown.empty());
+        QCOMPARE(column(s.progressList(), 1),
+                 QStringLiteral("sorszam datum orvos taj").split(QLatin1Char(' ')));
+        // No at the question: nothing is built
+        boxes.answers = {false};
+        wz::service::ReindexScreen asked({o.org, o.data, false}, true, "");
+        asked.run();
+        QCOMPARE(asked.progressList()->rowCount(), 0);
+        QCOMPARE(asked.result(), int(QDialog::Rejected));
+    }
+
+    void manualOpensTheDocumentOrSaysWhy() {
+        wz::test::TempDir dir;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::service::ManualScreen s(dir.path());
+        QCOMPARE(s.windowTitle(), QString::fromUtf8("Dokumentáció megtekintése"));
+        QCOMPARE(s.pathEdit()->text(), QString::fromStdString(dir / "kezikonyv.pdf"));
+        std::vector<fs::path> opened;
+        bool viewer = true;
+        s.setOpener([&](const fs::path& p) {
+            opened.push_back(p);
+            return viewer;
+        });
+        s.showButton()->click(); // the manual is missing
+        QCOMPARE(boxes.shown.at(0).text, "A dokumentum nem található: " + dir / "kezikonyv.pdf");
+        dir.write("kezikonyv.html", "<html></html>");
+        QCOMPARE(wz::service::manualPath(dir.path()), fs::path(dir / "kezikonyv.html"));
+        s.pathEdit()->setText(QString::fromStdString(dir / "kezikonyv.html"));
+        s.showButton()->click();
+        QCOMPARE(opened.size(), size_t(1));
+        viewer = false;
+        s.showButton()->click();
+        QCOMPARE(boxes.shown.back().text,
+                 std::string("Nincs a dokumentum megjelenítésére alkalmas program."));
+        s.pathEdit()->clear();
+        s.showButton()->click(); // an empty path does nothing
+        QCOMPARE(opened.size(), size_t(2));
+        QCOMPARE(boxes.shown.size(), size_t(2));
+        s.setChooser([](QWidget*) { return fs::path(); }); // cancelled
+        s.pathEdit()->setText(QStringLiteral("x"));
+        s.browseButton()->click();
+        QVERIFY(s.pathEdit()->text().isEmpty());
+    }
+
+    void consoleRunsRecordsAndKeepsAFailedStatement() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        store::Session session;
+        session.searchPath().setDirectories({o.org, o.dir.path()});
+        std::vector<std::string> screens;
+        wz::service::ConsoleScreen s(session, o.dir.path(), [&](const std::string& name) {
+            screens.push_back(name);
+            return true;
+        });
+        QCOMPARE(s.windowTitle(), QString::fromUtf8("Szervíz műveletek"));
+        QCOMPARE(s.input()->maxLength(), 240);
+        auto enter = [&](const char* text) {
+            s.input()->setText(QString::fromUtf8(text));
+            QTest::keyClick(s.input(), Qt::Key_Return);
+        };
+        enter("use forg");
+        enter("count for datum = {2025.01.15}");
+        QCOMPARE(s.output()->toPlainText(), QStringLiteral("2 records\n"));
+        enter("replace all nincs with 1");
+        QCOMPARE(s.input()->text(), QStringLiteral("replace all nincs with 1")); // kept
+        QVERIFY(s.input()->styleSheet().contains(QStringLiteral("red")));
+        QVERIFY(s.output()->toPlainText().contains(QStringLiteral("no field NINCS")));
+        enter("do c128");
+        QCOMPARE(screens, std::vector<std::string>{"c128"});
+        QCOMPARE(column(s.historyList(), 0), QStringLiteral("3 2 1").split(QLatin1Char(' ')));
+        QCOMPARE(s.historyList()->item(2, 1)->text(), QStringLiteral("use forg"));
+        // a row taken back into the input
+        s.historyList()->setCurrentCell(1, 1);
+        QTest::keyClick(s.historyList(), Qt::Key_Return);
+        QCOMPARE(s.input()->text(), QStringLiteral("count for datum = {2025.01.15}"));
+        // Esc clears a filled input first
+        QTest::keyClick(s.input(), Qt::Key_Escape);
+        QVERIFY(s.input()->text().isEmpty());
+        QCOMPARE(s.result(), 0);
+        boxes.answers = {true};
+        s.clearButton()->click();
+        QCOMPARE(boxes.shown.back(), (ShownBox{"question", "", "Biztos"}));
+        QCOMPARE(s.historyList()->rowCount(), 0);
+        enter("close all");
+        QCOMPARE(column(s.historyList(), 0), QStringList{QStringLiteral("1")});
+    }
+
+    void controlTableConvertsTheRowsNotMarkedOk() {
+        wz::test::TempDir dir;
+        store::Session::createTable(dir / "proba.dbf", {{"FILENEV", 'C', 20, 0},
+                                                        {"MUVELET1", 'C', 240, 0},
+                                                        {"MUVELET2", 'C', 240, 0},
+                                                        {"MUVELET3", 'C', 240, 0},
+                                                        {"JEL", 'C', 2, 0}});
+        store::Session::createTable(dir / "t1.dbf", {{"KOD", 'C', 5, 0}});
+        {
+            store::Session w;
+            store::Table& t = w.open(dir / "proba.dbf");
+            for (const char* jel : {"", "OK"}) {
+                t.appendBlank();
+                t.replace("FILENEV", std::string("t1"));
+                t.replace("MUVELET2",
+                          std::string(*jel ? "alter add masik c(2)" : "alter add uj c(3)"));
+                t.replace("JEL", std::string(jel));
+            }
+        }
+        wz::ui::ScriptedMessageBoxes boxes;
+        store::Session session;
+        wz::service::ControlTableScreen s(session, dir.path());
+        QCOMPARE(s.nameEdit()->text(), QStringLiteral("proba"));
+        s.nameEdit()->setText(QStringLiteral("nincs"));
+        s.startButton()->click();
+        QCOMPARE(boxes.shown.back(), (ShownBox{"plain", "", "Nincs nincs.DBF"}));
+        s.nameEdit()->setText(QStringLiteral("proba"));
+        s.startButton()->click();
+        QCOMPARE(boxes.shown.back(), (ShownBox{"plain", "", "Sikeres konvertálás !"}));
+        QCOMPARE(s.progressList()->rowCount(), 1);
+        QCOMPARE(s.progressList()->item(0, 3)->text(), QStringLiteral("OK"));
+        store::Session r;
+        store::Table& t = r.open(dir / "t1.dbf");
+        QVERIFY(t.fieldIndex("UJ") >= 0);
+        QVERIFY(t.fieldIndex("MASIK") < 0);
+    }
+
+    void isoFillReportsSuccess() {
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::service::IsoFillScreen s(o.org, o.data);
+        QCOMPARE(s.windowTitle(), QString::fromUtf8("Konvertálás"));
+        s.okButton()->click();
+        QCOMPARE(boxes.shown.back(), (ShownBox{"warning", "", "Sikeres konverzió !"}));
+    }
+};
+
+WZ_QTEST_MAIN(ToolsScreensTest)
+#include "tools_screens_test.moc"
