@@ -83,6 +83,12 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
         if (std::chrono::steady_clock::now() - begin > writer.timeout) {
             // Stopped, so no disc or image appears after the failure was reported.
             run.stop();
+            // What the writer started dies a moment after it: wait (briefly) until its lock on
+            // the program file is gone, so no part of it still writes when we report.
+            const auto killed = std::chrono::steady_clock::now();
+            while (writerBusy(writer.program) &&
+                   std::chrono::steady_clock::now() - killed < std::chrono::seconds(5))
+                std::this_thread::sleep_for(writer.interval);
             fs::remove(fs::path(target.drive) / "tbcd.iso.part", ec);
             if (ctx.progress) ctx.progress->hide();
             if (ctx.messages) ctx.messages->error("Időtúllépés.", title);

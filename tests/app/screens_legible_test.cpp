@@ -29,12 +29,6 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
-#include "settlement/screens/jelent_screen.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tbelszam_screen.h"
-#include "service/screens/ftp_screen.h"
-#include "service/screens/installer_screen.h"
-#include "service/screens/update_screens.h"
 #include "prescriptions/screens/correction_form.h"
 #include "prescriptions/screens/correction_screens.h"
 #include "prescriptions/screens/korrkod_dialog.h"
@@ -43,8 +37,14 @@
 #include "service/screens/backup_and_console_screens.h"
 #include "service/screens/backup_screen.h"
 #include "service/screens/console_screen.h"
+#include "service/screens/ftp_screen.h"
+#include "service/screens/installer_screen.h"
 #include "service/screens/manual_screen.h"
 #include "service/screens/restore_screen.h"
+#include "service/screens/update_screens.h"
+#include "settlement/screens/jelent_screen.h"
+#include "settlement/screens/tbelszam_register.h"
+#include "settlement/screens/tbelszam_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -195,8 +195,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             });
         QTest::keyClick(menu, 'k');
 
-        // E opens the settlement report (not built yet) and the import, which reads the
-        // demo's export and shows the country dialog over it.
+        // The import from its button (its letter E opens the e-report first), reading the
+        // demo's export and showing the country dialog over it.
         whenModal<eprescription::EvenyScreen>([&](eprescription::EvenyScreen* w) {
             w->read();
             ASSERT_NE(w->grid(), nullptr);
@@ -210,7 +210,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             d.hide();
             w->exitButton()->click();
         });
-        QTest::keyClick(menu, 'e');
+        QTest::mouseClick(menu->findChild<ui::MenuGombKozepes*>(QStringLiteral("eveny"))->com,
+                          Qt::LeftButton);
 
         whenModal<ui::NevjegyDialog>([&](ui::NevjegyDialog* w) {
             f.once(w);
@@ -343,12 +344,12 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
     EXPECT_EQ(f.screens,
-              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "eveny", "eveny_orsz", "nevjegy", "tbelszam",
-                                        "jelent", "ftp", "install", "venyvissza", "forgker",
-                                        "forglist", "korrkod", "tblemez", "elszamzar", "evzaras",
-                                        "ellen_fej", "mentes", "mentvissza", "pad", "dbu",
-                                        "beallit", "waitform"}));
+              (std::vector<std::string>{
+                  "oep",     "cikker",    "cikkek",     "atarazas",  "forghely", "ceg",
+                  "elszkod", "eveny",     "eveny_orsz", "nevjegy",   "tbelszam", "jelent",
+                  "ftp",     "install",   "venyvissza", "forgker",   "forglist", "korrkod",
+                  "tblemez", "elszamzar", "evzaras",    "ellen_fej", "mentes",   "mentvissza",
+                  "pad",     "dbu",       "beallit",    "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 
