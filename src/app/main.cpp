@@ -10,6 +10,7 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "masterdata/screens/masterdata_screens.h"
+#include "prescriptions/screens/register_entry.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
+    wz::prescriptions::registerEntryScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
