@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, about, exit-question. Each
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, entry-form, settings, organisation-switch, about, exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -101,6 +101,13 @@ press Escape
 press h
 shot places "Forgalmazói helyek"
 press Escape
+
+press r
+shot entry-form "Vények rögzítése"
+press Escape
+# R is also the letter of "Állományrendezés", which opens next; while it is not built, its box
+# says so.
+if [[ "$(active_title)" == "wzelbor" ]]; then press Return; fi
 
 press j
 shot settings "Rendszerjellemzők"

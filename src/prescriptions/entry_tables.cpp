@@ -37,11 +37,13 @@ void createCopy(store::Table& items, const std::string& path, bool fees) {
     const std::string order = items.order();
     const uint32_t here = items.recno();
     items.setOrder("");
+    own.begin(); // one commit for the whole copy, not one per record
     for (items.goTop(); !items.eof(); items.skip(1)) {
         if (isFeeIso(items.trimmed("isokod")) != fees) continue;
         copy.appendBlank();
         for (int i = 0; i < items.fieldCount(); ++i) copy.replace(i, items.get(i));
     }
+    own.commit();
     items.setOrder(order);
     if (here) items.goTo(here);
 }

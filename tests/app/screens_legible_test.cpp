@@ -24,6 +24,7 @@
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
+#include "prescriptions/screens/register_entry.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
@@ -106,6 +107,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     ui::ScreenRegistry screens;
     ui::registerShellScreens(screens);
     masterdata::registerMasterDataScreens(screens);
+    prescriptions::registerEntryScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::FolderVolumes volumes({});
@@ -146,6 +148,13 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'h');
 
+        // Shown as it opens, on the last prescription: the demo's prescriptions are many.
+        whenModal<prescriptions::EntryForm>([&](prescriptions::EntryForm* w) {
+            f.once(w);
+            w->buttons().button(U::Gomb_Cancel)->click();
+        });
+        QTest::keyClick(menu, 'r');
+
         whenModal<masterdata::SettingsScreen>([&](masterdata::SettingsScreen* w) {
             f.once(w);
             w->accept();
@@ -185,8 +194,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     EXPECT_EQ(startup.run(), core::Startup::Result::Ready);
 
     EXPECT_EQ(f.screens,
-              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "ceg",
-                                        "elszkod", "nevjegy", "beallit", "waitform"}));
+              (std::vector<std::string>{"oep", "cikker", "cikkek", "atarazas", "forghely", "forg",
+                                        "ceg", "elszkod", "nevjegy", "beallit", "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

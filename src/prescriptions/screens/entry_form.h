@@ -141,6 +141,8 @@ private:
     bool enterDateWithYear(ui::DateEdit* edit);
     ui::Leave leaveDate(ui::DateEdit* edit, const char* field);
     ui::Leave leaveKgyszam();
+    // The settling code and the first six characters of the line item's ISO code.
+    std::string worksheetPrefix();
     ui::Leave leaveMunkalap();
     ui::Leave leaveOrszag();
     bool enterEgyengszam();
@@ -167,6 +169,8 @@ private:
     // Checks of a repair's material line shared by the amount and the support field.
     std::optional<ui::Leave> repairAmountProblem(const store::Decimal& value);
 
+    // The grid, the totals and the line's fields again, standing on `line`.
+    void showLineChanged(uint32_t line);
     void removeAddedLine();
     // The line fields stand on a line of the current prescription.
     bool onLine();

@@ -35,8 +35,16 @@ QString amountText(const store::Decimal& d) {
     return f ? qs(core::formatAmount(f->units())) : QString();
 }
 
+// A quantity or count as typed: decimal comma, no trailing zero decimals.
 QString numberText(const store::Decimal& d) {
-    return qs(core::trim(d.toString()));
+    std::string t(core::trim(d.toString()));
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    for (char& c : t)
+        if (c == '.') c = ',';
+    return qs(t);
 }
 
 } // namespace
@@ -159,7 +167,10 @@ void EntryForm::buildLines(QWidget* box) {
     const int widths[] = {0, 8, 12, 13, 13, 13, 18, 12, 5, 5};
     for (int c = 1; c < 10; ++c)
         grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char('0')) * widths[c] + 16);
-    grid_->setMinimumHeight(fm.height() * 8);
+    // Room for fifteen lines: corrections and rentals can have many.
+    grid_->setMinimumHeight(grid_->verticalHeader()->defaultSectionSize() * 15 +
+                            grid_->horizontalHeader()->sizeHint().height() +
+                            2 * grid_->frameWidth());
     connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (row < 0 || !grid_->item(row, 0)) return;
         edit_->goLine(grid_->item(row, 0)->data(Qt::UserRole).toUInt());

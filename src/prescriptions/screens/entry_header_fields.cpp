@@ -251,18 +251,24 @@ Leave EntryForm::leaveKgyszam() {
     return Leave::accept();
 }
 
+std::string EntryForm::worksheetPrefix() {
+    store::Table& ceg = session_.table("ceg");
+    if (!ceg.hasRecord()) ceg.goTop();
+    std::string iso = "ISOKOD";
+    if (onLine()) {
+        const uint32_t line = forgtet().recno();
+        const auto item = domain::lookupItem(edit_->items(), edit_->lineText("cikk"));
+        iso = item ? item->isokod.substr(0, std::min<size_t>(6, item->isokod.size())) : "";
+        edit_->goLine(line);
+    }
+    return (ceg.hasRecord() ? ceg.trimmed("tbkod") : "") + iso;
+}
+
 Leave EntryForm::leaveMunkalap() {
     if (!editing()) return Leave::accept();
     std::string v = lineText(munkalap_);
     if (edit_->rental()) {
-        store::Table& ceg = session_.table("ceg");
-        if (!ceg.hasRecord()) ceg.goTop();
-        std::string iso = "ISOKOD";
-        if (forgtet().hasRecord() && core::sameText(forgtet().text("sorszam"), edit_->sorszam())) {
-            const auto item = domain::lookupItem(edit_->items(), edit_->lineText("cikk"));
-            iso = item ? item->isokod.substr(0, std::min<size_t>(6, item->isokod.size())) : "";
-        }
-        const std::string prefix = (ceg.hasRecord() ? ceg.trimmed("tbkod") : "") + iso;
+        const std::string prefix = worksheetPrefix();
         if (core::trim(v).size() < 18) {
             v = prefix + "000001";
             say().warning("A munkalap kitöltendő!\n\n= megyekód(2)+forg.hely(4)+ISOkód[1...6]"

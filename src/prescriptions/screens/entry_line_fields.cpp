@@ -79,6 +79,13 @@ bool EntryForm::labourLine() {
     return edit_->repair() && lines.size() > 1 && here != lines.front();
 }
 
+void EntryForm::showLineChanged(uint32_t line) {
+    showLines();
+    showTotals();
+    edit_->goLine(line);
+    showLine();
+}
+
 void EntryForm::addLine() {
     if (!editing() || !runtime_->validateFocused()) return;
     const auto lines = edit_->lineRecnos();
@@ -211,13 +218,7 @@ Leave EntryForm::leaveMenny() {
         return Leave::stay();
     }
     if (edit_->rental()) {
-        store::Table& ceg = session_.table("ceg");
-        if (!ceg.hasRecord()) ceg.goTop();
-        const auto item = domain::lookupItem(edit_->items(), edit_->lineText("cikk"));
-        const std::string iso =
-            item ? item->isokod.substr(0, std::min<size_t>(6, item->isokod.size())) : std::string();
-        edit_->goLine(line);
-        const std::string v = (ceg.hasRecord() ? ceg.trimmed("tbkod") : "") + iso + "000001";
+        const std::string v = worksheetPrefix() + "000001";
         forg().replace("munkalap", v);
         munkalap_->setText(qs(v));
     }
@@ -246,10 +247,7 @@ Leave EntryForm::leaveMenny() {
         }
         cikknev_->setEnabled(false);
     }
-    showLines();
-    showTotals();
-    edit_->goLine(line);
-    showLine();
+    showLineChanged(line);
     return Leave::accept();
 }
 
@@ -336,10 +334,7 @@ Leave EntryForm::leaveAmount() {
     tbszamol(*edit_);
     summaft(*edit_);
     cikknev_->setEnabled(false);
-    showLines();
-    showTotals();
-    edit_->goLine(line);
-    showLine();
+    showLineChanged(line);
     return Leave::accept();
 }
 

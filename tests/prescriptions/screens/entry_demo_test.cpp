@@ -1,0 +1,202 @@
+// A user on the demo installation: starts the program, opens "Vények rögzítése" from the menu
+// with its letter, enters a prescription of two lines, has one refused by the whole-prescription
+// check, re-records one and undoes it, deletes one; the stored records are read back.
+#ifndef Q_MOC_RUN
+#include "app/shell_ui.h"
+#include "core/domain/item.h"
+#include "core/platform/clock.h"
+#include "core/platform/volumes.h"
+#include "core/rules/run_state.h"
+#include "core/store/session.h"
+#include "demo/demo_installation.h"
+#include "prescriptions/checks.h"
+#include "prescriptions/entry_tables.h"
+#include "support/temp_dir.h"
+#endif
+#include "core/ui/menu.h"
+#include "core/ui/screen_registry.h"
+#include "prescriptions/screens/entry_form.h"
+#include "prescriptions/screens/register_entry.h"
+#include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
+#include "ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace store = wz::store;
+using U = wz::ui::Unigomb;
+using wz::prescriptions::EntryForm;
+using wz::ui::test::whenModal;
+
+namespace {
+
+// Products of the demo's item master a plain prescription can take: no serial number needed,
+// a VAT code the day accepts.
+std::vector<std::string> plainProducts(store::Table& items, store::Date day, size_t n) {
+    std::vector<std::string> out;
+    for (items.goTop(); !items.eof() && out.size() < n; items.skip(1)) {
+        const auto it = wz::domain::readItem(items);
+        if (it.cikk.size() != 9 || it.cikk[0] != '3' || it.egyedi ||
+            wz::prescriptions::isFeeIso(it.isokod) ||
+            it.tbft > wz::domain::Money::fromForint(40000) || it.far.isZero() ||
+            !wz::prescriptions::vatAccepted(it.afa, it.cikk, day, false))
+            continue;
+        out.push_back(it.cikk);
+    }
+    return out;
+}
+
+struct User {
+    EntryForm* w;
+    wz::ui::ScriptedMessageBoxes& boxes;
+    QWidget* field(const char* name) { return w->field(name); }
+    void retype(const char* name, const QString& text) {
+        wz::ui::test::retype(field(name), text);
+        wz::ui::test::activate(w);
+    }
+    void press(U::Button b) {
+        w->buttons().button(b)->click();
+        QApplication::processEvents();
+        wz::ui::test::activate(w);
+    }
+    void addLine(const std::string& cikk, const char* menny) {
+        w->addLineButton()->click();
+        QApplication::processEvents();
+        retype("cikknev", QString::fromStdString(cikk));
+        retype("menny", QString::fromLatin1(menny));
+    }
+    void header() {
+        retype("orvos", QStringLiteral("210000000000000007"));
+        retype("taj", QStringLiteral("123456788"));
+        retype("pecset", QStringLiteral("12345"));
+        retype("fdat", QStringLiteral("20261201"));
+        retype("bdat", QStringLiteral("20261202"));
+        retype("kdat", QStringLiteral("20261203"));
+        retype("szuldat", QStringLiteral("19500505"));
+        retype("bno", QStringLiteral("M1610"));
+    }
+};
+
+} // namespace
+
+class EntryDemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aUserEntersPrescriptionsOnTheDemo() {
+        wz::test::TempDir dir;
+        wz::core::buildDemoInstallation(dir.path(), wz::core::DemoOptions{1, 300});
+        const store::Date today(2026, 12, 24);
+        store::Session session;
+        wz::core::RunState state;
+        wz::ui::ScreenRegistry screens;
+        wz::prescriptions::EntryFormLinks links;
+        std::string findResult;
+        links.find = [&] { return findResult; };
+        wz::core::FixedClock clock(today);
+        wz::prescriptions::registerEntryScreens(screens, links, &clock);
+        wz::app::ShellUi shell(session, state, screens);
+        wz::core::FolderVolumes volumes({});
+        wz::core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
+        wz::ui::ScriptedMessageBoxes boxes;
+
+        std::vector<std::string> items;
+        bool walked = false;
+        whenModal<wz::ui::Menu>([&](wz::ui::Menu* menu) {
+            menu->finishOpening();
+            whenModal<EntryForm>([&](EntryForm* w) {
+                wz::ui::test::activate(w);
+                User u{w, boxes};
+                items = plainProducts(session.table("cikkek"), today, 2);
+                QCOMPARE(items.size(), size_t(2));
+
+                // A title-1 prescription of two lines.
+                u.press(U::Gomb_New);
+                u.retype("datum", QStringLiteral("20261215"));
+                u.header();
+                u.addLine(items[0], "1");
+                u.addLine(items[1], "2");
+                boxes.shown.clear();
+                u.press(U::Gomb_Save);
+                QCOMPARE(boxes.shown.size(), size_t(0));
+                QCOMPARE(w->buttons().state(), U::State::Browsing);
+
+                // One without a prescription identifier: refused by the check, then undone.
+                u.press(U::Gomb_New);
+                u.addLine(items[0], "1");
+                u.press(U::Gomb_Save);
+                QVERIFY(!boxes.shown.empty());
+                QCOMPARE(boxes.shown.back().kind, std::string("warning"));
+                QVERIFY(boxes.shown.back().text.find("Orvos") != std::string::npos);
+                QCOMPARE(w->buttons().state(), U::State::Appending);
+                u.press(U::Gomb_Undo);
+
+                // Re-recorded and undone: nothing of the copy stays.
+                findResult = "*";
+                u.press(U::Gomb_Find);
+                u.press(U::Gomb_Modify);
+                QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                u.press(U::Gomb_Undo);
+                QCOMPARE(w->edit().sorszam(), std::string("     1"));
+
+                // Re-recorded and kept, then deleted with its lines.
+                u.press(U::Gomb_Find);
+                u.press(U::Gomb_Modify);
+                u.retype("datum", QStringLiteral("20261216"));
+                u.press(U::Gomb_Save);
+                QCOMPARE(w->buttons().state(), U::State::Browsing);
+                QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                QCOMPARE(w->linesGrid()->rowCount(), 2);
+                findResult.clear();
+                boxes.answers = {true};
+                u.press(U::Gomb_Delete);
+                walked = true;
+                w->buttons().button(U::Gomb_Cancel)->click();
+            });
+            QTest::keyClick(menu, 'r');
+            menu->closeMenu();
+        });
+        QCOMPARE(startup.run(), wz::core::Startup::Result::Ready);
+        QVERIFY(walked);
+
+        // What is stored, read as another workstation would.
+        store::Session s;
+        const std::string org = dir.path() + "/D123456";
+        auto& forg = s.open(org + "/forg.dbf", store::openOptions("f", "sorszam"));
+        auto& forgtet = s.open(org + "/forgtet.dbf", store::openOptions("t", "sorszam"));
+        QCOMPARE(forg.visibleCount(), 1u);
+        forg.goTop();
+        QCOMPARE(forg.text("sorszam"), std::string("     1"));
+        QCOMPARE(forg.date("datum"), store::Date(2026, 12, 15));
+        QCOMPARE(forg.number("jog"), store::Decimal(1, 0));
+        QCOMPARE(forg.trimmed("orvos"), std::string("210000000000000007"));
+        QCOMPARE(forg.trimmed("pecset"), std::string("1234500"));
+        QCOMPARE(forg.trimmed("bno"), std::string("M1610"));
+        QCOMPARE(forg.date("kdat"), store::Date(2026, 12, 3));
+        QVERIFY(!forg.logical("korr"));
+        std::vector<std::string> stored;
+        store::Decimal sum, tbtam, terit;
+        for (forgtet.goTop(); !forgtet.eof(); forgtet.skip(1)) {
+            QCOMPARE(forgtet.text("sorszam"), std::string("     1"));
+            stored.push_back(forgtet.trimmed("cikk"));
+            QCOMPARE(forgtet.trimmed("tip"), std::string("A"));
+            // Value = quantity x price; the fund's part and the patient's add up to it.
+            QCOMPARE(forgtet.number("ertek"), forgtet.number("menny") * forgtet.number("far"));
+            QCOMPARE(forgtet.number("tbtam") + forgtet.number("terit"), forgtet.number("ertek"));
+            sum = sum + forgtet.number("ertek");
+            tbtam = tbtam + forgtet.number("tbtam");
+            terit = terit + forgtet.number("terit");
+        }
+        QCOMPARE(stored, items);
+        QCOMPARE(forg.number("sertek"), sum);
+        QCOMPARE(forg.number("stbtam"), tbtam);
+        QCOMPARE(forg.number("sterit"), terit);
+        QVERIFY(forg.check().empty());
+        QVERIFY(forgtet.check().empty());
+    }
+};
+
+WZ_QTEST_MAIN(EntryDemoTest)
+#include "entry_demo_test.moc"
