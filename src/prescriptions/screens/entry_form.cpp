@@ -331,6 +331,7 @@ void EntryForm::set_etc_control2() {
     edit_->goFirstLine();
     showLine();
     cikknev_->setEnabled(false);
+    lineFieldsEnabled(true);
 }
 
 bool EntryForm::append_after_function() {
@@ -393,8 +394,14 @@ bool EntryForm::print_function() {
 
 // --- Save and Undo ---------------------------------------------------------------------------
 
+bool EntryForm::leaveFieldFor(QWidget* button) {
+    // As a click does: the field is left first, and its check may keep the cursor there.
+    button->setFocus(Qt::OtherFocusReason);
+    return runtime_->validateFocused();
+}
+
 void EntryForm::save() {
-    if (!editing() || !runtime_->validateFocused()) return;
+    if (!editing() || !leaveFieldFor(gomb_->button(Unigomb::Gomb_Save))) return;
     const bool appending = gomb_->state() == Unigomb::State::Appending;
     // A number another workstation saved meanwhile is given up before the checks, so they see
     // this prescription's lines only; the lock is not held while they show their boxes.

@@ -112,6 +112,8 @@ private:
     void release();
 
     bool editing() const;
+    // Leaves the field being edited for a button; false when its check keeps the cursor there.
+    bool leaveFieldFor(QWidget* button);
     store::Table& forg();
     store::Table& forgtet();
     store::Table& korrtip();

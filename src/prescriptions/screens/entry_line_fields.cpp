@@ -87,7 +87,7 @@ void EntryForm::showLineChanged(uint32_t line) {
 }
 
 void EntryForm::addLine() {
-    if (!editing() || !runtime_->validateFocused()) return;
+    if (!editing() || !leaveFieldFor(felvitel_)) return;
     const auto lines = edit_->lineRecnos();
     tetszam_ = int(lines.size());
     if (!lines.empty()) {
@@ -104,7 +104,7 @@ void EntryForm::addLine() {
     edit_->goLine(added);
     showLine();
     cikknev_->setEnabled(true);
-    menny_->setEnabled(true);
+    lineFieldsEnabled(true);
     if (edit_->repair()) {
         const bool first = tetszam_ == 0;
         amountCaption_->setText(QStringLiteral("Javítás (Ft)"));
@@ -429,7 +429,7 @@ Leave EntryForm::leaveLineKorr() {
 }
 
 void EntryForm::deleteLine() {
-    if (!editing() || !runtime_->validateFocused()) return;
+    if (!editing() || !leaveFieldFor(torles_)) return;
     const int row = grid_->currentRow();
     if (row < 0 || !grid_->item(row, 0)) return;
     if (!say().question("Törli a tételt?", "", core::Messages::Answer::Yes)) return;

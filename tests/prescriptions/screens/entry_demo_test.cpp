@@ -95,6 +95,7 @@ private slots:
         wz::prescriptions::EntryFormLinks links;
         std::string findResult;
         links.find = [&] { return findResult; };
+        links.chooseCorrectionCode = [](std::string_view) { return std::string("K5"); };
         wz::core::FixedClock clock(today);
         wz::prescriptions::registerEntryScreens(screens, links, &clock);
         wz::app::ShellUi shell(session, state, screens);
@@ -107,52 +108,86 @@ private slots:
         whenModal<wz::ui::Menu>([&](wz::ui::Menu* menu) {
             menu->finishOpening();
             whenModal<EntryForm>([&](EntryForm* w) {
-                wz::ui::test::activate(w);
-                User u{w, boxes};
-                items = plainProducts(session.table("cikkek"), today, 2);
-                QCOMPARE(items.size(), size_t(2));
+                const auto steps = [&] {
+                    wz::ui::test::activate(w);
+                    User u{w, boxes};
+                    items = plainProducts(session.table("cikkek"), today, 2);
+                    QCOMPARE(items.size(), size_t(2));
 
-                // A title-1 prescription of two lines.
-                u.press(U::Gomb_New);
-                u.retype("datum", QStringLiteral("20261215"));
-                u.header();
-                u.addLine(items[0], "1");
-                u.addLine(items[1], "2");
-                boxes.shown.clear();
-                u.press(U::Gomb_Save);
-                QCOMPARE(boxes.shown.size(), size_t(0));
-                QCOMPARE(w->buttons().state(), U::State::Browsing);
+                    // A title-1 prescription of two lines.
+                    u.press(U::Gomb_New);
+                    u.retype("datum", QStringLiteral("20261215"));
+                    u.header();
+                    u.addLine(items[0], "1");
+                    u.addLine(items[1], "2");
+                    boxes.shown.clear();
+                    u.press(U::Gomb_Save);
+                    QCOMPARE(boxes.shown.size(), size_t(0));
+                    QCOMPARE(w->buttons().state(), U::State::Browsing);
 
-                // One without a prescription identifier: refused by the check, then undone.
-                u.press(U::Gomb_New);
-                u.addLine(items[0], "1");
-                u.press(U::Gomb_Save);
-                QVERIFY(!boxes.shown.empty());
-                QCOMPARE(boxes.shown.back().kind, std::string("warning"));
-                QVERIFY(boxes.shown.back().text.find("Orvos") != std::string::npos);
-                QCOMPARE(w->buttons().state(), U::State::Appending);
-                u.press(U::Gomb_Undo);
+                    // One without a prescription identifier: refused by the check, then undone.
+                    u.press(U::Gomb_New);
+                    u.addLine(items[0], "1");
+                    u.press(U::Gomb_Save);
+                    QVERIFY(!boxes.shown.empty());
+                    QCOMPARE(boxes.shown.back().kind, std::string("warning"));
+                    QVERIFY(boxes.shown.back().text.find("Orvos") != std::string::npos);
+                    QCOMPARE(w->buttons().state(), U::State::Appending);
+                    u.press(U::Gomb_Undo);
 
-                // Re-recorded and undone: nothing of the copy stays.
-                findResult = "*";
-                u.press(U::Gomb_Find);
-                u.press(U::Gomb_Modify);
-                QCOMPARE(w->edit().sorszam(), std::string("     2"));
-                u.press(U::Gomb_Undo);
-                QCOMPARE(w->edit().sorszam(), std::string("     1"));
+                    // Re-recorded and undone: nothing of the copy stays.
+                    findResult = "*";
+                    u.press(U::Gomb_Find);
+                    u.press(U::Gomb_Modify);
+                    QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                    u.press(U::Gomb_Undo);
+                    QCOMPARE(w->edit().sorszam(), std::string("     1"));
 
-                // Re-recorded and kept, then deleted with its lines.
-                u.press(U::Gomb_Find);
-                u.press(U::Gomb_Modify);
-                u.retype("datum", QStringLiteral("20261216"));
-                u.press(U::Gomb_Save);
-                QCOMPARE(w->buttons().state(), U::State::Browsing);
-                QCOMPARE(w->edit().sorszam(), std::string("     2"));
-                QCOMPARE(w->linesGrid()->rowCount(), 2);
-                findResult.clear();
-                boxes.answers = {true};
-                u.press(U::Gomb_Delete);
-                walked = true;
+                    // Re-recorded and kept, then deleted with its lines.
+                    u.press(U::Gomb_Find);
+                    u.press(U::Gomb_Modify);
+                    u.retype("datum", QStringLiteral("20261216"));
+                    u.press(U::Gomb_Save);
+                    QCOMPARE(w->buttons().state(), U::State::Browsing);
+                    QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                    QCOMPARE(w->linesGrid()->rowCount(), 2);
+                    findResult.clear();
+                    boxes.answers = {true};
+                    u.press(U::Gomb_Delete);
+
+                    // A correction: a negative quantity, the line's code from the chooser.
+                    u.press(U::Gomb_New);
+                    u.retype("datum", QStringLiteral("20261217"));
+                    u.header();
+                    u.field("korr")->setFocus(Qt::OtherFocusReason);
+                    QTest::keyClick(u.field("korr"), Qt::Key_1);
+                    QTest::keyClick(u.field("korr"), Qt::Key_Return);
+                    QApplication::processEvents();
+                    u.addLine(items[0], "-1");
+                    u.retype("linekorr", QString());
+                    boxes.shown.clear();
+                    u.press(U::Gomb_Save);
+                    QCOMPARE(boxes.shown.size(), size_t(0));
+                    QCOMPARE(w->buttons().state(), U::State::Browsing);
+
+                    // A rental: the worksheet is made from the settling code and the ISO code, the
+                    // manufacturing number is needed.
+                    u.press(U::Gomb_New);
+                    u.retype("datum", QStringLiteral("20261218"));
+                    u.header();
+                    u.retype("kolcsho", QStringLiteral("3"));
+                    u.retype("kolcsaktho", QStringLiteral("1"));
+                    u.addLine(items[1], "1");
+                    u.retype("gyartszam", QStringLiteral("SN77"));
+                    boxes.shown.clear();
+                    u.press(U::Gomb_Save);
+                    QCOMPARE(boxes.shown.size(), size_t(0));
+                    QCOMPARE(w->buttons().state(), U::State::Browsing);
+                    walked = true;
+                };
+                steps();
+                // A failed step leaves the edit open, and an open edit keeps the form open.
+                if (w->buttons().state() != U::State::Browsing) w->undo();
                 w->buttons().button(U::Gomb_Cancel)->click();
             });
             QTest::keyClick(menu, 'r');
@@ -166,7 +201,26 @@ private slots:
         const std::string org = dir.path() + "/D123456";
         auto& forg = s.open(org + "/forg.dbf", store::openOptions("f", "sorszam"));
         auto& forgtet = s.open(org + "/forgtet.dbf", store::openOptions("t", "sorszam"));
-        QCOMPARE(forg.visibleCount(), 1u);
+        QCOMPARE(forg.visibleCount(), 3u);
+        QVERIFY(forg.seek("     3"));
+        QCOMPARE(forg.number("kolcsho"), store::Decimal(3, 0));
+        QCOMPARE(forg.number("kolcsaktho"), store::Decimal(1, 0));
+        auto& ceg = s.open(org + "/ceg.dbf", store::openOptions("c"));
+        ceg.goTop();
+        auto& cikkek = s.open(org + "/cikkek.dbf", store::openOptions("k", "cikk"));
+        const auto rented = wz::domain::lookupItem(cikkek, items[1]);
+        QVERIFY(rented.has_value());
+        QCOMPARE(forg.trimmed("munkalap"),
+                 ceg.trimmed("tbkod") + rented->isokod.substr(0, 6) + "000001");
+        QVERIFY(forgtet.seek("     3"));
+        QCOMPARE(forgtet.trimmed("gyartszam"), std::string("SN77"));
+        // The deleted re-record copy left its number free: the correction took it.
+        QVERIFY(forg.seek("     2"));
+        QVERIFY(forg.logical("korr"));
+        QVERIFY(forgtet.seek("     2"));
+        QCOMPARE(forgtet.trimmed("korr"), std::string("K5"));
+        QCOMPARE(forgtet.number("menny"), store::Decimal(-100, 2));
+        QVERIFY(forgtet.number("ertek") < store::Decimal());
         forg.goTop();
         QCOMPARE(forg.text("sorszam"), std::string("     1"));
         QCOMPARE(forg.date("datum"), store::Date(2026, 12, 15));
@@ -178,8 +232,8 @@ private slots:
         QVERIFY(!forg.logical("korr"));
         std::vector<std::string> stored;
         store::Decimal sum, tbtam, terit;
-        for (forgtet.goTop(); !forgtet.eof(); forgtet.skip(1)) {
-            QCOMPARE(forgtet.text("sorszam"), std::string("     1"));
+        QVERIFY(forgtet.seek("     1"));
+        for (; !forgtet.eof() && forgtet.text("sorszam") == "     1"; forgtet.skip(1)) {
             stored.push_back(forgtet.trimmed("cikk"));
             QCOMPARE(forgtet.trimmed("tip"), std::string("A"));
             // Value = quantity x price; the fund's part and the patient's add up to it.

@@ -486,7 +486,6 @@ private slots:
             f.w->addLineButton()->click();
             f.retype("cikknev", QStringLiteral("310000003"));
             f.retype("menny", QStringLiteral("1"));
-            f.field("gyartszam")->setEnabled(true);
             f.retype("gyartszam", QStringLiteral("SN1"));
         }
         QCOMPARE(
