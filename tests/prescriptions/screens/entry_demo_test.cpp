@@ -1,6 +1,7 @@
 // A user on the demo installation: starts the program, opens "Vények rögzítése" from the menu
 // with its letter, enters a prescription of two lines, has one refused by the whole-prescription
-// check, re-records one and undoes it, deletes one; the stored records are read back.
+// check, re-records one and undoes it, deletes one, enters a correction, a rental and a repair;
+// the stored records are read back.
 #ifndef Q_MOC_RUN
 #include "app/shell_ui.h"
 #include "core/domain/item.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <tuple>
 
 namespace store = wz::store;
 using U = wz::ui::Unigomb;
@@ -47,6 +49,29 @@ std::vector<std::string> plainProducts(store::Table& items, store::Date day, siz
         out.push_back(it.cikk);
     }
     return out;
+}
+
+// The cheapest repair fee, and a product whose reference price leaves room for it and a
+// repair price of 1000 within the 130 % limit.
+std::pair<std::string, std::string> repairItems(store::Table& items, store::Date day) {
+    std::string fee;
+    wz::domain::Money feePrice;
+    for (items.goTop(); !items.eof(); items.skip(1)) {
+        const auto it = wz::domain::readItem(items);
+        if (wz::prescriptions::isFeeIso(it.isokod) && (fee.empty() || it.far < feePrice)) {
+            fee = it.cikk;
+            feePrice = it.far;
+        }
+    }
+    const auto needed = wz::domain::Money::fromForint(2000) + feePrice;
+    for (items.goTop(); !items.eof(); items.skip(1)) {
+        const auto it = wz::domain::readItem(items);
+        if (it.cikk.size() == 9 && it.cikk[0] == '3' && !it.egyedi &&
+            !wz::prescriptions::isFeeIso(it.isokod) && it.tbar > needed &&
+            wz::prescriptions::vatAccepted(it.afa, it.cikk, day, false))
+            return {it.cikk, fee};
+    }
+    return {{}, fee};
 }
 
 struct User {
@@ -104,6 +129,7 @@ private slots:
         wz::ui::ScriptedMessageBoxes boxes;
 
         std::vector<std::string> items;
+        std::string fee, product;
         bool walked = false;
         whenModal<wz::ui::Menu>([&](wz::ui::Menu* menu) {
             menu->finishOpening();
@@ -113,6 +139,8 @@ private slots:
                     User u{w, boxes};
                     items = plainProducts(session.table("cikkek"), today, 2);
                     QCOMPARE(items.size(), size_t(2));
+                    std::tie(product, fee) = repairItems(session.table("cikkek"), today);
+                    QVERIFY(!fee.empty() && !product.empty());
 
                     // A title-1 prescription of two lines.
                     u.press(U::Gomb_New);
@@ -183,6 +211,23 @@ private slots:
                     u.press(U::Gomb_Save);
                     QCOMPARE(boxes.shown.size(), size_t(0));
                     QCOMPARE(w->buttons().state(), U::State::Browsing);
+                    // A repair: a product as material with its repair price, a fee as labour.
+                    boxes.shown.clear();
+                    u.press(U::Gomb_New);
+                    u.retype("datum", QStringLiteral("20261219"));
+                    u.header();
+                    u.retype("munkalap", QStringLiteral("123456123456000001"));
+                    u.retype("javitas", QStringLiteral("J"));
+                    u.addLine(product, "1");
+                    u.retype("gyartszam", QStringLiteral("R1"));
+                    u.retype("amount", QStringLiteral("1000"));
+                    u.retype("tbsz", QStringLiteral("90"));
+                    u.retype("etbft", QStringLiteral("800"));
+                    u.addLine(fee, "1");
+                    boxes.shown.clear();
+                    u.press(U::Gomb_Save);
+                    QCOMPARE(boxes.shown.size(), size_t(0));
+                    QCOMPARE(w->buttons().state(), U::State::Browsing);
                     walked = true;
                 };
                 steps();
@@ -201,7 +246,17 @@ private slots:
         const std::string org = dir.path() + "/D123456";
         auto& forg = s.open(org + "/forg.dbf", store::openOptions("f", "sorszam"));
         auto& forgtet = s.open(org + "/forgtet.dbf", store::openOptions("t", "sorszam"));
-        QCOMPARE(forg.visibleCount(), 3u);
+        QCOMPARE(forg.visibleCount(), 4u);
+        QVERIFY(forg.seek("     4"));
+        QCOMPARE(forg.trimmed("javitas"), std::string("J"));
+        QVERIFY(forgtet.seek("     4"));
+        QCOMPARE(forgtet.trimmed("cikk"), product);
+        QCOMPARE(forgtet.number("far"), store::Decimal(100000, 2)); // the repair price
+        QCOMPARE(forgtet.trimmed("gyartszam"), std::string("R1"));
+        forgtet.skip(1);
+        QCOMPARE(forgtet.trimmed("cikk"), fee);
+        QCOMPARE(forgtet.trimmed("tip"), std::string("D"));
+        QCOMPARE(forgtet.trimmed("gyartszam"), std::string("R1"));
         QVERIFY(forg.seek("     3"));
         QCOMPARE(forg.number("kolcsho"), store::Decimal(3, 0));
         QCOMPARE(forg.number("kolcsaktho"), store::Decimal(1, 0));
