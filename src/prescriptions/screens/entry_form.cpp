@@ -350,18 +350,18 @@ bool EntryForm::modify_after_function() {
 
 bool EntryForm::delete_function() {
     autofelv_ = false;
-    // The lines and the header go in one commit: never lines without their header.
+    // The lines and the header go in one commit, so no line is ever left without its header;
+    // the framework's own delete of the header after this changes nothing more.
+    const uint32_t header = forg().recno();
     session_.begin();
     try {
-        for (uint32_t r : edit_->lineRecnos()) {
-            edit_->goLine(r);
-            forgtet().deleteRecord();
-        }
+        deletePrescription(*edit_);
         session_.commit();
     } catch (...) {
         session_.rollbackAll();
         throw;
     }
+    forg().goTo(header);
     return true;
 }
 
