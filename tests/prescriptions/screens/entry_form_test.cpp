@@ -447,6 +447,70 @@ private slots:
         QCOMPARE(QString::fromStdString(got), stored);
     }
 
+    void fieldsThatNeedTheLinesGoneRefuseEntering_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("legal title") << "jog"
+                                     << "A jogcím csak az összes tétel törlése után módosítható!";
+        QTest::newRow("permit number")
+            << "egyengszam"
+            << "A mező kitöltése csak az összes tétel törlése után lehetséges!";
+    }
+    void fieldsThatNeedTheLinesGoneRefuseEntering() {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        Form f;
+        f.press(U::Gomb_Modify);
+        const QByteArray name = field.toLatin1();
+        f.field("antsz")->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        f.field(name.constData())->setEnabled(true);
+        f.field(name.constData())->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QVERIFY(!f.boxes.shown.empty());
+        QCOMPARE(f.boxes.shown.back(), (ShownBox{"error", "Hiba", message.toStdString()}));
+        QVERIFY(!f.focused(name.constData()));
+    }
+
+    void aPermitNumberAndTitleNineSetTheHeader() {
+        Form f;
+        f.press(U::Gomb_New);
+        f.forg().replace("javitas", txt("J"));
+        f.forg().replace("kgyszam", txt("123"));
+        f.field("egyengszam")->setEnabled(true);
+        f.retype("egyengszam", QStringLiteral("E123"));
+        QCOMPARE(f.forg().number("jog"), store::Decimal(1, 0));
+        QCOMPARE(f.forg().trimmed("javitas"), std::string());
+        QCOMPARE(f.forg().trimmed("kgyszam"), std::string());
+        QVERIFY(f.field("egyengtip")->isEnabled());
+
+        f.forg().replace("egyengszam", txt(""));
+        f.boxes.answers = {true};
+        auto* jog = f.field<QComboBox>("jog");
+        jog->setEnabled(true);
+        jog->setFocus(Qt::OtherFocusReason);
+        jog->setCurrentIndex(8); // "Hadirokkant"
+        QTest::keyClick(jog, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"question", "Hadirokkant", "100 % elvi térítési díjas?"}));
+        QVERIFY(f.forg().logical("hr100"));
+        QCOMPARE(f.forg().trimmed("pecset"), std::string("0000000"));
+        QCOMPARE(f.forg().trimmed("orvos").substr(0, 2), std::string("90"));
+        QVERIFY(f.w->hundredPercentLabel()->isVisible());
+    }
+
+    void anEmptyBnoOfACorrectionBecomesZeros() {
+        Form f;
+        f.press(U::Gomb_Modify);
+        f.forg().replace("korr", true);
+        f.retype("bno", QString());
+        QCOMPARE(f.boxes.shown.back(), (ShownBox{"warning", "Hiba", "A mező kitöltése kötelező!"}));
+        QCOMPARE(f.forg().trimmed("bno"), std::string("00000"));
+        QVERIFY(!f.focused("bno"));
+    }
+
     void lineQuantityIsChecked_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("correction");
