@@ -43,6 +43,30 @@ void makeValid(PrescriptionEdit& edit) {
     t.replace("etbft", m("9000"));
 }
 
+// Another workstation on the fixture's tables: its own session, tables and edit.
+struct Workstation {
+    explicit Workstation(wz::test::TempDir& dir)
+        : forg(s.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"))),
+          forgtet(s.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"))),
+          cikkek(s.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"))),
+          edit(forg, forgtet, cikkek, quiet) {}
+    // Enters a valid prescription and saves it as a new one.
+    SaveCheck saveOne() {
+        s.begin();
+        forg.appendBlank();
+        prefillNewPrescription(forg, kToday); // the number shown, read without the lock
+        makeValid(edit);
+        return saveNewPrescription(s, edit, CheckContext{kTbzar, false, nullptr});
+    }
+    // Declared before what they serve: members are made in this order.
+    store::Session s;
+    wz::test::ScriptedMessages quiet;
+    store::Table& forg;
+    store::Table& forgtet;
+    store::Table& cikkek;
+    PrescriptionEdit edit;
+};
+
 class PrescriptionSave : public RxFixture {
 protected:
     void SetUp() override {
@@ -269,17 +293,8 @@ TEST_F(PrescriptionSave, ANumberSavedMeanwhileElsewhereMovesTheNewOneOn) {
     ASSERT_EQ(edit->sorszam(), "     1");
 
     { // another workstation saves number 1 first
-        store::Session other;
-        auto& f = other.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
-        auto& t = other.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
-        auto& c = other.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"));
-        wz::test::ScriptedMessages quiet;
-        PrescriptionEdit theirs(f, t, c, quiet);
-        other.begin();
-        f.appendBlank();
-        prefillNewPrescription(f, kToday);
-        makeValid(theirs);
-        ASSERT_EQ(saveNewPrescription(other, theirs, ctx), SaveCheck::Ready);
+        Workstation other(dir);
+        ASSERT_EQ(other.saveOne(), SaveCheck::Ready);
     }
 
     ASSERT_EQ(saveNewPrescription(session, *edit, ctx), SaveCheck::Ready);
@@ -299,21 +314,10 @@ TEST_F(PrescriptionSave, TwoWorkstationsSavingAtOnceNeverShareANumber) {
     session.closeAll();
     constexpr int kEach = 500;
     const auto workstation = [this] {
-        store::Session s;
-        auto& f = s.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
-        auto& t = s.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
-        auto& c = s.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"));
-        wz::test::ScriptedMessages quiet;
-        PrescriptionEdit ws(f, t, c, quiet);
-        const CheckContext context{kTbzar, false, nullptr};
+        Workstation ws(dir);
         wz::test::ChildProcess::notifyParent();
-        for (int i = 0; i < kEach; ++i) {
-            s.begin();
-            f.appendBlank();
-            prefillNewPrescription(f, kToday); // the number shown, read without the lock
-            makeValid(ws);
-            if (saveNewPrescription(s, ws, context) != SaveCheck::Ready) return 1;
-        }
+        for (int i = 0; i < kEach; ++i)
+            if (ws.saveOne() != SaveCheck::Ready) return 1;
         return 0;
     };
     wz::test::ChildProcess a(workstation);
