@@ -9,6 +9,8 @@
 #include "core/platform/volumes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
+#include "masterdata/screens/item_master_choice_dialog.h"
+#include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/masterdata_screens.h"
 #include "prescriptions/screens/register_entry.h"
 
@@ -44,7 +46,19 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
-    wz::prescriptions::registerEntryScreens(screens);
+    {
+        // The entry form opens the item picker and the item master choice over itself.
+        wz::prescriptions::EntryFormLinks links;
+        links.pickItem = [&session, &state](std::string_view parameter, wz::store::Table& items) {
+            return wz::masterdata::runItemPickerOver(session, state, items, parameter,
+                                                     QApplication::activeModalWidget());
+        };
+        links.chooseItemMaster = [&session, &state](std::string_view current) {
+            return wz::masterdata::runItemMasterChoice(session, state, current,
+                                                       QApplication::activeModalWidget());
+        };
+        wz::prescriptions::registerEntryScreens(screens, links);
+    }
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

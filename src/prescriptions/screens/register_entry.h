@@ -11,8 +11,8 @@ class ScreenRegistry;
 
 namespace wz::prescriptions {
 
-// `links` may leave the search, list, correction code and barcode screens empty: the form then
-// says they are not available. The item picker and the item master choice are filled here.
+// `links` may leave any screen empty: the form then says it is not available, and without an
+// item picker an item is taken by its exact code.
 void registerEntryScreens(ui::ScreenRegistry& registry, EntryFormLinks links = {},
                           const core::Clock* clock = nullptr);
 
