@@ -3,10 +3,10 @@
 // Usage: service_bench [prescriptions]
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
+#include "core/startup/reindex_run.h"
 #include "core/store/session.h"
 #include "service/backup_naming.h"
 #include "service/backup_run.h"
-#include "service/reindex_run.h"
 #include "service/restore_run.h"
 
 #include <chrono>
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
     const double restore = since(t0);
 
     t0 = std::chrono::steady_clock::now();
-    int rebuilt = service::runReindex({main / "D123456", main / "DATA", false}, "");
+    int rebuilt = core::runReindex({main / "D123456", main / "DATA", false}, "");
     const double reindex = since(t0);
 
     std::printf("%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);

@@ -13,7 +13,7 @@ compiler cannot keep a layer from reaching up; this check does:
   a subsystem     the core (not core/ui) and itself, never Qt, never its own screens
   its screens     the core, core/ui, Qt and their own subsystem
   app             anything
-  tools/demo      the core (not core/ui), never Qt
+  tools/demo      the core (not core/ui) and the prescription rules, never Qt
   tools/wzdb      the store and the statement language
   tools/wzforras  the store only
   tools/wzupdate  the core and the store, never Qt
@@ -67,10 +67,15 @@ def allowed(source, target):
         return None if target == "core/store" else "the statement language stands on the store only"
     if target == "core/statements" and source != "icon":
         return None
-    if source in ("core", "demo"):
+    if source == "core":
         if target == "core/store" or target == "core":
             return None
-        return f"{source} stands on the core and the store only"
+        return "core stands on the core and the store only"
+    if source == "demo":
+        # The demo's prescriptions are priced by the program's own rules.
+        if target in ("core/store", "core", "prescriptions"):
+            return None
+        return "demo stands on the core, the store and the prescription rules only"
     if source == "wzdb":
         return None if target == "core/store" else "wzdb stands on the store and the statement language only"
     if source == "wzforras":

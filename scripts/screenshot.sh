@@ -8,7 +8,7 @@
 # Environment: WZ_BUILD_DIR (default REPO/build-demo), WZ_SHOT_DELAY (seconds a screen is given
 # to open, default 2).
 #
-# Writes: menu, item-picker, item-master, fund-master, repricing, places, settings, organisation-switch, eprescription,
+# Writes: menu, item-picker, item-master, fund-master, repricing, places, entry-form, settings, organisation-switch, eprescription,
 # withdrawal, file-check, period-close, backup, restore, manual, console, about, settlement, ereport, ftp-update,
 # exit-question. Each
 # step checks that the window it expects is the active one; the script fails when one is not.
@@ -103,6 +103,12 @@ press Escape
 press h
 shot places "Forgalmazói helyek"
 press Escape
+
+press r
+shot entry-form "Vények rögzítése"
+press Escape
+# R is also the letter of "Állományrendezés", which opens next with its question: No.
+if [[ "$(active_title)" == "wzelbor" ]]; then press Return; fi
 
 press j
 shot settings "Rendszerjellemzők"

@@ -10,13 +10,16 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "eprescription/screens/eprescription_screens.h"
+#include "masterdata/screens/item_master_choice_dialog.h"
+#include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/masterdata_screens.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "service/screens/update_screens.h"
 #include "prescriptions/screens/correction_screens.h"
-#include "settlement/screens/tblemez_registration.h"
+#include "prescriptions/screens/register_entry.h"
 #include "service/restore_run.h"
 #include "service/screens/backup_and_console_screens.h"
+#include "service/screens/update_screens.h"
+#include "settlement/screens/tbelszam_register.h"
+#include "settlement/screens/tblemez_registration.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -50,6 +53,19 @@ int main(int argc, char** argv) {
     wz::ui::ScreenRegistry screens;
     wz::ui::registerShellScreens(screens);
     wz::masterdata::registerMasterDataScreens(screens);
+    {
+        // The entry form opens the item picker and the item master choice over itself.
+        wz::prescriptions::EntryFormLinks links;
+        links.pickItem = [&session, &state](std::string_view parameter, wz::store::Table& items) {
+            return wz::masterdata::runItemPickerOver(session, state, items, parameter,
+                                                     QApplication::activeModalWidget());
+        };
+        links.chooseItemMaster = [&session, &state](std::string_view current) {
+            return wz::masterdata::runItemMasterChoice(session, state, current,
+                                                       QApplication::activeModalWidget());
+        };
+        wz::prescriptions::registerEntryScreens(screens, links);
+    }
     wz::eprescription::registerEPrescriptionScreens(screens);
     wz::core::SystemVolumes volumes;
     wz::settlement::registerTbelszamScreens(screens, volumes);

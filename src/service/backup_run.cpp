@@ -78,7 +78,7 @@ bool savedDirectory(std::string_view name) {
 }
 
 BackupResult runBackup(const BackupRequest& r, core::Messages& messages,
-                       const FimasOptions& options) {
+                       const core::FimasOptions& options) {
     BackupResult result;
     result.folder = r.dayFolder / backupFolderName(r.day, r.time);
     std::vector<std::string> listed = dEntries(r.mainDir);
@@ -94,7 +94,7 @@ BackupResult runBackup(const BackupRequest& r, core::Messages& messages,
     for (const auto& name : listed)
         if (savedDirectory(name)) held.hold(r.mainDir / name);
 
-    FimasOptions copy = options;
+    core::FimasOptions copy = options;
     copy.copier = [&](const fs::path& from, const fs::path& to) {
         if (held.refused(from))
             throw store::StoreError(store::ErrorCode::InUse, from.string(), "in use");
@@ -104,12 +104,13 @@ BackupResult runBackup(const BackupRequest& r, core::Messages& messages,
             core::copyFile(from, to);
     };
     int failures = 0;
-    failures += fimas(r.mainDir, result.folder, "*.dbf", messages, copy);
-    failures += fimas(r.mainDir, result.folder, "*.cdx", messages, copy);
+    failures += core::fimas(r.mainDir, result.folder, "*.dbf", messages, copy);
+    failures += core::fimas(r.mainDir, result.folder, "*.cdx", messages, copy);
     for (const auto& name : listed) {
         if (!savedDirectory(name)) continue;
         for (const char* pattern : kDirectoryPatterns)
-            failures += fimas(r.mainDir / name, result.folder / name, pattern, messages, copy);
+            failures +=
+                core::fimas(r.mainDir / name, result.folder / name, pattern, messages, copy);
     }
     result.failures = failures;
     try {
@@ -117,7 +118,8 @@ BackupResult runBackup(const BackupRequest& r, core::Messages& messages,
                               mentinfoText(failures == 0, r.drive, r.day, r.time, r.note));
     } catch (const store::StoreError&) {
         ++result.failures;
-        messages.error("Nem sikerült másolni: " + (result.folder / kMentinfo).string(), kCopyTitle);
+        messages.error("Nem sikerült másolni: " + (result.folder / kMentinfo).string(),
+                       core::kCopyTitle);
     }
     if (result.failures > 0) {
         messages.warning("A mentés során " + std::to_string(result.failures) + " hiba történt!",

@@ -5,7 +5,7 @@
 // so no commit lands in the middle of the copy (commits wait for it, then go on).
 #include "core/platform/clock.h"
 #include "core/rules/messages.h"
-#include "service/fimas_copy.h"
+#include "core/startup/fimas_copy.h"
 
 #include <filesystem>
 #include <string>
@@ -39,7 +39,7 @@ bool savedDirectory(std::string_view name);
 
 // Steps of the backup after the screen has closed the catalogue: copy, describe, report.
 BackupResult runBackup(const BackupRequest& request, core::Messages& messages,
-                       const FimasOptions& options = {});
+                       const core::FimasOptions& options = {});
 
 // The patterns copied from each saved directory.
 inline constexpr const char* kDirectoryPatterns[] = {"*.dbf", "*.cdx", "wzelbor.*", "f*.txt"};

@@ -125,7 +125,7 @@ RestoreOutcome runRestore(const fs::path& mainDir, const fs::path& folder, core:
     }
 
     const fs::path staging = mainDir / std::string(kStagingName);
-    FimasOptions copy = options.copy;
+    core::FimasOptions copy = options.copy;
     copy.copier = [&](const fs::path& from, const fs::path& to) {
         step(options.step);
         if (options.copy.copier)
@@ -136,11 +136,11 @@ RestoreOutcome runRestore(const fs::path& mainDir, const fs::path& folder, core:
     int failures = 0;
     // The main directory's index files come back with its tables: an index left from the
     // state being replaced would not describe them.
-    failures += fimas(folder, staging, "*.dbf", messages, copy);
-    failures += fimas(folder, staging, "*.cdx", messages, copy);
+    failures += core::fimas(folder, staging, "*.dbf", messages, copy);
+    failures += core::fimas(folder, staging, "*.cdx", messages, copy);
     for (const auto& name : listed)
         for (const char* pattern : kDirectoryPatterns)
-            failures += fimas(folder / name, staging / name, pattern, messages, copy);
+            failures += core::fimas(folder / name, staging / name, pattern, messages, copy);
     if (failures > 0) {
         std::error_code ec;
         fs::remove_all(staging, ec);

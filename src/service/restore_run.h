@@ -7,7 +7,7 @@
 // one killed after it is finished by finishInterruptedRestore, which every restore and
 // start-up runs first.
 #include "core/rules/messages.h"
-#include "service/fimas_copy.h"
+#include "core/startup/fimas_copy.h"
 
 #include <filesystem>
 #include <functional>
@@ -39,7 +39,7 @@ enum class RestoreOutcome {
 };
 
 struct RestoreOptions {
-    FimasOptions copy;
+    core::FimasOptions copy;
     // Called before every step that changes a file (tests stop the process there).
     std::function<void()> step;
 };

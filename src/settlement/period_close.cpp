@@ -37,12 +37,6 @@ PeriodClose closePeriod(store::Session& session, const std::string& cegPath,
     return PeriodClose::Closed;
 }
 
-bool refuseClosedPeriod(core::Date datum, core::Date tbzar, core::Messages& messages) {
-    if (datum.empty() || tbzar.empty() || datum > tbzar) return false;
-    messages.error("Lezárt elszámolási időszakba eső tétel! Nem módosítható!", "Hiba");
-    return true;
-}
-
 void removeFilesOf(const std::string& dir) {
     if (!core::directoryExists(dir)) return;
     for (const core::DirEntry& e : core::listDirectory(dir))

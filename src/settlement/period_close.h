@@ -21,10 +21,6 @@ PeriodClose closePeriod(store::Session& session, const std::string& cegPath,
                         const core::Period& period, const std::string& tbfeladDir,
                         core::Messages& messages);
 
-// Whether a prescription with settlement date `datum` lies in a closed period, after telling
-// the user so: what the entry form asks before it lets a prescription be modified.
-bool refuseClosedPeriod(core::Date datum, core::Date tbzar, core::Messages& messages);
-
 // Removes every file (not the folders) of a directory; a missing directory has none.
 void removeFilesOf(const std::string& dir);
 

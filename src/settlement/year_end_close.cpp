@@ -2,10 +2,12 @@
 
 #include "core/platform/files.h"
 #include "core/platform/shortcut.h"
+#include "core/rules/fs_routines.h"
 #include "core/schema/schema.h"
+#include "core/startup/fimas_copy.h"
+#include "core/startup/reindex_run.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/period_close.h"
-#include "settlement/year_end_copy.h"
 
 #include <filesystem>
 
@@ -98,7 +100,7 @@ void removeFundSourceCopies(const std::string& dataDir) {
     if (!core::directoryExists(dataDir)) return;
     for (const core::DirEntry& e : core::listDirectory(dataDir)) {
         if (e.directory) continue;
-        if (nameMatches(e.name, "micikkek_*.dbf") || nameMatches(e.name, "micikkek_*.cdx"))
+        if (core::wildMatch("micikkek_*.dbf", e.name) || core::wildMatch("micikkek_*.cdx", e.name))
             core::removeFile(fs::path(dataDir) / e.name);
     }
 }
@@ -167,13 +169,12 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
 
     const std::string archive = archiveDirectory(in.mainDir, in.year);
     int failures = 0;
-    const CopyFailure report = [&](const std::string& file, const std::string& reason) {
+    const auto report = [&](const std::string& file, const std::string& reason) {
         messages.error(file + "\n" + reason, "Másolási hiba");
     };
-    failures += copyMatchingFiles(in.mainDir, archive, "*", report);
-    failures += copyMatchingFiles(in.dataDir, (fs::path(archive) / "DATA").string(), "*", report);
-    failures +=
-        copyMatchingFiles(in.orgDir, (fs::path(archive) / in.orgDirName).string(), "*", report);
+    failures += core::fimas(in.mainDir, archive, "*.*", messages);
+    failures += core::fimas(in.dataDir, fs::path(archive) / "DATA", "*.*", messages);
+    failures += core::fimas(in.orgDir, fs::path(archive) / in.orgDirName, "*.*", messages);
     step(hooks, "archive copied");
     const std::string year = std::to_string(in.year);
     try {
@@ -211,8 +212,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
     removeFundSourceCopies(in.dataDir);
     step(hooks, "fund copies removed");
     messages.information("Az éves zárás megtörtént!", "");
-    reindexDirectory(session, in.dataDir);
-    reindexDirectory(session, in.orgDir);
+    core::runReindex({in.orgDir, in.dataDir, in.vanbno}, "");
     step(hooks, "reindexed");
     removeFilesOf(in.tbfeladDir);
     step(hooks, "tbfelad emptied");

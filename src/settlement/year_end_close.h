@@ -34,6 +34,7 @@ struct YearEndInput {
     int year = 0;            // the year typed: archive, copies and cut-off
     core::Date closingDate;  // the closing date found at opening: the new `tbzar`
     bool keepYear = true;    // keep the prescriptions of the year and later
+    bool vanbno = false;     // the diagnosis master is in use: its index is rebuilt too
 };
 
 // The archive directory: the main directory + "_" + the year.

@@ -49,6 +49,7 @@ struct Installation {
     Installation() {
         core::DemoOptions demo;
         demo.productCount = 50;
+        demo.prescriptionsPerDay = 0; // only the few made below
         core::buildDemoInstallation(main, demo);
         // November is closed; December has prescriptions, and one is left from last year.
         store::Session s;

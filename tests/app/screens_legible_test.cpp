@@ -33,6 +33,7 @@
 #include "prescriptions/screens/correction_screens.h"
 #include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
+#include "prescriptions/screens/register_entry.h"
 #include "prescriptions/screens/search_form.h"
 #include "service/screens/backup_and_console_screens.h"
 #include "service/screens/backup_screen.h"
@@ -143,6 +144,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     prescriptions::registerCorrectionScreens(screens);
     settlement::registerCheckAndCloseScreens(screens);
     service::registerServiceToolScreens(screens);
+    prescriptions::registerEntryScreens(screens);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -181,6 +183,13 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             w->buttons().button(U::Gomb_Cancel)->click();
         });
         QTest::keyClick(menu, 'h');
+
+        // Shown as it opens, on the last prescription: the demo's prescriptions are many.
+        whenModal<prescriptions::EntryForm>([&](prescriptions::EntryForm* w) {
+            f.once(w);
+            w->buttons().button(U::Gomb_Cancel)->click();
+        });
+        QTest::keyClick(menu, 'r');
 
         whenModal<masterdata::SettingsScreen>([&](masterdata::SettingsScreen* w) {
             f.once(w);
@@ -225,8 +234,11 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 't');
 
+        // E opens the e-report, then the import (walked above), which is left at once.
         whenModal<settlement::JelentScreen>([&](settlement::JelentScreen* w) {
             f.once(w);
+            whenModal<eprescription::EvenyScreen>(
+                [](eprescription::EvenyScreen* e) { e->exitButton()->click(); });
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 'e');
@@ -345,11 +357,11 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
     EXPECT_EQ(f.screens,
               (std::vector<std::string>{
-                  "oep",     "cikker",    "cikkek",     "atarazas",  "forghely", "ceg",
-                  "elszkod", "eveny",     "eveny_orsz", "nevjegy",   "tbelszam", "jelent",
-                  "ftp",     "install",   "venyvissza", "forgker",   "forglist", "korrkod",
-                  "tblemez", "elszamzar", "evzaras",    "ellen_fej", "mentes",   "mentvissza",
-                  "pad",     "dbu",       "beallit",    "waitform"}));
+                  "oep",        "cikker",  "cikkek",    "atarazas",   "forghely",  "forg",
+                  "ceg",        "elszkod", "eveny",     "eveny_orsz", "nevjegy",   "tbelszam",
+                  "jelent",     "ftp",     "install",   "venyvissza", "forgker",   "forglist",
+                  "korrkod",    "tblemez", "elszamzar", "evzaras",    "ellen_fej", "mentes",
+                  "mentvissza", "pad",     "dbu",       "beallit",    "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
 }
 

@@ -67,6 +67,7 @@ TEST(ServiceWalk, BackupDamageRestoreAndAStatementFromTheMenu) {
     test::TempDir dir;
     core::DemoOptions demo;
     demo.productCount = 300;
+    demo.prescriptionsPerDay = 0; // only the three made below
     core::buildDemoInstallation(dir.path(), demo);
     const std::string forg = dir.path() + "/D" + core::kDemoCodes[0] + "/forg.dbf";
     {

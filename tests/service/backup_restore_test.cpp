@@ -64,7 +64,7 @@ TEST(Backup, CopiesTheTablesOfTheInstallationIntoTheDayFolder) {
 TEST(Backup, AFailedCopyMarksTheBackupIncomplete) {
     Installation inst;
     ScriptedMessages m;
-    FimasOptions o;
+    core::FimasOptions o;
     o.copier = [](const fs::path& from, const fs::path& to) {
         if (from.filename() == "forgtet.dbf") throw std::runtime_error("disk full");
         core::copyFile(from, to);
@@ -92,14 +92,14 @@ TEST(Backup, NothingToSaveWithoutDDirectories) {
 TEST(Fimas, MissingSourceAndTargetThatCannotBeMade) {
     wz::test::TempDir dir;
     ScriptedMessages m;
-    EXPECT_EQ(fimas(dir / "nincs", dir / "cel", "*.*", m), 1);
+    EXPECT_EQ(core::fimas(dir / "nincs", dir / "cel", "*.*", m), 1);
     EXPECT_EQ(m.shown.at(0),
               (wz::test::ShownMessage{"error", "Nincs forráskönyvtár: " + dir / "nincs", "Hiba"}));
     dir.write("fajl", "x");
-    EXPECT_EQ(fimas(dir.path(), dir / "fajl/al", "", m), 1);
+    EXPECT_EQ(core::fimas(dir.path(), dir / "fajl/al", "", m), 1);
     EXPECT_EQ(m.shown.at(1).text, "Nem lehet létrehozni a célkönyvtárt: " + dir / "fajl/al");
     // "*.*" takes names without a dot too
-    EXPECT_EQ(fimas(dir.path(), dir / "cel", "*.*", m), 0);
+    EXPECT_EQ(core::fimas(dir.path(), dir / "cel", "*.*", m), 0);
     EXPECT_TRUE(fs::exists(dir / "cel/FAJL"));
 }
 

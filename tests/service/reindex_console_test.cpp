@@ -1,7 +1,7 @@
 // The reindex over the tag table, the console's history, and the two conversions.
+#include "core/startup/reindex_run.h"
 #include "service/console_conversions.h"
 #include "service/console_history.h"
-#include "service/reindex_run.h"
 #include "service/service_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 struct ReindexInstallation : test::ReindexInstallation {
     std::string rows(std::string_view list, bool vanbno = false) {
         std::string out;
-        runReindex({org, data, vanbno}, list, [&](const ReindexRow& r) {
+        core::runReindex({org, data, vanbno}, list, [&](const core::ReindexRow& r) {
             out +=
                 (out.empty() ? "" : " ") + r.table + "." + r.tag + ":" + std::to_string(r.records);
         });
@@ -57,7 +57,7 @@ TEST(Reindex, ATableHeldByAnotherUserFails) {
     ReindexInstallation inst;
     store::Session other;
     other.open(inst.org + "/forg.dbf");
-    EXPECT_THROW(runReindex({inst.org, inst.data, false}, "forg,"), store::StoreError);
+    EXPECT_THROW(core::runReindex({inst.org, inst.data, false}, "forg,"), store::StoreError);
 }
 
 struct ConsoleTest : ::testing::Test {

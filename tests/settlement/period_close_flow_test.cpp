@@ -81,8 +81,8 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         c.goTop();
         const Date tbzar = c.date("tbzar");
         for (forg.goTop(); !forg.eof(); forg.skip())
-            EXPECT_TRUE(refuseClosedPeriod(forg.date("datum"), tbzar, m));
-        EXPECT_FALSE(refuseClosedPeriod(Date(2025, 2, 1), tbzar, m));
+            EXPECT_TRUE(wz::core::refuseClosedPeriod(forg.date("datum"), tbzar, m));
+        EXPECT_FALSE(wz::core::refuseClosedPeriod(Date(2025, 2, 1), tbzar, m));
         EXPECT_EQ(wz::core::idoszak(tbzar, c.trimmed("tbdb")),
                   (wz::core::Period{Date(2025, 2, 1), Date(2025, 2, 28)}));
     }

@@ -49,7 +49,8 @@ struct Installation {
     }
 
     void make() {
-        build.tables(org, {"ceg", "forg", "forgtet", "cikkek"});
+        build.tables(org, {"ceg", "forg", "forgtet", "cikkek", "forghely"});
+        build.tables(data, {"oep", "micikkek"}); // reindexed at the end
         build.append(org, "ceg",
                      {{"tbkod", text("123456")},
                       {"tbdb", text("1")},
@@ -168,7 +169,7 @@ TEST(PeriodClose, ClosedPeriodRefusesModification) {
     for (const Case& c : {Case{Date(2024, 12, 31), true}, Case{Date(2024, 12, 1), true},
                           Case{Date(2025, 1, 1), false}}) {
         ScriptedMessages m;
-        EXPECT_EQ(refuseClosedPeriod(c.datum, Date(2024, 12, 31), m), c.refused);
+        EXPECT_EQ(wz::core::refuseClosedPeriod(c.datum, Date(2024, 12, 31), m), c.refused);
         if (c.refused) {
             EXPECT_EQ(
                 m.shown.at(0),
@@ -202,8 +203,9 @@ TEST(YearEnd, KeepsTheYearArchivesAndResets) {
     std::ifstream marker(archive + "/arhivev.txt");
     std::string year((std::istreambuf_iterator<char>(marker)), {});
     EXPECT_EQ(year, "2024");
+    // Archived under their names in capitals, as a backup copies them.
     for (const char* f :
-         {"logo.ico", "DATA/micikkek_2023.dbf", "D123456/forg.dbf", "D123456/forgtet.cdx"})
+         {"LOGO.ICO", "DATA/MICIKKEK_2023.DBF", "D123456/FORG.DBF", "D123456/FORGTET.CDX"})
         EXPECT_TRUE(fs::exists(archive + "/" + f)) << f;
     EXPECT_TRUE(fs::exists(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop"));
     EXPECT_EQ(stateOf(archive + "/D123456"), kBefore);

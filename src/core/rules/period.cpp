@@ -24,4 +24,14 @@ Period idoszak(Date tbzar, std::string_view tbdb) {
     return p;
 }
 
+bool inClosedPeriod(Date datum, Date tbzar) {
+    return !datum.empty() && !tbzar.empty() && datum <= tbzar;
+}
+
+bool refuseClosedPeriod(Date datum, Date tbzar, Messages& messages) {
+    if (!inClosedPeriod(datum, tbzar)) return false;
+    messages.error(kClosedPeriodRefusal, "Hiba");
+    return true;
+}
+
 } // namespace wz::core

@@ -20,7 +20,11 @@ namespace {} // namespace
 
 std::string runItemPicker(store::Session& session, core::RunState& state,
                           std::string_view parameter, QWidget* parent) {
-    store::Table& cikkek = session.table("cikkek");
+    return runItemPickerOver(session, state, session.table("cikkek"), parameter, parent);
+}
+
+std::string runItemPickerOver(store::Session& session, core::RunState& state, store::Table& cikkek,
+                              std::string_view parameter, QWidget* parent) {
     ItemPicker picker(session, cikkek, ui::messageBoxes(), fundMasterFile(state.fokonyvtar));
     if (auto code = picker.start(parameter)) {
         picker.close();

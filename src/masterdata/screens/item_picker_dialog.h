@@ -30,6 +30,9 @@ class FundPanelView;
 // choice `cikkek` stands on the chosen item; its order is the one it had before the call.
 std::string runItemPicker(store::Session& session, core::RunState& state,
                           std::string_view parameter, QWidget* parent);
+// The same over another copy of the item master (a repair's products or fees).
+std::string runItemPickerOver(store::Session& session, core::RunState& state, store::Table& items,
+                              std::string_view parameter, QWidget* parent);
 
 // The dialog over a started picker; runItemPicker is the way in for other screens.
 class ItemPickerDialog : public QDialog {

@@ -7,7 +7,6 @@
 #include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "core/ui/message_boxes.h"
-#include "masterdata/screens/item_picker_dialog.h"
 #include "prescriptions/screens/prescription_reports.h"
 
 #include <QCheckBox>
@@ -36,17 +35,13 @@ store::Date dateOf(const QLineEdit* e) {
 
 } // namespace
 
-void runForglist(ui::ScreenContext& context) {
+void runForglist(ui::ScreenContext& context, ListForm::ItemPicker picker) {
     store::Session& session = context.session;
     core::RunState& state = context.state;
     // The program runs in its main directory, so that is where the summary stays when the run
     // state does not name it.
-    ListForm form(
-        session, state.fokonyvtar.empty() ? std::string(".") : state.fokonyvtar, state.sysdat,
-        [&session, &state](std::string_view name, QWidget* parent) {
-            return masterdata::runItemPicker(session, state, name, parent);
-        },
-        context.parent);
+    ListForm form(session, state.fokonyvtar.empty() ? std::string(".") : state.fokonyvtar,
+                  state.sysdat, std::move(picker), context.parent);
     form.exec();
 }
 
@@ -170,7 +165,8 @@ void ListForm::leaveFrom() {
 void ListForm::leaveItem() {
     const QString typed = item_->text().trimmed();
     if (typed.isEmpty() || typed == pickedName_) return;
-    const std::string code = picker_(typed.toStdString(), this);
+    // Without the item picker the typed text is taken as the item's code.
+    const std::string code = picker_ ? picker_(typed.toStdString(), this) : typed.toStdString();
     const QString trimmedCode = ui::qs(code).trimmed();
     if (trimmedCode.isEmpty()) return;
     itemCodeValue_ = trimmedCode.toStdString();

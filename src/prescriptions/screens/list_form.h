@@ -25,8 +25,6 @@ class Session;
 
 namespace wz::prescriptions {
 
-void runForglist(ui::ScreenContext& context);
-
 class ListForm : public QDialog {
     Q_OBJECT
 public:
@@ -82,5 +80,9 @@ private:
     QPushButton* print_ = nullptr;
     QPushButton* exit_ = nullptr;
 };
+
+// The form over the context's session; `picker` chooses the item of a typed name (without one
+// the typed text is the item's code).
+void runForglist(ui::ScreenContext& context, ListForm::ItemPicker picker = {});
 
 } // namespace wz::prescriptions

@@ -103,7 +103,7 @@ void BackupScreen::backUp() {
     FimasDialog copying(this);
     copying.setHeading(mainDir_, r.dayFolder / backupFolderName(day_, time_));
     copying.show();
-    FimasOptions o;
+    core::FimasOptions o;
     o.progress = copying.progress();
     runBackup(r, ui::messageBoxes(), o);
     copying.close();

@@ -31,7 +31,7 @@ void FimasDialog::showFile(const std::filesystem::path& file, const std::filesys
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-CopyProgress FimasDialog::progress() {
+core::CopyProgress FimasDialog::progress() {
     return [this](const std::filesystem::path& file, const std::filesystem::path& target) {
         showFile(file, target);
     };
@@ -42,9 +42,9 @@ int runFimas(QWidget* parent, const std::filesystem::path& source,
     FimasDialog dialog(parent);
     dialog.setHeading(source, target);
     dialog.show();
-    FimasOptions o;
+    core::FimasOptions o;
     o.progress = dialog.progress();
-    int failures = fimas(source, target, pattern, ui::messageBoxes(), o);
+    int failures = core::fimas(source, target, pattern, ui::messageBoxes(), o);
     dialog.close();
     return failures;
 }

@@ -2,7 +2,7 @@
 // The copy dialog: a small window without a title bar that shows what is being copied while
 // the copy routine runs. The backup and restore keep one open over their whole copy; the
 // year-end close opens it for one directory with runFimas.
-#include "service/fimas_copy.h"
+#include "core/startup/fimas_copy.h"
 
 #include <QDialog>
 #include <filesystem>
@@ -20,7 +20,7 @@ public:
     // The file now being copied; repaints at once.
     void showFile(const std::filesystem::path& file, const std::filesystem::path& target);
     // Progress that keeps this window up to date, for the copy routine.
-    CopyProgress progress();
+    core::CopyProgress progress();
     QLabel* headingLabel() const { return heading_; }
     QLabel* fileLabel() const { return file_; }
 

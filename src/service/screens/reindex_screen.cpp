@@ -9,7 +9,7 @@
 
 namespace wz::service {
 
-ReindexScreen::ReindexScreen(ReindexDirs dirs, bool ask, std::string tables, QWidget* parent)
+ReindexScreen::ReindexScreen(core::ReindexDirs dirs, bool ask, std::string tables, QWidget* parent)
     : QDialog(parent), dirs_(std::move(dirs)), ask_(ask), tables_(std::move(tables)) {
     setObjectName(QStringLiteral("indexel"));
     setWindowTitle(QString::fromUtf8("Állományok indexelése"));
@@ -27,12 +27,12 @@ ReindexScreen::ReindexScreen(ReindexDirs dirs, bool ask, std::string tables, QWi
 }
 
 void ReindexScreen::run() {
-    if (ask_ && !ui::messageBoxes().question(kAskReindex, "", core::Messages::Answer::No)) {
+    if (ask_ && !ui::messageBoxes().question(core::kAskReindex, "", core::Messages::Answer::No)) {
         reject();
         return;
     }
     try {
-        runReindex(dirs_, tables_, [this](const ReindexRow& r) {
+        core::runReindex(dirs_, tables_, [this](const core::ReindexRow& r) {
             int row = list_->rowCount();
             list_->insertRow(row);
             list_->setItem(row, 0, new QTableWidgetItem(ui::qs(r.table)));
@@ -49,7 +49,7 @@ void ReindexScreen::run() {
         reject();
         return;
     }
-    if (ask_) ui::messageBoxes().warning(kReindexDone, "");
+    if (ask_) ui::messageBoxes().warning(core::kReindexDone, "");
     accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The reindex screen "Állományok indexelése": asks first when opened from the menu, lists each
 // tag as it is built, reports the end when it asked, and closes.
-#include "service/reindex_run.h"
+#include "core/startup/reindex_run.h"
 
 #include <QDialog>
 #include <exception>
@@ -13,14 +13,14 @@ namespace wz::service {
 
 class ReindexScreen : public QDialog {
 public:
-    ReindexScreen(ReindexDirs dirs, bool ask, std::string tables, QWidget* parent = nullptr);
+    ReindexScreen(core::ReindexDirs dirs, bool ask, std::string tables, QWidget* parent = nullptr);
     QTableWidget* progressList() const { return list_; }
     // Runs the whole reindex (the question, the work, the report); the screen then closes.
     void run();
     std::exception_ptr failure() const { return failure_; }
 
 private:
-    ReindexDirs dirs_;
+    core::ReindexDirs dirs_;
     bool ask_;
     std::string tables_;
     QTableWidget* list_ = nullptr;

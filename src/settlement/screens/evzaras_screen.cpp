@@ -113,6 +113,7 @@ void EvzarasScreen::runClose() {
     in.year = year_->text().toInt();
     in.closingDate = core::Date(closingYmd_);
     in.keepYear = keep_->isChecked();
+    in.vanbno = state_.vanbno;
     target_->setText(ui::qs(in.mainDir + "_" + std::to_string(in.year) + "  könyvtárba."));
     outcome_ = int(runYearEnd(session_, in, ui::messageBoxes()));
     accept();

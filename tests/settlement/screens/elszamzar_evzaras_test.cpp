@@ -34,13 +34,14 @@ struct Org {
     std::string org;
     Org() {
         const std::string main = build.tmp.mkdir("WZELBOR");
-        build.tmp.mkdir("WZELBOR/DATA");
+        const std::string data = build.tmp.mkdir("WZELBOR/DATA");
         org = build.tmp.mkdir("WZELBOR/D123456");
         state.fokonyvtar = main;
         state.aktdata = org + "/";
         state.maktualis = "D123456";
         state.tb_path = build.tmp.mkdir("WZELBOR/tbfelad") + "/";
-        build.tables(org, {"ceg", "forg", "forgtet", "cikkek"});
+        build.tables(org, {"ceg", "forg", "forgtet", "cikkek", "forghely"});
+        build.tables(data, {"oep", "micikkek"}); // the year-end close reindexes them
         build.append(org, "ceg",
                      {{"tbdb", wz::store::Value(std::string("2"))},
                       {"tbsorsz", wz::store::Value(wz::store::Decimal(3, 0))},

@@ -1,4 +1,4 @@
-#include "service/reindex_run.h"
+#include "core/startup/reindex_run.h"
 
 #include "core/platform/files.h"
 #include "core/store/session.h"
@@ -7,7 +7,7 @@
 
 #include <cctype>
 
-namespace wz::service {
+namespace wz::core {
 
 namespace fs = std::filesystem;
 
@@ -86,4 +86,4 @@ int runReindex(const ReindexDirs& dirs, std::string_view tables,
     return rebuilt;
 }
 
-} // namespace wz::service
+} // namespace wz::core

@@ -1,4 +1,4 @@
-#include "service/fimas_copy.h"
+#include "core/startup/fimas_copy.h"
 
 #include "core/domain/text.h"
 #include "core/platform/files.h"
@@ -7,12 +7,12 @@
 
 #include <system_error>
 
-namespace wz::service {
+namespace wz::core {
 
 namespace fs = std::filesystem;
 
 int fimas(const fs::path& source, const fs::path& target, std::string_view pattern,
-          core::Messages& messages, const FimasOptions& options) {
+          Messages& messages, const FimasOptions& options) {
     if (!core::directoryExists(source)) {
         messages.error("Nincs forráskönyvtár: " + source.string(), kCopyTitle);
         return 1;
@@ -48,4 +48,4 @@ int fimas(const fs::path& source, const fs::path& target, std::string_view patte
     return failures;
 }
 
-} // namespace wz::service
+} // namespace wz::core

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace wz::service {
+namespace wz::core {
 
 inline constexpr std::string_view kAskReindex = "Indulhat az indexelés ?";
 inline constexpr std::string_view kReindexDone = "Állományok indexelése elkészült !";
@@ -31,4 +31,4 @@ struct ReindexRow {
 int runReindex(const ReindexDirs& dirs, std::string_view tables,
                const std::function<void(const ReindexRow&)>& progress = {});
 
-} // namespace wz::service
+} // namespace wz::core

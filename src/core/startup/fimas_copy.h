@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-namespace wz::service {
+namespace wz::core {
 
 // Told of each file as its copy starts: the source file and the target directory.
 using CopyProgress =
@@ -26,8 +26,8 @@ struct FimasOptions {
 // The result is the number of failures, 0 when all went well. A missing source, or a target
 // that cannot be created, is one failure with its own message.
 int fimas(const std::filesystem::path& source, const std::filesystem::path& target,
-          std::string_view pattern, core::Messages& messages, const FimasOptions& options = {});
+          std::string_view pattern, Messages& messages, const FimasOptions& options = {});
 
 inline constexpr std::string_view kCopyTitle = "Hiba";
 
-} // namespace wz::service
+} // namespace wz::core

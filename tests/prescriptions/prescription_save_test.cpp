@@ -1,0 +1,344 @@
+// A prescription's numbering, re-record copy, save checks and deletion, and the numbers of two
+// workstations saving at the same time.
+#include "prescriptions/prescription_save.h"
+
+#include "../core/store/child_process.h"
+#include "core/domain/prescription_number.h"
+#include "rx_fixture.h"
+
+#include <set>
+
+namespace wz::prescriptions::test {
+namespace {
+
+using wz::test::ShownMessage;
+
+const store::Date kToday(2026, 12, 24);
+const store::Date kTbzar(2026, 11, 30);
+
+// Writes a header that passes the whole-prescription check, with one line of a plain item.
+void makeValid(PrescriptionEdit& edit) {
+    store::Table& forg = edit.header();
+    forg.replace("datum", store::Date(2026, 12, 10));
+    forg.replace("fdat", store::Date(2026, 12, 1));
+    forg.replace("bdat", store::Date(2026, 12, 2));
+    forg.replace("kdat", store::Date(2026, 12, 3));
+    forg.replace("forghely", std::string("2000"));
+    forg.replace("orvos", std::string("210000000000000003"));
+    forg.replace("pecset", std::string("1234500"));
+    forg.replace("taj", std::string("123456788"));
+    forg.replace("szuldat", store::Date(1950, 5, 5));
+    forg.replace("bno", std::string("M1610"));
+    edit.appendLine();
+    store::Table& t = edit.lines();
+    t.replace("cikk", std::string("310000001"));
+    t.replace("cikknev", std::string("Járókeret"));
+    t.replace("menny", m("1"));
+    t.replace("tip", std::string("A"));
+    t.replace("tbsz", std::string(" 90"));
+    t.replace("afa", std::string(" 27"));
+    t.replace("far", m("10000"));
+    t.replace("tbar", m("10000"));
+    t.replace("tbft", m("9000"));
+    t.replace("etbft", m("9000"));
+}
+
+// Another workstation on the fixture's tables: its own session, tables and edit.
+struct Workstation {
+    explicit Workstation(wz::test::TempDir& dir)
+        : forg(s.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"))),
+          forgtet(s.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"))),
+          cikkek(s.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"))),
+          edit(forg, forgtet, cikkek, quiet) {}
+    // Enters a valid prescription and saves it as a new one.
+    SaveCheck saveOne() {
+        s.begin();
+        forg.appendBlank();
+        prefillNewPrescription(forg, kToday); // the number shown, read without the lock
+        makeValid(edit);
+        return saveNewPrescription(s, edit, CheckContext{kTbzar, false, nullptr});
+    }
+    // Declared before what they serve: members are made in this order.
+    store::Session s;
+    wz::test::ScriptedMessages quiet;
+    store::Table& forg;
+    store::Table& forgtet;
+    store::Table& cikkek;
+    PrescriptionEdit edit;
+};
+
+class PrescriptionSave : public RxFixture {
+protected:
+    void SetUp() override {
+        RxFixture::SetUp();
+        addItem([] {
+            domain::Item it = rxItem();
+            it.cikk = "310000001";
+            it.far = ft("10000");
+            it.tbar = ft("10000");
+            it.tbft = ft("9000");
+            return it;
+        }());
+    }
+    struct Stored {
+        const char* sorszam;
+        store::Date datum;
+        const char* forghely;
+        bool deleted = false;
+    };
+    CheckContext ctx{kTbzar, false, nullptr};
+};
+
+TEST_F(PrescriptionSave, NewPrescriptionTakesNumberDateAndPlaceOfTheHighest) {
+    const store::Date d1(2026, 12, 5), d2(2026, 12, 12);
+    const struct {
+        const char* name;
+        std::vector<Stored> rows;
+        const char* sorszam;
+        store::Date datum;
+        const char* forghely;
+    } cases[] = {
+        {"placeholder_only", {{"      ", {}, ""}}, "     1", kToday, "2000"},
+        {"highest_decides_not_today",
+         {{"     1", d1, "3001"}, {"     7", d2, "3002"}},
+         "     8",
+         d2,
+         "3002"},
+        {"blank_place_is_2000", {{"     4", d1, ""}}, "     5", d1, "2000"},
+        {"undated_highest_gives_today",
+         {{"     2", d1, "3001"}, {"     3", {}, "3002"}},
+         "     4",
+         kToday,
+         "2000"},
+        {"deleted_highest_number_given_again",
+         {{"     5", d1, "3001"}, {"     6", d2, "3002", true}},
+         "     6",
+         d1,
+         "3001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.rollbackAll();
+        forg->setShowDeleted(true);
+        for (forg->goTop(); forg->hasRecord(); forg->skip(1)) forg->deleteRecord();
+        forg->setShowDeleted(false);
+        for (const auto& r : c.rows) {
+            forg->appendBlank();
+            forg->replace("sorszam", std::string(r.sorszam));
+            forg->replace("datum", r.datum);
+            forg->replace("forghely", std::string(r.forghely));
+            if (r.deleted) forg->deleteRecord();
+        }
+        const uint32_t first = forg->recordCount() - uint32_t(c.rows.size()) + 1;
+        session.begin();
+        forg->appendBlank();
+        const uint32_t own = forg->recno();
+        prefillNewPrescription(*forg, kToday);
+        EXPECT_EQ(forg->recno(), own);
+        EXPECT_EQ(forg->text("sorszam"), c.sorszam);
+        EXPECT_EQ(forg->date("datum"), c.datum);
+        EXPECT_EQ(forg->trimmed("forghely"), c.forghely);
+        EXPECT_EQ(forg->number("jog"), Decimal(1, 0));
+        session.commit();
+        if (std::string(c.name) == "placeholder_only") {
+            forg->goTo(first);
+            EXPECT_TRUE(forg->deleted()) << "start-up's placeholder stays";
+        }
+    }
+}
+
+TEST_F(PrescriptionSave, NoNumberPast999999AndNothingWritten) {
+    session.rollbackAll();
+    forg->appendBlank();
+    forg->replace("sorszam", std::string("999999"));
+    const uint32_t records = forg->recordCount();
+    session.begin();
+    forg->appendBlank();
+    EXPECT_THROW(prefillNewPrescription(*forg, kToday), domain::SorszamOverflow);
+    session.rollbackAll();
+    forg->goBottom();
+    EXPECT_THROW(makeRerecordCopy(*edit), domain::SorszamOverflow);
+    EXPECT_EQ(forg->recordCount(), records);
+}
+
+TEST_F(PrescriptionSave, ClosedPeriodEndsOnTbzar) {
+    setDate("datum", 2026, 11, 30);
+    EXPECT_TRUE(inClosedPeriod(*edit, kTbzar));
+    setDate("datum", 2026, 12, 1);
+    EXPECT_FALSE(inClosedPeriod(*edit, kTbzar));
+    EXPECT_FALSE(inClosedPeriod(*edit, store::Date()));
+}
+
+TEST_F(PrescriptionSave, RerecordCopyGetsNextNumberAndNoDateAndUndoLeavesNoTrace) {
+    makeValid(*edit);
+    setHeader("korr", true);
+    forgtet->replace("korr", std::string("K5"));
+    session.commit();
+    const uint32_t headers = forg->visibleCount();
+    const uint32_t lines = forgtet->visibleCount();
+
+    EXPECT_EQ(makeRerecordCopy(*edit), "     2");
+    EXPECT_EQ(forg->text("sorszam"), "     2");
+    EXPECT_TRUE(forg->date("datum").empty());
+    EXPECT_TRUE(forg->logical("korr"));
+    EXPECT_EQ(forg->trimmed("orvos"), "210000000000000003");
+    ASSERT_EQ(lineItems(), std::vector<std::string>{"310000001"});
+    EXPECT_EQ(forgtet->trimmed("korr"), "K5");
+    EXPECT_EQ(rerecordNotice(forg->text("sorszam")),
+              "Az új tétel     2 számon felvéve.\nA célnak megfelelően módosítsa,\n"
+              "vagy ha téves felvitel, törölje ki!");
+
+    session.begin(); // the modification of the copy, as the form starts it
+    forg->replace("taj", std::string("999999999"));
+    removeRerecordCopy(session, *edit);
+    EXPECT_FALSE(session.inTransaction());
+    EXPECT_EQ(forg->visibleCount(), headers);
+    EXPECT_EQ(forgtet->visibleCount(), lines);
+    EXPECT_EQ(forg->text("sorszam"), "     1");
+    EXPECT_EQ(forg->trimmed("taj"), "123456788");
+}
+
+TEST_F(PrescriptionSave, DeleteTakesTheLinesWithTheHeader) {
+    makeValid(*edit);
+    edit->appendLine();
+    forgtet->replace("cikk", std::string("310000001"));
+    session.commit();
+    session.begin();
+    newHeader("     2");
+    edit->appendLine();
+    session.commit();
+    forg->setOrder("sorszam");
+    ASSERT_TRUE(forg->seek("     1"));
+    deletePrescription(*edit);
+    EXPECT_EQ(forg->visibleCount(), 1u);
+    EXPECT_EQ(forgtet->visibleCount(), 1u);
+    forgtet->goTop();
+    EXPECT_EQ(forgtet->text("sorszam"), "     2");
+}
+
+TEST_F(PrescriptionSave, SaveChecksStopAtTheFirstFailure) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        SaveCheck result;
+        const char* firstMessage;
+    };
+    const Case cases[] = {
+        {"valid", [this] { makeValid(*edit); }, SaveCheck::Ready, nullptr},
+        {"no_lines", [] {}, SaveCheck::NoSettleableLine, kNoSettleableLine.data()},
+        {"only_fee_and_cap_lines",
+         [this] {
+             addComputedLine(std::string(domain::kPrescriptionFeeItem), "  0", "300", "0");
+             addComputedLine(std::string(domain::kCapCorrectionItem), " 98", "0", "0");
+         },
+         SaveCheck::NoSettleableLine, kNoSettleableLine.data()},
+        {"repair_one_line",
+         [this] {
+             makeValid(*edit);
+             setHeader("javitas", std::string("J"));
+         },
+         SaveCheck::RepairNeedsTwoLines, kRepairNeedsTwoLines.data()},
+        {"field_errors",
+         [this] {
+             makeValid(*edit);
+             setHeader("bno", std::string(""));
+         },
+         SaveCheck::FieldErrors, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.rollbackAll();
+        session.begin();
+        newHeader("     1");
+        messages.shown.clear();
+        c.arrange();
+        EXPECT_EQ(checkForSave(*edit, ctx), c.result);
+        if (c.result == SaveCheck::Ready) {
+            EXPECT_TRUE(messages.shown.empty());
+        }
+        if (c.firstMessage) {
+            ASSERT_FALSE(messages.shown.empty());
+            EXPECT_EQ(messages.shown.front(), (ShownMessage{"error", c.firstMessage, "Hiba"}));
+        }
+        if (c.result == SaveCheck::FieldErrors) {
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].text, "BNO\n\nKérem javítsa a hibát!");
+        }
+    }
+}
+
+TEST_F(PrescriptionSave, MissingFundItemRollsTheWholeEditBack) {
+    // A 98 % line needs the cap correction item, which the fund's table lacks.
+    makeValid(*edit);
+    setHeader("jog", Decimal(5, 0));
+    setDate("kdat", 2008, 1, 3);
+    setDate("fdat", 2008, 1, 1);
+    setDate("bdat", 2008, 1, 2);
+    setDate("datum", 2008, 1, 10);
+    forgtet->replace("afa", std::string(" 20")); // the VAT of that year
+    ctx.tbzar = store::Date(2007, 12, 31);
+    const auto result = saveNewPrescription(session, *edit, ctx);
+    EXPECT_EQ(result, SaveCheck::FundItemMissing);
+    EXPECT_FALSE(session.inTransaction());
+    EXPECT_EQ(forg->visibleCount(), 0u);
+    EXPECT_EQ(forgtet->visibleCount(), 0u);
+}
+
+TEST_F(PrescriptionSave, ANumberSavedMeanwhileElsewhereMovesTheNewOneOn) {
+    session.rollbackAll();
+    session.begin();
+    forg->appendBlank();
+    prefillNewPrescription(*forg, kToday);
+    makeValid(*edit);
+    ASSERT_EQ(edit->sorszam(), "     1");
+
+    { // another workstation saves number 1 first
+        Workstation other(dir);
+        ASSERT_EQ(other.saveOne(), SaveCheck::Ready);
+    }
+
+    ASSERT_EQ(saveNewPrescription(session, *edit, ctx), SaveCheck::Ready);
+    EXPECT_EQ(edit->sorszam(), "     2");
+    EXPECT_EQ(messages.shown.back(),
+              (ShownMessage{"information", "Az új tétel     2 számon felvéve.", ""}));
+    forgtet->setOrder("sorszam");
+    EXPECT_TRUE(forgtet->seek("     2"));
+    std::set<std::string> numbers;
+    for (forgtet->goTop(); !forgtet->eof(); forgtet->skip(1))
+        numbers.insert(forgtet->text("sorszam"));
+    EXPECT_EQ(numbers, (std::set<std::string>{"     1", "     2"}));
+}
+
+TEST_F(PrescriptionSave, TwoWorkstationsSavingAtOnceNeverShareANumber) {
+    session.rollbackAll();
+    session.closeAll();
+    constexpr int kEach = 500;
+    const auto workstation = [this] {
+        Workstation ws(dir);
+        wz::test::ChildProcess::notifyParent();
+        for (int i = 0; i < kEach; ++i)
+            if (ws.saveOne() != SaveCheck::Ready) return 1;
+        return 0;
+    };
+    wz::test::ChildProcess a(workstation);
+    wz::test::ChildProcess b(workstation);
+    ASSERT_TRUE(a.waitReady());
+    ASSERT_TRUE(b.waitReady());
+    EXPECT_EQ(a.wait(), 0);
+    EXPECT_EQ(b.wait(), 0);
+
+    auto& f = session.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
+    auto& t = session.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
+    std::set<std::string> headers, lines;
+    for (f.goTop(); !f.eof(); f.skip(1)) headers.insert(f.text("sorszam"));
+    for (t.goTop(); !t.eof(); t.skip(1)) lines.insert(t.text("sorszam"));
+    EXPECT_EQ(f.visibleCount(), uint32_t(2 * kEach));
+    EXPECT_EQ(headers.size(), size_t(2 * kEach));
+    EXPECT_EQ(lines, headers);
+    EXPECT_EQ(*headers.rbegin(), domain::sorszamText(2 * kEach));
+    EXPECT_TRUE(f.check().empty());
+    EXPECT_TRUE(t.check().empty());
+}
+
+} // namespace
+} // namespace wz::prescriptions::test

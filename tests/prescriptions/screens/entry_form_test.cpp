@@ -1,0 +1,593 @@
+// The prescription entry form over a tiny organisation: opening, New and Save through the
+// fields, the refusals of Modify, the re-record copy, deleting, and the field handlers.
+#ifndef Q_MOC_RUN
+#include "core/domain/item.h"
+#include "core/rules/run_state.h"
+#include "core/rules/text.h"
+#include "core/store/session.h"
+#include "support/installation.h"
+#endif
+#include "core/ui/field_formats.h"
+#include "prescriptions/screens/entry_form.h"
+#include "qt_test_main.h"
+#include "support/scripted_message_boxes.h"
+#include "ui_test_support.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <filesystem>
+#include <memory>
+
+using wz::prescriptions::EntryForm;
+using wz::prescriptions::EntryFormLinks;
+using wz::ui::ShownBox;
+using U = wz::ui::Unigomb;
+namespace store = wz::store;
+
+namespace {} // namespace
+
+namespace wz::ui {
+// Shown when a comparison of boxes fails.
+inline char* toString(const ShownBox& b) {
+    return QTest::toString(QString::fromStdString(b.kind + " [" + b.title + "] " + b.text));
+}
+} // namespace wz::ui
+
+namespace {
+
+store::Value txt(const char* s) {
+    return store::Value(std::string(s));
+}
+store::Decimal dec(const char* s) {
+    return *store::Decimal::parse(s);
+}
+
+const store::Date kToday(2026, 12, 24);
+
+// Two prescriptions: 1 in the closed period with one line, 2 in the open one with two lines
+// (the second with a prescribed item of its own); a product, a product of 98 % and a fee item.
+struct Install {
+    wz::test::InstallationBuilder build;
+    std::string main = build.main();
+    std::string data = build.data();
+    std::string org = build.org();
+
+    Install() {
+        build.tables(data, {"micikkek", "nyomtip", "engtip", "korrtip", "orszag"})
+            .tables(org, {"cikkek", "forg", "forgtet", "forghely", "ceg"});
+        build.append(org, "ceg",
+                     {{"gyfnev", txt("Minta Kft.")},
+                      {"tbkod", txt("123456")},
+                      {"tbzar", store::Date(2026, 11, 30)}});
+        build.append(
+            org, "forghely",
+            {{"forghely", txt("2000")}, {"forgnev", txt("Központ")}, {"antsz", txt("123456789")}});
+        build.append(data, "orszag", {{"nev", txt("Magyarország")}, {"orszag", txt("348")}});
+        build.append(data, "orszag", {{"nev", txt("Ausztria")}, {"orszag", txt("040")}});
+        build.append(data, "nyomtip", {{"tipus", txt("E111")}, {"kod", txt("01")}});
+        build.append(data, "korrtip", {{"kod", txt("K1")}, {"szoveg", txt("Önkorrekció")}});
+        item("310000001", "Járókeret", "10000", "1234567");
+        item("310000003", "Kerekesszék", "50000", "1222222");
+        item("310000002", "Javítási díj", "3000", "9999999912003");
+        header("     1", store::Date(2026, 11, 20));
+        line("     1", "310000001", "1");
+        header("     2", store::Date(2026, 12, 10));
+        line("     2", "310000001", "1");
+        line("     2", "310000003", "1", "310000001");
+    }
+    void item(const char* cikk, const char* nev, const char* far, const char* iso) const {
+        build.append(org, "cikkek",
+                     {{"cikk", txt(cikk)},
+                      {"cikknev", txt(nev)},
+                      {"kisz", txt("1 db")},
+                      {"far", dec(far)},
+                      {"tbar", dec(far)},
+                      {"tbft", dec(far)},
+                      {"tbsz", txt(" 90")},
+                      {"afa", txt(" 27")},
+                      {"isokod", txt(iso)}});
+    }
+    void header(const char* sorszam, store::Date datum) const {
+        build.append(org, "forg",
+                     {{"sorszam", txt(sorszam)},
+                      {"datum", datum},
+                      {"forghely", txt("2000")},
+                      {"jog", store::Decimal(1, 0)},
+                      {"orvos", txt("210000000000000007")},
+                      {"taj", txt("123456788")},
+                      {"pecset", txt("1234500")},
+                      {"fdat", store::Date(2026, 12, 1)},
+                      {"bdat", store::Date(2026, 12, 2)},
+                      {"kdat", store::Date(2026, 12, 3)},
+                      {"szuldat", store::Date(1950, 5, 5)},
+                      {"bno", txt("M1610")},
+                      {"korr", false},
+                      {"hr100", false},
+                      {"sertek", dec("1000")}});
+    }
+    void line(const char* sorszam, const char* cikk, const char* menny,
+              const char* fcikk = "") const {
+        build.append(org, "forgtet",
+                     {{"sorszam", txt(sorszam)},
+                      {"cikk", txt(cikk)},
+                      {"cikknev", txt("Tétel")},
+                      {"menny", dec(menny)},
+                      {"tbsz", txt(" 90")},
+                      {"afa", txt(" 27")},
+                      {"far", dec("1000")},
+                      {"tbar", dec("1000")},
+                      {"tbft", dec("900")},
+                      {"etbft", dec("900")},
+                      {"tip", txt("A")},
+                      {"fcikk", txt(fcikk)}});
+    }
+    wz::core::RunState state() const {
+        wz::core::RunState r;
+        r.fokonyvtar = main;
+        r.kurdir = main;
+        r.maktualis = "D123456";
+        r.aktdata = org + "/";
+        r.sysdat = kToday;
+        return r;
+    }
+};
+
+struct Form {
+    Install in;
+    store::Session session;
+    wz::core::RunState state = in.state();
+    wz::ui::ScriptedMessageBoxes boxes;
+    std::string findResult;
+    std::vector<std::string> extraCalls;
+    std::unique_ptr<EntryForm> w;
+
+    Form() {
+        session.searchPath().setDirectories({in.org, in.data});
+        EntryFormLinks links;
+        links.find = [this] { return findResult; };
+        links.extra = [this](std::string_view trk) { extraCalls.emplace_back(trk); };
+        // A picker that takes the typed text as the code when the given master has it.
+        links.pickItem = [](std::string_view typed, store::Table& items) {
+            const auto it = wz::domain::lookupItem(items, typed);
+            return it ? it->cikk : std::string(9, ' ');
+        };
+        links.chooseCorrectionCode = [](std::string_view) { return std::string("K5"); };
+        w = std::make_unique<EntryForm>(session, state, kToday, links);
+        wz::ui::test::activate(w.get());
+    }
+    QAbstractButton* b(U::Button which) { return w->buttons().button(which); }
+    void press(U::Button which) {
+        QVERIFY2(b(which)->isEnabled(), "pressed a disabled button");
+        b(which)->click();
+        QApplication::processEvents();
+        wz::ui::test::activate(w.get());
+    }
+    template <class W = QWidget> W* field(const char* name) {
+        return qobject_cast<W*>(w->field(name));
+    }
+    void retype(const char* name, const QString& text) {
+        wz::ui::test::retype(field(name), text);
+        wz::ui::test::activate(w.get());
+    }
+    // Types where the cursor stands, as the previous field's Tab left it, then Tab.
+    void typeOn(const char* expectedField, const QString& text) {
+        QWidget* here = QApplication::focusWidget();
+        QCOMPARE(here, w->field(expectedField));
+        wz::ui::test::typeText(here, text);
+        QTest::keyClick(here, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    store::Table& forg() { return session.table("forg"); }
+    store::Table& forgtet() { return session.table("forgtet"); }
+    bool focused(const char* name) { return QApplication::focusWidget() == w->field(name); }
+    // The stored lines of a prescription, read again from the file.
+    std::vector<std::string> storedItems(const char* sorszam) {
+        store::Session s;
+        auto& t = s.open(in.org + "/forgtet.dbf", store::openOptions("t", "sorszam"));
+        std::vector<std::string> out;
+        for (t.goTop(); !t.eof(); t.skip(1))
+            if (t.text("sorszam") == sorszam) out.push_back(t.trimmed("cikk"));
+        return out;
+    }
+};
+
+} // namespace
+
+class EntryFormTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnTheLastPrescriptionWithOnlyItsLines() {
+        Form f;
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Vények rögzítése"));
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("2"));
+        QTableWidget* grid = f.w->linesGrid();
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->horizontalHeaderItem(7)->text(), QStringLiteral("Felírt cikk"));
+        // The second line's prescribed item differs from its item: shown red.
+        QVERIFY(grid->item(0, 0)->foreground().color() != grid->item(1, 0)->foreground().color());
+        QVERIFY(!f.w->prescribedItemButton(0)->isEnabled());
+        // The correction types the form relies on are there, the existing one kept.
+        store::Table& k = f.session.table("korrtip");
+        std::vector<std::string> codes;
+        for (k.goTop(); !k.eof(); k.skip(1)) codes.push_back(k.trimmed("kod"));
+        QCOMPARE(codes, (std::vector<std::string>{"K1", "K5", "K6", "84"}));
+        // The repair lines are picked from products and fees apart.
+        QVERIFY(wz::domain::lookupItem(f.session.table("cik_dij"), "310000002"));
+        QVERIFY(!wz::domain::lookupItem(f.session.table("cik_dij"), "310000001"));
+        QVERIFY(wz::domain::lookupItem(f.session.table("cik_termek"), "310000001"));
+        QVERIFY(!f.w->hundredPercentLabel()->isVisible());
+    }
+
+    void aNewPrescriptionIsEnteredThroughItsFieldsAndSaved() {
+        Form f;
+        f.press(U::Gomb_New);
+        QCOMPARE(f.w->trk(), std::string("1"));
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("3"));
+        // The settlement date of the highest-numbered prescription, not today.
+        QCOMPARE(f.forg().date("datum"), store::Date(2026, 12, 10));
+        QVERIFY(f.focused("datum"));
+        f.retype("datum", QStringLiteral("20261215"));
+        QCOMPARE(f.extraCalls, std::vector<std::string>{"1"});
+        f.retype("orvos", QStringLiteral("21ö000000000000007"));
+        QCOMPARE(f.forg().trimmed("orvos"), std::string("210000000000000007"));
+        QCOMPARE(f.forg().trimmed("pecset"), std::string("0000000")); // positions 6-10 + "00"
+        f.retype("pecset", QStringLiteral("123456"));
+        QCOMPARE(f.forg().trimmed("pecset"), std::string("1234506"));
+        f.retype("taj", QStringLiteral("123456788"));
+        f.retype("pecset", QStringLiteral("1234567"));
+        // Entering an empty date field types the settlement year into it.
+        QCOMPARE(f.field<QLineEdit>("fdat")->displayText(), QStringLiteral("2026.  .  "));
+        // The offscreen window's re-activation puts the cursor back to the start.
+        f.field<QLineEdit>("fdat")->setCursorPosition(5);
+        f.typeOn("fdat", QStringLiteral("1201"));
+        QCOMPARE(f.forg().date("fdat"), store::Date(2026, 12, 1));
+        f.retype("bdat", QStringLiteral("20261202"));
+        f.retype("kdat", QStringLiteral("20261203"));
+        f.retype("szuldat", QStringLiteral("19500505"));
+        f.retype("bno", QStringLiteral("m 16.10"));
+        QCOMPARE(f.forg().trimmed("bno"), std::string("M1610")); // space and dot never typed
+        QVERIFY(f.boxes.shown.empty());
+
+        f.w->addLineButton()->click();
+        QVERIFY(f.focused("cikknev"));
+        f.retype("cikknev", QStringLiteral("310000001"));
+        QVERIFY(f.focused("menny"));
+        f.retype("menny", QStringLiteral("2"));
+        QCOMPARE(f.w->linesGrid()->rowCount(), 1);
+        QCOMPARE(f.forgtet().number("ertek"), dec("20000"));
+        f.press(U::Gomb_Save);
+        QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+        QCOMPARE(f.w->trk(), std::string());
+
+        store::Session s;
+        auto& h = s.open(f.in.org + "/forg.dbf", store::openOptions("h", "sorszam"));
+        QVERIFY(h.seek("     3"));
+        QCOMPARE(h.date("datum"), store::Date(2026, 12, 15));
+        QCOMPARE(h.trimmed("forghely"), std::string("2000"));
+        QCOMPARE(h.number("jog"), store::Decimal(1, 0));
+        QCOMPARE(h.number("sertek"), dec("20000"));
+        QCOMPARE(f.storedItems("     3"), std::vector<std::string>{"310000001"});
+    }
+
+    void saveIsRefusedUntilThePrescriptionIsWhole() {
+        Form f;
+        f.press(U::Gomb_New);
+        f.press(U::Gomb_Save);
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"error", "Hiba", "A vénynek nincs elszámolható tétele!"}));
+        QCOMPARE(f.w->buttons().state(), U::State::Appending);
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000001"));
+        f.retype("menny", QStringLiteral("1"));
+        f.boxes.shown.clear();
+        f.press(U::Gomb_Save);
+        // The whole-prescription check lists what is missing; the edit goes on.
+        QCOMPARE(f.boxes.shown.size(), size_t(1));
+        QCOMPARE(f.boxes.shown[0].kind, std::string("warning"));
+        QVERIFY(QString::fromStdString(f.boxes.shown[0].text).startsWith(QStringLiteral("Orvos")) ||
+                f.boxes.shown[0].text.find("Orvos") != std::string::npos);
+        QCOMPARE(f.w->buttons().state(), U::State::Appending);
+        f.press(U::Gomb_Undo);
+        QCOMPARE(f.forg().visibleCount(), 2u);
+        QCOMPARE(f.storedItems("     3"), std::vector<std::string>{});
+    }
+
+    void modifyIsRefusedInAClosedPeriodAndWithoutLines() {
+        Form f;
+        f.press(U::Gomb_Prev); // number 1, dated in the closed period
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("1"));
+        f.press(U::Gomb_Modify);
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"error", "Hiba",
+                           "Lezárt elszámolási időszakba eső tétel! Nem módosítható!"}));
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+
+        // Number 2 with its lines gone.
+        f.press(U::Gomb_Next);
+        store::Table& t = f.forgtet();
+        t.goTop();
+        while (!t.eof()) {
+            if (t.text("sorszam") == "     2") t.deleteRecord();
+            t.skip(1);
+        }
+        f.press(U::Gomb_Modify);
+        QCOMPARE(
+            f.boxes.shown.back(),
+            (ShownBox{"error", "Hiba", "A vénynek nincs elszámolható tétele, kérjük törölje!"}));
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+        QVERIFY(!f.session.inTransaction());
+    }
+
+    void aRerecordCopyIsAnnouncedAndUndoLeavesNoTrace() {
+        Form f;
+        f.findResult = "*";
+        f.press(U::Gomb_Find);
+        f.press(U::Gomb_Modify);
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"information", "",
+                           "Az új tétel     3 számon felvéve.\nA célnak megfelelően módosítsa,\n"
+                           "vagy ha téves felvitel, törölje ki!"}));
+        QCOMPARE(f.w->buttons().state(), U::State::Modifying);
+        QCOMPARE(f.forg().text("sorszam"), std::string("     3"));
+        QVERIFY(f.forg().date("datum").empty());
+        QCOMPARE(f.w->linesGrid()->rowCount(), 2);
+        f.press(U::Gomb_Undo);
+        QCOMPARE(f.forg().visibleCount(), 2u);
+        QCOMPARE(f.storedItems("     3"), std::vector<std::string>{});
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("2"));
+        QVERIFY(!f.w->rerecording());
+    }
+
+    void deletingAPrescriptionTakesItsLines() {
+        Form f;
+        f.boxes.answers = {false};
+        f.press(U::Gomb_Delete);
+        QCOMPARE(f.forg().visibleCount(), 2u);
+        QCOMPARE(f.storedItems("     2").size(), size_t(2));
+        f.boxes.answers = {true};
+        f.press(U::Gomb_Delete);
+        QCOMPARE(f.forg().visibleCount(), 1u);
+        QCOMPARE(f.storedItems("     2"), std::vector<std::string>{});
+        QCOMPARE(f.storedItems("     1").size(), size_t(1));
+    }
+
+    void findWithoutTheSearchFormSaysSo() {
+        Form f;
+        f.w.reset();
+        EntryFormLinks none;
+        f.w = std::make_unique<EntryForm>(f.session, f.state, kToday, none);
+        wz::ui::test::activate(f.w.get());
+        f.press(U::Gomb_Find);
+        QCOMPARE(f.boxes.shown.back().kind, std::string("information"));
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("2"));
+    }
+
+    void headerFieldsCheckWhatIsTyped_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message"); // "" for none
+        QTest::addColumn<bool>("stays");
+        QTest::addColumn<QString>("storedField");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("antsz eight characters") << "antsz"
+                                                << "12345678"
+                                                << "Hibás ÁNTSZ szám!" << true << "antsz"
+                                                << "12345678";
+        QTest::newRow("antsz nine") << "antsz"
+                                    << "A23456789"
+                                    << "" << false << "antsz"
+                                    << "A23456789";
+        QTest::newRow("taj wrong checked digit") << "taj"
+                                                 << "123456789"
+                                                 << "Hibás TAJ szám!" << false << "taj"
+                                                 << "123456789";
+        QTest::newRow("stamp of five gets 00") << "pecset"
+                                               << "12345"
+                                               << "" << false << "pecset"
+                                               << "1234500";
+        QTest::newRow("stamp too short") << "pecset"
+                                         << "123"
+                                         << "Hibás pecsét!" << false << "pecset"
+                                         << "123";
+        QTest::newRow("identifier with bad check digit")
+            << "orvos"
+            << "210000000000000004"
+            << "Hibás vényazonosító!" << true << "orvos"
+            << "210000000000000004";
+        QTest::newRow("public care number with a letter")
+            << "kgyszam"
+            << "12a"
+            << "Csak számjegy elfogadott!" << true << "kgyszam"
+            << "12a";
+        QTest::newRow("repair field other than J or K")
+            << "javitas"
+            << "X"
+            << "A tartalom változtatása csak az összes tétel törlése után "
+               "lehetséges!"
+            << false << "javitas"
+            << "";
+        QTest::newRow("rental month above months")
+            << "kolcsaktho"
+            << "5"
+            << "Az aktuális hónap száma nagyobb, mint a kölcsönzés hónapjainak száma" << true
+            << "kolcsaktho"
+            << "5";
+    }
+    void headerFieldsCheckWhatIsTyped() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(bool, stays);
+        QFETCH(QString, storedField);
+        QFETCH(QString, stored);
+        Form f;
+        f.press(U::Gomb_Modify);
+        QCOMPARE(f.w->buttons().state(), U::State::Modifying);
+        const QByteArray name = field.toLatin1();
+        f.field(name.constData())->setEnabled(true);
+        f.retype(name.constData(), typed);
+        if (message.isEmpty())
+            QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        else {
+            QVERIFY(!f.boxes.shown.empty());
+            QCOMPARE(QString::fromStdString(f.boxes.shown.front().text), message);
+        }
+        QCOMPARE(f.focused(name.constData()), stays);
+        const store::Value v = f.forg().get(storedField.toStdString());
+        const std::string got = std::holds_alternative<std::string>(v)
+                                    ? f.forg().trimmed(storedField.toStdString())
+                                    : std::string(wz::core::trim(
+                                          f.forg().number(storedField.toStdString()).toString()));
+        QCOMPARE(QString::fromStdString(got), stored);
+    }
+
+    void fieldsThatNeedTheLinesGoneRefuseEntering_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("legal title") << "jog"
+                                     << "A jogcím csak az összes tétel törlése után módosítható!";
+        QTest::newRow("permit number")
+            << "egyengszam"
+            << "A mező kitöltése csak az összes tétel törlése után lehetséges!";
+    }
+    void fieldsThatNeedTheLinesGoneRefuseEntering() {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        Form f;
+        f.press(U::Gomb_Modify);
+        const QByteArray name = field.toLatin1();
+        f.field("antsz")->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        f.field(name.constData())->setEnabled(true);
+        f.field(name.constData())->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QVERIFY(!f.boxes.shown.empty());
+        QCOMPARE(f.boxes.shown.back(), (ShownBox{"error", "Hiba", message.toStdString()}));
+        QVERIFY(!f.focused(name.constData()));
+    }
+
+    void aPermitNumberAndTitleNineSetTheHeader() {
+        Form f;
+        f.press(U::Gomb_New);
+        f.forg().replace("javitas", txt("J"));
+        f.forg().replace("kgyszam", txt("123"));
+        f.field("egyengszam")->setEnabled(true);
+        f.retype("egyengszam", QStringLiteral("E123"));
+        QCOMPARE(f.forg().number("jog"), store::Decimal(1, 0));
+        QCOMPARE(f.forg().trimmed("javitas"), std::string());
+        QCOMPARE(f.forg().trimmed("kgyszam"), std::string());
+        QVERIFY(f.field("egyengtip")->isEnabled());
+
+        f.forg().replace("egyengszam", txt(""));
+        f.boxes.answers = {true};
+        auto* jog = f.field<QComboBox>("jog");
+        jog->setEnabled(true);
+        jog->setFocus(Qt::OtherFocusReason);
+        jog->setCurrentIndex(8); // "Hadirokkant"
+        QTest::keyClick(jog, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"question", "Hadirokkant", "100 % elvi térítési díjas?"}));
+        QVERIFY(f.forg().logical("hr100"));
+        QCOMPARE(f.forg().trimmed("pecset"), std::string("0000000"));
+        QCOMPARE(f.forg().trimmed("orvos").substr(0, 2), std::string("90"));
+        QVERIFY(f.w->hundredPercentLabel()->isVisible());
+    }
+
+    void anEmptyBnoOfACorrectionBecomesZeros() {
+        Form f;
+        f.press(U::Gomb_Modify);
+        f.forg().replace("korr", true);
+        f.retype("bno", QString());
+        QCOMPARE(f.boxes.shown.back(), (ShownBox{"warning", "Hiba", "A mező kitöltése kötelező!"}));
+        QCOMPARE(f.forg().trimmed("bno"), std::string("00000"));
+        QVERIFY(!f.focused("bno"));
+    }
+
+    void lineQuantityIsChecked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("correction");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("stays");
+        QTest::newRow("zero outside a repair")
+            << "0" << false << "A mennyiség nem lehet 0!" << true;
+        QTest::newRow("negative outside a correction")
+            << "-1" << false << "Negatív mennyiség csak korrekció kiválasztásával lehet!" << true;
+        QTest::newRow("negative in a correction") << "-1" << true << "" << false;
+        QTest::newRow("101 asks and No stays")
+            << "101" << false << "Biztos jó a mennyiség?" << true;
+        QTest::newRow("plain") << "3" << false << "" << false;
+    }
+    void lineQuantityIsChecked() {
+        QFETCH(QString, typed);
+        QFETCH(bool, correction);
+        QFETCH(QString, message);
+        QFETCH(bool, stays);
+        Form f;
+        f.press(U::Gomb_Modify);
+        if (correction) f.forg().replace("korr", true);
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000001"));
+        f.retype("menny", typed);
+        if (message.isEmpty())
+            QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        else
+            QCOMPARE(QString::fromStdString(f.boxes.shown.back().text), message);
+        QCOMPARE(f.focused("menny"), stays);
+    }
+
+    void aSecondLineWithTheSameItemAndSerialIsDeleted() {
+        Form f;
+        f.press(U::Gomb_Modify);
+        for (int i = 0; i < 2; ++i) {
+            f.w->addLineButton()->click();
+            f.retype("cikknev", QStringLiteral("310000003"));
+            f.retype("menny", QStringLiteral("1"));
+            f.retype("gyartszam", QStringLiteral("SN1"));
+        }
+        QCOMPARE(
+            f.boxes.shown.back().text,
+            std::string("Ezen a vényen van már ilyen tétel!\nCikk=310000003     Gyári szám=SN1"));
+        QCOMPARE(f.w->linesGrid()->rowCount(), 3);
+        QVERIFY(QApplication::focusWidget() == f.w->addLineButton());
+    }
+
+    void aRepairTakesTwoLinesFromProductsAndFees() {
+        Form f;
+        f.press(U::Gomb_New);
+        f.forg().replace("javitas", txt("J"));
+        f.forg().replace("munkalap", txt("123456789012345678"));
+        f.w->addLineButton()->click();
+        // A fee item is no product: the material line is not added.
+        f.retype("cikknev", QStringLiteral("310000002"));
+        QCOMPARE(f.w->linesGrid()->rowCount(), 0);
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000001"));
+        QCOMPARE(f.w->linesGrid()->rowCount(), 1);
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000002"));
+        QCOMPARE(f.w->linesGrid()->rowCount(), 2);
+
+        f.forgtet().goTo(f.w->edit().lineRecnos().back());
+        QCOMPARE(f.forgtet().trimmed("tip"), std::string("D"));
+        f.boxes.shown.clear();
+        f.w->addLineButton()->click();
+        QCOMPARE(f.boxes.shown.back(),
+                 (ShownBox{"warning", "Hiba", "Javításnál nem lehet 2 tételnél több!"}));
+        // Deleting the material line takes the labour line with it.
+        f.w->linesGrid()->setCurrentCell(0, 0);
+        f.boxes.answers = {true};
+        f.w->deleteLineButton()->click();
+        QCOMPARE(f.w->linesGrid()->rowCount(), 0);
+    }
+};
+
+WZ_QTEST_MAIN(EntryFormTest)
+#include "entry_form_test.moc"
