@@ -15,6 +15,10 @@ DEMO=${WZ_DEMO_DIR:-$BUILD/demo}
 if [[ ! -f "$DEMO/wzelbor.dbf" ]]; then
     "$BUILD/tools/demo/wzdemo" "$DEMO"
 fi
+# The user manual, which "Dokumentáció megtekintése" opens from the main directory.
+if [[ ! -f "$DEMO/kezikonyv.html" ]]; then
+    cp -r "$REPO/docs/kezikonyv/." "$DEMO/"
+fi
 
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     cat <<MSG
