@@ -37,7 +37,7 @@ AGAINST = {
                                      "another's screens"),
     "src/core/ui/bad.h": ('#include "masterdata/a.h"', "core only"),
     "src/core/startup/bad.h": ('#include "app/shell_ui.h"', "program's own main layer"),
-    "tools/demo/bad.cpp": ('#include "core/ui/menu.h"', "core and the store only"),
+    "tools/demo/bad.cpp": ('#include "core/ui/menu.h"', "the prescription rules only"),
     "tools/wzdb/bad.cpp": ('#include "core/schema/schema.h"', "statement language only"),
     "src/core/statements/bad.h": ('#include "core/rules/date.h"', "stands on the store only"),
 }

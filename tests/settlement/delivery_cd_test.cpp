@@ -36,11 +36,19 @@ std::string readOut(const std::string& command) {
     return text;
 }
 
+// The writer copied into the main directory, as an installation has it: its lock is then this
+// test's own, not that of another test writing a disc with the same program meanwhile.
+fs::path ownWriter(const wz::test::TempDir& main) {
+    const fs::path copy = main.file("createcd");
+    fs::copy_file(WZ_CREATECD, copy);
+    return copy;
+}
+
 struct Cd {
     wz::test::TempDir main, disc;
     wz::test::ScriptedMessages messages;
     int serialStored = 0;
-    CdWriter writer{WZ_CREATECD, main.path(), std::chrono::milliseconds(20),
+    CdWriter writer{ownWriter(main), main.path(), std::chrono::milliseconds(20),
                     std::chrono::milliseconds(20000)};
     DeliveryContext ctx() {
         DeliveryContext c;

@@ -219,7 +219,10 @@ private slots:
         for (const Case& c : cases) {
             Org o;
             o.state.tbcd = true;
-            o.setting("createcdprg", WZ_CREATECD);
+            // The writer's own copy, so another test's disc does not hold its lock.
+            const std::string writer = o.org.dir.file("createcd");
+            std::filesystem::copy_file(WZ_CREATECD, writer);
+            o.setting("createcdprg", writer);
             TbelszamScreen& w = o.open();
             o.choose(c.drive);
             QCOMPARE(w.kindLabel()->text(), QString::fromUtf8(c.kind));
