@@ -162,6 +162,10 @@ press Escape
 
 press e
 shot ereport "E-Jelentés küldése"
+press Escape
+# E is also the letter of the e-prescription import, which opens next.
+if [[ "$(active_title)" == Letöltött* ]]; then press Escape; fi
+
 press f
 shot ftp-update "OEP-törzs letöltése"
 press Escape

@@ -207,11 +207,16 @@ void EntryForm::showLines() {
             if (red) item->setForeground(QColor(0xc0, 0x28, 0x1e));
             grid_->setItem(row, c, item);
         }
-        auto* button = new QPushButton(QStringLiteral("Felírt cikk"), grid_);
+        // A row keeps its button from one prescription to the next: a replaced cell widget
+        // would only go when the event loop comes round, and show until then.
+        auto* button = qobject_cast<QPushButton*>(grid_->cellWidget(row, 7));
+        if (!button) {
+            button = new QPushButton(QStringLiteral("Felírt cikk"));
+            button->setFocusPolicy(Qt::NoFocus);
+            connect(button, &QPushButton::clicked, this, [this, row] { prescribedItem(row); });
+            grid_->setCellWidget(row, 7, button);
+        }
         button->setEnabled(editing());
-        button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, row] { prescribedItem(row); });
-        grid_->setCellWidget(row, 7, button);
         ++row;
     }
     if (row > 0) grid_->selectRow(0);
