@@ -32,16 +32,6 @@ namespace wz::prescriptions {
 using ui::qs;
 using ui::Unigomb;
 
-namespace {
-
-// A line's money as the grid shows it.
-QString money(const store::Decimal& d) {
-    const auto filler = d.rescaled(2);
-    return filler ? qs(core::formatAmount(filler->units())) : QString();
-}
-
-} // namespace
-
 EntryForm::EntryForm(store::Session& session, core::RunState& state, core::Date today,
                      EntryFormLinks links, QWidget* parent)
     : QDialog(parent), session_(session), state_(state), today_(today), links_(std::move(links)) {
@@ -178,9 +168,9 @@ void EntryForm::refresh_form() {
 void EntryForm::showTotals() {
     store::Table& t = forg();
     const bool has = t.hasRecord();
-    sertek_->setText(has ? money(t.number("sertek")) : QString());
-    stbtam_->setText(has ? money(t.number("stbtam")) : QString());
-    sterit_->setText(has ? money(t.number("sterit")) : QString());
+    sertek_->setText(has ? amountText(t.number("sertek")) : QString());
+    stbtam_->setText(has ? amountText(t.number("stbtam")) : QString());
+    sterit_->setText(has ? amountText(t.number("sterit")) : QString());
 }
 
 void EntryForm::showLines() {
@@ -191,12 +181,11 @@ void EntryForm::showLines() {
     int row = 0;
     for (uint32_t r : recnos) {
         t.goTo(r);
-        const QString cells[] = {
-            qs(t.trimmed("cikknev")),   qs(core::trim(t.number("menny").toString())),
-            qs(t.trimmed("kisz")),      money(t.number("ertek")),
-            money(t.number("tbtam")),   money(t.number("terit")),
-            qs(t.trimmed("gyartszam")), QString(),
-            qs(t.trimmed("korr")),      qs(core::trim(t.text("tbsz")))};
+        const QString cells[] = {qs(t.trimmed("cikknev")),      numberText(t.number("menny")),
+                                 qs(t.trimmed("kisz")),         amountText(t.number("ertek")),
+                                 amountText(t.number("tbtam")), amountText(t.number("terit")),
+                                 qs(t.trimmed("gyartszam")),    QString(),
+                                 qs(t.trimmed("korr")),         qs(core::trim(t.text("tbsz")))};
         const std::string fcikk = t.trimmed("fcikk");
         const bool red = !fcikk.empty() && !core::sameText(fcikk, t.text("cikk"));
         for (int c = 0; c < 10; ++c) {

@@ -30,23 +30,6 @@ namespace {
 const char* const kMunkalapTip = "Munkalap = megyekód(2)+forg.hely(4)+ISOkód[1...6]+termék egyedi "
                                  "sorszáma előnullázva(6)";
 
-QString amountText(const store::Decimal& d) {
-    const auto f = d.rescaled(2);
-    return f ? qs(core::formatAmount(f->units())) : QString();
-}
-
-// A quantity or count as typed: decimal comma, no trailing zero decimals.
-QString numberText(const store::Decimal& d) {
-    std::string t(core::trim(d.toString()));
-    if (t.find('.') != std::string::npos) {
-        while (t.back() == '0') t.pop_back();
-        if (t.back() == '.') t.pop_back();
-    }
-    for (char& c : t)
-        if (c == '.') c = ',';
-    return qs(t);
-}
-
 } // namespace
 
 void EntryForm::buildHeader(QWidget* box) {

@@ -1,5 +1,6 @@
 #include "prescriptions/screens/entry_widgets.h"
 
+#include "core/rules/format.h"
 #include "core/rules/text.h"
 #include "core/store/table.h"
 #include "core/ui/field_formats.h"
@@ -53,6 +54,22 @@ std::string comboCode(const QComboBox* list) {
 
 std::string lineText(const QLineEdit* edit) {
     return std::string(core::trimRight(edit->text().toStdString()));
+}
+
+QString amountText(const store::Decimal& d) {
+    const auto f = d.rescaled(2);
+    return f ? QString::fromStdString(core::formatAmount(f->units())) : QString();
+}
+
+QString numberText(const store::Decimal& d) {
+    std::string t(core::trim(d.toString()));
+    if (t.find('.') != std::string::npos) {
+        while (t.back() == '0') t.pop_back();
+        if (t.back() == '.') t.pop_back();
+    }
+    for (char& ch : t)
+        if (ch == '.') ch = ',';
+    return QString::fromStdString(t);
 }
 
 } // namespace wz::prescriptions

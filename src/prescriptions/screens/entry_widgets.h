@@ -8,8 +8,9 @@
 #include <string_view>
 
 namespace wz::store {
+class Decimal;
 class Table;
-}
+} // namespace wz::store
 
 namespace wz::prescriptions {
 
@@ -25,5 +26,9 @@ void fillCodes(QComboBox* list, store::Table& table, std::string_view textField,
 void setComboCode(QComboBox* list, std::string_view code);
 std::string comboCode(const QComboBox* list);
 std::string lineText(const QLineEdit* edit); // trailing blanks kept off
+// Money with two decimals, a decimal comma and thousands apart; blank when it has more decimals.
+QString amountText(const store::Decimal& d);
+// A quantity or count as typed: decimal comma, no trailing zero decimals.
+QString numberText(const store::Decimal& d);
 
 } // namespace wz::prescriptions
