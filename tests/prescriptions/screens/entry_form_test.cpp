@@ -223,6 +223,34 @@ private slots:
         QVERIFY(!f.w->hundredPercentLabel()->isVisible());
     }
 
+    // The grid button records a line's prescribed item through the picker, only while editing.
+    void prescribedItemButtonRecordsTheLinesPrescribedItem() {
+        Form f;
+        QTableWidget* grid = f.w->linesGrid();
+        const auto fcikkOf = [&](int row) {
+            store::Table& tet = f.session.table("forgtet");
+            tet.goTo(grid->item(row, 0)->data(Qt::UserRole).toUInt());
+            return tet.trimmed("fcikk");
+        };
+        const QColor plain = grid->item(0, 0)->foreground().color();
+        f.press(U::Gomb_Modify);
+        QVERIFY(f.w->prescribedItemButton(0)->isEnabled());
+        // A line without a prescribed item: its own code comes back from the picker at once.
+        f.w->prescribedItemButton(0)->click();
+        QApplication::processEvents();
+        QCOMPARE(fcikkOf(0), std::string("310000001"));
+        QCOMPARE(grid->item(0, 0)->foreground().color(), plain);
+        // A prescribed item other than the line's stays, and keeps the row red.
+        f.w->prescribedItemButton(1)->click();
+        QApplication::processEvents();
+        QCOMPARE(fcikkOf(1), std::string("310000001"));
+        QVERIFY(grid->item(1, 0)->foreground().color() != plain);
+        f.press(U::Gomb_Save);
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+        QVERIFY(!f.w->prescribedItemButton(0)->isEnabled());
+        QCOMPARE(fcikkOf(0), std::string("310000001"));
+    }
+
     void aNewPrescriptionIsEnteredThroughItsFieldsAndSaved() {
         Form f;
         f.press(U::Gomb_New);
