@@ -5,6 +5,7 @@
 #ifndef Q_MOC_RUN
 #include "app/shell_ui.h"
 #include "core/domain/item.h"
+#include "core/domain/prescription_number.h"
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
 #include "core/rules/run_state.h"
@@ -112,7 +113,12 @@ class EntryDemoTest : public QObject {
 private slots:
     void aUserEntersPrescriptionsOnTheDemo() {
         wz::test::TempDir dir;
-        wz::core::buildDemoInstallation(dir.path(), wz::core::DemoOptions{1, 300, 0});
+        // The demo as a user has it, its two months of prescriptions before the new ones.
+        const int before =
+            wz::core::buildDemoInstallation(dir.path(), wz::core::DemoOptions{1, 300})
+                .prescriptions;
+        QVERIFY(before > 0);
+        const auto no = [before](int k) { return wz::domain::sorszamText(before + k); };
         const store::Date today(2026, 12, 24);
         store::Session session;
         wz::core::RunState state;
@@ -169,9 +175,9 @@ private slots:
                     findResult = "*";
                     u.press(U::Gomb_Find);
                     u.press(U::Gomb_Modify);
-                    QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                    QCOMPARE(w->edit().sorszam(), no(2));
                     u.press(U::Gomb_Undo);
-                    QCOMPARE(w->edit().sorszam(), std::string("     1"));
+                    QCOMPARE(w->edit().sorszam(), no(1));
 
                     // Re-recorded and kept, then deleted with its lines.
                     u.press(U::Gomb_Find);
@@ -179,7 +185,7 @@ private slots:
                     u.retype("datum", QStringLiteral("20261216"));
                     u.press(U::Gomb_Save);
                     QCOMPARE(w->buttons().state(), U::State::Browsing);
-                    QCOMPARE(w->edit().sorszam(), std::string("     2"));
+                    QCOMPARE(w->edit().sorszam(), no(2));
                     QCOMPARE(w->linesGrid()->rowCount(), 2);
                     findResult.clear();
                     boxes.answers = {true};
@@ -248,10 +254,10 @@ private slots:
         const std::string org = dir.path() + "/D123456";
         auto& forg = s.open(org + "/forg.dbf", store::openOptions("f", "sorszam"));
         auto& forgtet = s.open(org + "/forgtet.dbf", store::openOptions("t", "sorszam"));
-        QCOMPARE(forg.visibleCount(), 4u);
-        QVERIFY(forg.seek("     4"));
+        QCOMPARE(forg.visibleCount(), uint32_t(before + 4));
+        QVERIFY(forg.seek(no(4)));
         QCOMPARE(forg.trimmed("javitas"), std::string("J"));
-        QVERIFY(forgtet.seek("     4"));
+        QVERIFY(forgtet.seek(no(4)));
         QCOMPARE(forgtet.trimmed("cikk"), product);
         QCOMPARE(forgtet.number("far"), store::Decimal(100000, 2)); // the repair price
         QCOMPARE(forgtet.trimmed("gyartszam"), std::string("R1"));
@@ -259,7 +265,7 @@ private slots:
         QCOMPARE(forgtet.trimmed("cikk"), fee);
         QCOMPARE(forgtet.trimmed("tip"), std::string("D"));
         QCOMPARE(forgtet.trimmed("gyartszam"), std::string("R1"));
-        QVERIFY(forg.seek("     3"));
+        QVERIFY(forg.seek(no(3)));
         QCOMPARE(forg.number("kolcsho"), store::Decimal(3, 0));
         QCOMPARE(forg.number("kolcsaktho"), store::Decimal(1, 0));
         auto& ceg = s.open(org + "/ceg.dbf", store::openOptions("c"));
@@ -269,17 +275,16 @@ private slots:
         QVERIFY(rented.has_value());
         QCOMPARE(forg.trimmed("munkalap"),
                  ceg.trimmed("tbkod") + rented->isokod.substr(0, 6) + "000001");
-        QVERIFY(forgtet.seek("     3"));
+        QVERIFY(forgtet.seek(no(3)));
         QCOMPARE(forgtet.trimmed("gyartszam"), std::string("SN77"));
         // The deleted re-record copy left its number free: the correction took it.
-        QVERIFY(forg.seek("     2"));
+        QVERIFY(forg.seek(no(2)));
         QVERIFY(forg.logical("korr"));
-        QVERIFY(forgtet.seek("     2"));
+        QVERIFY(forgtet.seek(no(2)));
         QCOMPARE(forgtet.trimmed("korr"), std::string("K5"));
         QCOMPARE(forgtet.number("menny"), store::Decimal(-100, 2));
         QVERIFY(forgtet.number("ertek") < store::Decimal());
-        forg.goTop();
-        QCOMPARE(forg.text("sorszam"), std::string("     1"));
+        QVERIFY(forg.seek(no(1)));
         QCOMPARE(forg.date("datum"), store::Date(2026, 12, 15));
         QCOMPARE(forg.number("jog"), store::Decimal(1, 0));
         QCOMPARE(forg.trimmed("orvos"), std::string("210000000000000007"));
@@ -289,8 +294,8 @@ private slots:
         QVERIFY(!forg.logical("korr"));
         std::vector<std::string> stored;
         store::Decimal sum, tbtam, terit;
-        QVERIFY(forgtet.seek("     1"));
-        for (; !forgtet.eof() && forgtet.text("sorszam") == "     1"; forgtet.skip(1)) {
+        QVERIFY(forgtet.seek(no(1)));
+        for (; !forgtet.eof() && forgtet.text("sorszam") == no(1); forgtet.skip(1)) {
             stored.push_back(forgtet.trimmed("cikk"));
             QCOMPARE(forgtet.trimmed("tip"), std::string("A"));
             // Value = quantity x price; the fund's part and the patient's add up to it.
