@@ -1,6 +1,7 @@
 #include "prescriptions/correction_copy.h"
 
 #include "core/domain/prescription_number.h"
+#include "core/store/keep_place.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/session.h"
 #include "core/store/transaction_guard.h"
@@ -25,23 +26,6 @@ void appendRecord(store::Table& t, const Record& r) {
     for (int i = 0; i < int(r.size()); ++i) t.replace(i, r[size_t(i)]);
 }
 
-// Puts a table back on its record and order when the copy is done, whatever happened.
-class PlaceKeeper {
-public:
-    explicit PlaceKeeper(store::Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-    ~PlaceKeeper() {
-        t_.setOrder(order_);
-        if (recno_ != 0) t_.goTo(recno_);
-    }
-    PlaceKeeper(const PlaceKeeper&) = delete;
-    PlaceKeeper& operator=(const PlaceKeeper&) = delete;
-
-private:
-    store::Table& t_;
-    std::string order_;
-    uint32_t recno_;
-};
-
 } // namespace
 
 bool isWithdrawalCode(std::string_view code) {
@@ -60,7 +44,7 @@ char correctionCodeKind(std::string_view javitas, std::string_view tip) {
 
 CopyResult makeCorrectionCopy(store::Session& session, store::Table& forg, store::Table& forgtet,
                               std::string_view code, store::Date datum, core::Messages& messages) {
-    PlaceKeeper keepHeader(forg), keepLines(forgtet);
+    store::KeepPlace keepHeader(forg), keepLines(forgtet);
     const std::string source = forg.text("sorszam");
     Record header = readRecord(forg);
 

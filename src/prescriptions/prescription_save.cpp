@@ -3,6 +3,7 @@
 #include "core/domain/item_codes.h"
 #include "core/domain/prescription_number.h"
 #include "core/rules/text.h"
+#include "core/store/keep_place.h"
 #include "core/store/session.h"
 #include "prescriptions/special_lines.h"
 #include "prescriptions/subsidy.h"
@@ -12,23 +13,6 @@
 namespace wz::prescriptions {
 
 namespace {
-
-// Puts the order and position of a table back when a look elsewhere is done.
-class KeepPlace {
-public:
-    explicit KeepPlace(store::Table& t) : t_(t), order_(t.order()), recno_(t.recno()) {}
-    ~KeepPlace() {
-        if (t_.order() != order_) t_.setOrder(order_);
-        if (recno_ != 0) t_.goTo(recno_);
-    }
-    KeepPlace(const KeepPlace&) = delete;
-    KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-    store::Table& t_;
-    std::string order_;
-    uint32_t recno_;
-};
 
 std::vector<store::Value> currentValues(const store::Table& t) {
     std::vector<store::Value> out;
@@ -49,7 +33,7 @@ bool settleable(std::string_view cikk) {
 
 // Whether a prescription other than the record `own` holds this number.
 bool numberTakenByAnother(store::Table& forg, const std::string& sorszam, uint32_t own) {
-    KeepPlace keep(forg);
+    store::KeepPlace keep(forg);
     forg.setOrder("sorszam");
     if (!forg.seek(std::string(core::trimRight(sorszam)))) return false;
     for (; !forg.eof() && core::sameText(forg.text("sorszam"), sorszam); forg.skip(1))
@@ -75,7 +59,7 @@ void renumber(PrescriptionEdit& edit, const std::string& number) {
 void prefillNewPrescription(store::Table& forg, core::Date today) {
     const uint32_t own = forg.recno();
     {
-        KeepPlace keep(forg);
+        store::KeepPlace keep(forg);
         forg.goTo(1);
         if (forg.hasRecord() && forg.recno() != own && !forg.deleted() &&
             core::isBlank(forg.text("sorszam")))
@@ -85,7 +69,7 @@ void prefillNewPrescription(store::Table& forg, core::Date today) {
     core::Date datum = today;
     std::string place(kDefaultPlace);
     if (const int highest = domain::highestSorszam(forg); highest > 0) {
-        KeepPlace keep(forg);
+        store::KeepPlace keep(forg);
         forg.setOrder("sorszam");
         if (forg.seek(std::string(core::trimRight(domain::sorszamText(highest)))) &&
             !forg.date("datum").empty()) {
