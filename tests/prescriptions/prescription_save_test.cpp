@@ -4,8 +4,10 @@
 
 #include "../core/store/child_process.h"
 #include "core/domain/prescription_number.h"
+#include "core/store/io/fault_file.h"
 #include "rx_fixture.h"
 
+#include <filesystem>
 #include <set>
 
 namespace wz::prescriptions::test {
@@ -338,6 +340,67 @@ TEST_F(PrescriptionSave, TwoWorkstationsSavingAtOnceNeverShareANumber) {
     EXPECT_EQ(*headers.rbegin(), domain::sorszamText(2 * kEach));
     EXPECT_TRUE(f.check().empty());
     EXPECT_TRUE(t.check().empty());
+}
+
+// A disk that fails at any one write of the save, or vanishes there: the next workstation finds
+// the prescription with all its lines, or nothing of it.
+TEST_F(PrescriptionSave, ADiskFailingAtAnyWriteLeavesTheWholePrescriptionOrNothing) {
+    session.rollbackAll();
+    struct Outcome {
+        bool saved = false;
+        uint32_t headers = 0;
+        uint32_t lines = 0;
+        uint64_t writes = 0;
+    };
+    const auto attempt = [&](const store::FaultPlan& plan) {
+        wz::test::TempDir copy;
+        std::filesystem::copy(dir.path(), copy.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        Outcome o;
+        store::FaultInjector faults(plan);
+        {
+            store::ScopedFileSystem scoped(faults);
+            try {
+                Workstation w(copy);
+                o.saved = w.saveOne() == SaveCheck::Ready;
+            } catch (const store::StoreError&) {
+            }
+            o.writes = faults.counters().writes;
+        }
+        store::Session s; // the next workstation, which finishes or undoes what was left
+        o.headers = s.open(copy.file("forg.dbf")).visibleCount();
+        store::Table& t = s.open(copy.file("forgtet.dbf"));
+        o.lines = t.visibleCount();
+        return o;
+    };
+    const Outcome clean = attempt({});
+    ASSERT_TRUE(clean.saved);
+    ASSERT_EQ(clean.headers, 1u);
+    ASSERT_GE(clean.lines, 1u);
+    ASSERT_GT(clean.writes, 0u);
+    // Every write failing alone; the vanished disk at a few of them, since a reader past the
+    // commit point waits out the index its own writer left half-written before it gives up.
+    const uint64_t w = clean.writes;
+    const std::set<uint64_t> vanishing = {1, w / 4, w / 2, 3 * w / 4, w};
+    for (bool vanished : {false, true}) {
+        for (uint64_t n = 1; n <= w; ++n) {
+            if (vanished && !vanishing.count(n)) continue;
+            SCOPED_TRACE(std::string(vanished ? "disk gone at write " : "write failing: ") +
+                         std::to_string(n));
+            store::FaultPlan plan;
+            plan.failWrite = n;
+            plan.sticky = vanished;
+            const Outcome o = attempt(plan);
+            if (o.headers == 0) {
+                EXPECT_EQ(o.lines, 0u);
+                EXPECT_FALSE(o.saved);
+            } else {
+                EXPECT_EQ(o.headers, 1u);
+                EXPECT_EQ(o.lines, clean.lines);
+            }
+        }
+    }
 }
 
 } // namespace
