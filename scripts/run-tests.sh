@@ -92,7 +92,7 @@ phase_gcc() {
 CORE_ONLY_ARGS=(--no-warn-unused-cli -DWZ_CORE_ONLY=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON)
 
 phase_core() {
-    if [[ "$ASAN_SCREENS" == 0 ]]; then
+    if [[ "$ASAN_SCREENS" == 0 && " $PHASES " == *" asan "* ]]; then
         echo "core: the sanitizer phase builds the parts without Qt alone on this machine"
         return 0
     fi

@@ -27,6 +27,8 @@ cmake --build "$BUILD" --target wzelbor wzdemo
 DEMO=$BUILD/demo-screens
 rm -rf "$DEMO"
 "$BUILD/tools/demo/wzdemo" "$DEMO" >/dev/null
+# The user manual beside it, as the demo script puts it there.
+cp -r "$REPO/docs/kezikonyv/." "$DEMO/"
 mkdir -p "$OUT"
 
 # A free display number.

@@ -73,12 +73,18 @@ int main(int argc, char** argv) {
     wz::prescriptions::registerCorrectionScreens(screens);
     wz::settlement::registerCheckAndCloseScreens(screens);
     wz::service::registerServiceToolScreens(screens);
-    // A restore stopped after its files were all staged is finished before anything is read.
-    wz::service::finishInterruptedRestore(*mainDir);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
     wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
+    try {
+        // A restore stopped after its files were all staged is finished before anything is read.
+        wz::service::finishInterruptedRestore(*mainDir);
+    } catch (...) {
+        startup.errorHandler().handleCurrentException("restore",
+                                                      wz::core::CallSite{"main", __LINE__});
+        return 1;
+    }
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.
         if (startup.errorHandler().handleCurrentException("menu",

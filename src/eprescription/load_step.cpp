@@ -341,10 +341,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                            {"hely", Value(upperFirst(first.helyett))},
                            {"fmenny", Value(store::Decimal(fmenny, 2))},
                            {"fttt", Value(first.felttt)},
-                           {"cito", Value(upperFirst(first.surg))},
-                           // Written as false, not left blank: other readers take blank as null.
-                           {"korr", Value(false)},
-                           {"hr100", Value(false)}});
+                           {"cito", Value(upperFirst(first.surg))}});
         headerIds.emplace_back(first.eVeny, first.pVeny);
         loadedIds.insert(first.eVeny);
         loadedIds.insert(first.pVeny);

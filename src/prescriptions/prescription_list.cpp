@@ -63,12 +63,6 @@ store::Date ListRows::date(const ListedLine& row, std::string_view field) const 
     return d ? *d : store::Date();
 }
 
-bool ListRows::logical(const ListedLine& row, std::string_view field) const {
-    const int i = index(field);
-    const bool* b = i < 0 ? nullptr : std::get_if<bool>(&row.values[size_t(i)]);
-    return b && *b;
-}
-
 ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria) {
     ListRows out;
     std::vector<Source> sources;

@@ -44,7 +44,6 @@ public:
     std::string text(const ListedLine& row, std::string_view field) const;
     store::Decimal number(const ListedLine& row, std::string_view field) const;
     store::Date date(const ListedLine& row, std::string_view field) const;
-    bool logical(const ListedLine& row, std::string_view field) const;
 
 private:
     std::vector<std::string> fields_;

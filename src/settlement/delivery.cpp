@@ -38,14 +38,14 @@ std::string withDiskettes(std::string header, int diskettes) {
     return header;
 }
 
+} // namespace
+
 std::optional<char> decadeOrError(const DeliveryContext& ctx) {
     auto d = decadeDigit(ctx.tbdb, ctx.datum2);
     if (!d && ctx.messages)
         ctx.messages->error(unknownFrequencyText(ctx.tbdb), kProcessingErrorTitle);
     return d;
 }
-
-} // namespace
 
 SettlementOutput readSettlementOutput(store::Session& session) {
     SettlementOutput out;

@@ -38,6 +38,10 @@ struct WrittenFiles {
     std::string items;
 };
 
+// The decade digit of the period's file names, or, for an unknown frequency, the error box and
+// nothing.
+std::optional<char> decadeOrError(const DeliveryContext& ctx);
+
 // The copy every run leaves in `dir`; nullopt (nothing written) for an unknown frequency.
 std::optional<WrittenFiles> writeTbfelad(const std::string& dir, const SettlementOutput& out,
                                          const DeliveryContext& ctx);

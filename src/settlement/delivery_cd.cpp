@@ -40,12 +40,8 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
         if (ctx.messages) ctx.messages->warning("Sikertelen TB. elszámolás készítés!", "");
         return false;
     };
-    const auto d = decadeDigit(ctx.tbdb, ctx.datum2);
-    if (!d) {
-        if (ctx.messages)
-            ctx.messages->error(unknownFrequencyText(ctx.tbdb), kProcessingErrorTitle);
-        return false;
-    }
+    const auto d = decadeOrError(ctx);
+    if (!d) return false;
     if (ctx.messages) ctx.messages->warning("Kérem tegyen be egy üres CD lemezt a meghajtóba!", "");
     if (target.empty && !target.empty()) {
         if (ctx.messages)

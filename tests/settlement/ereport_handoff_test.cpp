@@ -1,5 +1,6 @@
 // The e-report hand-off: the file the external program reads, its rights, that it is gone
 // afterwards however the program ended, the password at rest, and the queue reset.
+#include "core/platform/files.h"
 #include "settlement/ereport_handoff.h"
 
 #include "core/platform/user_key.h"
@@ -19,11 +20,6 @@ namespace wz::settlement {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 HandoffAccount account() {
     return {"felhasznalo", "Titok 123", "/var/wz/D123456/", "123456", "Gyógyászati Kft."};
@@ -61,9 +57,9 @@ TEST(Handoff, TheProgramReadsTheFileOwnerOnlyAndItIsGoneAfterEveryEnding) {
         wz::test::ScriptedMessages messages;
         const fs::path program = standIn(dir, ending);
         EXPECT_EQ(handOff(dir.path(), program, account(), messages), HandoffResult::Ran);
-        EXPECT_EQ(slurp(dir.file("arg")), dir.file("ejelent.txt"));
-        EXPECT_EQ(slurp(dir.file("read")), handoffText(account()));
-        EXPECT_EQ(slurp(dir.file("mode")), "600\n");
+        EXPECT_EQ(wz::core::readFileBytes(dir.file("arg")), dir.file("ejelent.txt"));
+        EXPECT_EQ(wz::core::readFileBytes(dir.file("read")), handoffText(account()));
+        EXPECT_EQ(wz::core::readFileBytes(dir.file("mode")), "600\n");
         EXPECT_FALSE(fs::exists(dir.file("ejelent.txt")));
         EXPECT_TRUE(messages.shown.empty());
     }
@@ -75,7 +71,7 @@ TEST(Handoff, AnOldFileOfWiderRightsIsReplaced) {
     dir.write("ejelent.txt", "old");
     fs::permissions(dir.file("ejelent.txt"), fs::perms::all);
     handOff(dir.path(), standIn(dir, "exit 0"), account(), messages);
-    EXPECT_EQ(slurp(dir.file("mode")), "600\n");
+    EXPECT_EQ(wz::core::readFileBytes(dir.file("mode")), "600\n");
 }
 
 TEST(Handoff, AMissingProgramSaysSoAndWritesNothing) {
@@ -123,7 +119,7 @@ TEST(EreportPassword, AskedOnceWhereTheKeyIsMissingAndABackupDoesNotRevealIt) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     for (const auto& e : fs::recursive_directory_iterator(backup.path())) {
         if (!e.is_regular_file()) continue;
-        const std::string bytes = slurp(e.path());
+        const std::string bytes = wz::core::readFileBytes(e.path());
         EXPECT_EQ(bytes.find("Titok 123"), std::string::npos) << e.path();
         EXPECT_EQ(bytes.find(*core::UserKey(mainDir.path()).key()), std::string::npos) << e.path();
     }

@@ -89,7 +89,8 @@ const CodePage* codePageFor(const std::string& file, const std::string& option) 
 // recovery, no index built, so the folder is left as it was found.
 int info(const std::string& given, const std::string& codePage) {
     const std::string file = tableFile(given);
-    auto t = DbfFile::open(file, OpenMode::ReadOnly, codePageFor(file, codePage));
+    const CodePage* named = codePageFor(file, codePage);
+    auto t = DbfFile::open(file, OpenMode::ReadOnly, named);
     const DbfHeader& h = t->header();
     uint32_t total = h.recordCount;
     uint32_t deleted = 0;
@@ -102,7 +103,7 @@ int info(const std::string& given, const std::string& codePage) {
     std::printf("version:       0x%02X\n", h.version);
     std::printf("code page:     %s (driver byte 0x%02X)\n", t->codec().codePage().name().c_str(),
                 h.languageDriver);
-    if (std::string why = CodePage::assumedFor(h.languageDriver); !why.empty() && codePage.empty())
+    if (std::string why = CodePage::assumedFor(h.languageDriver); !why.empty() && !named)
         std::printf("               %s\n", why.c_str());
     std::printf("last update:   %04d.%02d.%02d\n", h.lastUpdate.year(), h.lastUpdate.month(),
                 h.lastUpdate.day());

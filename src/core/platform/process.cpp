@@ -115,12 +115,9 @@ void BackgroundProgram::stop() {
 
 int BackgroundProgram::wait() {
     if (pid_ <= 0) return -1;
-    int status = 0;
-    while (::waitpid(pid_, &status, 0) < 0) {
-        if (errno != EINTR) break;
-    }
+    const int code = collect(pid_).exitCode;
     pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return code;
 }
 
 ProgramRun runProgramCapture(const std::filesystem::path& program,
@@ -128,7 +125,8 @@ ProgramRun runProgramCapture(const std::filesystem::path& program,
                              const std::filesystem::path& workDir) {
     output.clear();
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return {};
+    // Close-on-exec, so a program started meanwhile elsewhere does not hold the pipe open.
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return {};
     const pid_t pid = spawn(program, args, workDir, false, Capture{pipeFds[1], pipeFds[0]});
     ::close(pipeFds[1]);
     if (pid < 0) {

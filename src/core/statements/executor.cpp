@@ -313,16 +313,17 @@ private:
     }
 
     // The matching records in natural order, found before anything is written (a replace of a
-    // key field would otherwise move records under the walk).
-    std::vector<uint32_t> matching(store::Table& t, const Condition* c, bool withDeleted) {
+    // key field would otherwise move records under the walk): the living ones, or only the
+    // deleted ones.
+    std::vector<uint32_t> matching(store::Table& t, const Condition* c, bool deletedOnly) {
         std::vector<uint32_t> out;
         std::string order = t.order();
         bool shown = t.showDeleted();
         t.setOrder("");
-        t.setShowDeleted(withDeleted);
+        t.setShowDeleted(deletedOnly);
         try {
             for (t.goTop(); !t.eof(); t.skip())
-                if (matches(t, c)) out.push_back(t.recno());
+                if ((!deletedOnly || t.deleted()) && matches(t, c)) out.push_back(t.recno());
         } catch (...) {
             t.setShowDeleted(shown);
             t.setOrder(order);

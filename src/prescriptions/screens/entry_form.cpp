@@ -284,10 +284,8 @@ void EntryForm::set_etc_control() {
 }
 
 bool EntryForm::modify_before_function() {
-    if (!autofelv_ && inClosedPeriod(*edit_, tbzar())) {
-        ui::messageBoxes().error(kClosedPeriodRefusal, "Hiba");
+    if (!autofelv_ && core::refuseClosedPeriod(edit_->date("datum"), tbzar(), ui::messageBoxes()))
         return false;
-    }
     if (!edit_->goFirstLine()) {
         ui::messageBoxes().error(kNoLinesOnModify, "Hiba");
         autofelv_ = false;

@@ -198,7 +198,6 @@ private:
     std::string aktcik_ = "CIKKEK";
     int tetszam_ = 0;
     bool coloured_ = true;
-    Qt::Key lastKey_ = Qt::Key_unknown;
     QString lastText_;
     std::unique_ptr<NewNumber> number_;
 

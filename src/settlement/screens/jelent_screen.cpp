@@ -1,10 +1,12 @@
 #include "settlement/screens/jelent_screen.h"
 
+#include "core/platform/files.h"
 #include "core/platform/settings.h"
 #include "core/rules/crypt.h"
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
 #include "core/store/opened_tables.h"
+#include "core/store/transaction_guard.h"
 #include "core/ui/message_boxes.h"
 
 #include <QHBoxLayout>
@@ -16,16 +18,16 @@ namespace wz::settlement {
 bool handOffFor(store::Session& session, store::Table& ceg, const core::RunState& state,
                 PasswordPrompt& password) {
     const auto program = core::outsideProgramPath(state.fokonyvtar, core::OutsideProgram::EReport);
-    if (!std::filesystem::exists(program)) {
+    if (!core::fileExists(program)) {
         ui::messageBoxes().error(program.string(), kMissingComponentTitle);
         return false;
     }
     ceg.goTop();
     auto clear = ereportPassword(state.fokonyvtar, ceg.text("ejelpass"), password,
                                  [&](const std::string& stored) {
-                                     session.begin();
+                                     store::TransactionGuard tx(session);
                                      ceg.replace("ejelpass", store::Value(stored));
-                                     session.commit();
+                                     tx.commit();
                                  });
     if (!clear) return false;
     const HandoffAccount account{ceg.trimmed("ejelnev"), *clear, state.tbutv,

@@ -1,5 +1,6 @@
 #include "settlement/screens/tbelszam_reports.h"
 
+#include "core/rules/format.h"
 #include "core/rules/text.h"
 #include "core/store/table.h"
 #include "core/ui/message_boxes.h"
@@ -11,11 +12,7 @@ namespace {
 using ui::qs;
 
 QString dateText(core::Date d) {
-    return d.empty() ? QString()
-                     : QStringLiteral("%1.%2.%3")
-                           .arg(d.year(), 4, 10, QLatin1Char('0'))
-                           .arg(d.month(), 2, 10, QLatin1Char('0'))
-                           .arg(d.day(), 2, 10, QLatin1Char('0'));
+    return qs(core::formatDate(d));
 }
 
 struct BucketLine {

@@ -9,6 +9,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/store/store_error.h"
+#include "core/store/transaction_guard.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/field_width.h"
@@ -374,14 +375,9 @@ DeliveryContext TbelszamScreen::context() {
 void TbelszamScreen::storeSerial() {
     if (!result_) return;
     store::Table& ceg = session_.table("ceg");
-    session_.begin();
-    try {
-        storeSerialNumber(ceg, result_->settings.tbsorsz);
-        session_.commit();
-    } catch (...) {
-        session_.rollback();
-        throw;
-    }
+    store::TransactionGuard tx(session_);
+    storeSerialNumber(ceg, result_->settings.tbsorsz);
+    tx.commit();
 }
 
 void TbelszamScreen::startRun() {

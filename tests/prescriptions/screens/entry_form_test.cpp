@@ -251,6 +251,42 @@ private slots:
         QCOMPARE(fcikkOf(0), std::string("310000001"));
     }
 
+    // Another workstation saves the number the form shows before the form's Save: the form's
+    // prescription and its lines take the next free number, and a box says which.
+    void aNumberSavedElsewhereMeanwhileMovesTheFormsPrescriptionOn() {
+        Form f;
+        f.press(U::Gomb_New);
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("3"));
+        f.retype("datum", QStringLiteral("20261215"));
+        f.retype("orvos", QStringLiteral("210000000000000007"));
+        f.retype("taj", QStringLiteral("123456788"));
+        f.retype("pecset", QStringLiteral("1234567"));
+        f.retype("fdat", QStringLiteral("20261201"));
+        f.retype("bdat", QStringLiteral("20261202"));
+        f.retype("kdat", QStringLiteral("20261203"));
+        f.retype("szuldat", QStringLiteral("19500505"));
+        f.retype("bno", QStringLiteral("M1610"));
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000001"));
+        f.retype("menny", QStringLiteral("1"));
+        {
+            store::Session other;
+            auto& h = other.open(f.in.org + "/forg.dbf", store::openOptions("h", "sorszam"));
+            other.begin();
+            h.appendBlank();
+            h.replace("sorszam", std::string("     3"));
+            h.replace("datum", store::Date(2026, 12, 14));
+            other.commit();
+        }
+        f.boxes.shown.clear();
+        f.press(U::Gomb_Save);
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+        QCOMPARE(f.boxes.shown.size(), size_t(1));
+        QCOMPARE(f.boxes.shown.back().text, std::string("Az új tétel     4 számon felvéve."));
+        QCOMPARE(f.storedItems("     4"), std::vector<std::string>{"310000001"});
+        QCOMPARE(f.storedItems("     3"), std::vector<std::string>{});
+    }
+
     void aNewPrescriptionIsEnteredThroughItsFieldsAndSaved() {
         Form f;
         f.press(U::Gomb_New);

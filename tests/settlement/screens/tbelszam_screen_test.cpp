@@ -1,5 +1,8 @@
 // The settlement screen over a tiny organisation: trial run with its reports, each medium,
 // a changed period, a run for one place, a failed delivery, the e-report mode; and `jelent`.
+#ifndef Q_MOC_RUN
+#include "core/platform/files.h" // moc does not read its standard headers
+#endif
 #include "core/platform/volumes.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
@@ -29,11 +32,6 @@ using ui::ShownBox;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class RecordingSink : public ReportSink {
 public:
@@ -134,7 +132,6 @@ struct Org {
         ceg.goTop();
         return ceg.number("tbsorsz").units();
     }
-    std::vector<ShownBox> boxesAfterRun() const { return boxes.shown; }
 };
 
 } // namespace
@@ -182,7 +179,7 @@ private slots:
         // The trial run is over: files in tbfelad only, the serial number unchanged.
         QCOMPARE(w.result(), int(QDialog::Accepted));
         QCOMPARE(w.headerPathBox()->text(), QString::fromStdString(o.state.tb_path + "Fej.txt"));
-        QCOMPARE(slurp(o.state.tb_path + "Frg01401.txt").size(), 384u + 1);
+        QCOMPARE(wz::core::readFileBytes(o.state.tb_path + "Frg01401.txt").size(), 384u + 1);
         QCOMPARE(o.serial(), int64_t(4));
         for (const std::string& d : {o.floppy, o.pen, o.hdd}) QVERIFY(fs::is_empty(d));
         QVERIFY(o.boxes.shown.empty());
@@ -302,7 +299,8 @@ private slots:
         QCOMPARE(o.prompt.asked, 1); // this user has no key for the installation yet
         std::string dir = o.state.tbutv;
         dir.pop_back();
-        QCOMPARE(slurp(ej + "/read"), "\rTitok\r" + dir + "\r123456\rGyógyász Kft.\r");
+        QCOMPARE(wz::core::readFileBytes(ej + "/read"),
+                 "\rTitok\r" + dir + "\r123456\rGyógyász Kft.\r");
         QVERIFY(!fs::exists(ej + "/ejelent.txt"));
         QVERIFY(!w.isVisible());
     }
@@ -329,7 +327,7 @@ private slots:
         JelentScreen w(o.session, o.state, o.prompt);
         w.show();
         w.sendButton()->click();
-        QVERIFY(slurp(ej + "/read").starts_with("\rTitok\r"));
+        QVERIFY(wz::core::readFileBytes(ej + "/read").starts_with("\rTitok\r"));
         QVERIFY(!fs::exists(ej + "/ejelent.txt"));
         QVERIFY(!w.isVisible());
     }
