@@ -39,8 +39,8 @@ int fimas(const fs::path& source, const fs::path& target, std::string_view patte
         } catch (const std::exception&) {
             ok = false;
         }
-        std::error_code ec;
-        if (!ok || !fs::is_regular_file(to, ec)) {
+        // The copy may have gone over an entry of the same name in another letter case.
+        if (!ok || !core::fileExists(to)) {
             messages.error("Nem sikerült másolni: " + file.string(), kCopyTitle);
             ++failures;
         }

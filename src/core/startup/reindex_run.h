@@ -1,7 +1,7 @@
 #pragma once
 // The reindex: the index tags of the organisation's and the shared tables rebuilt, all of
-// them or the named few, each table opened exclusively. The year-end close runs it over every
-// table, start-up and the organisation switch over "forg," alone.
+// them or the named few, each table opened exclusively. The menu's reindex and the year-end
+// close run it over every table; opened by name from the service console it takes "forg,".
 #include <filesystem>
 #include <functional>
 #include <string>

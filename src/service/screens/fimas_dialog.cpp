@@ -37,16 +37,4 @@ core::CopyProgress FimasDialog::progress() {
     };
 }
 
-int runFimas(QWidget* parent, const std::filesystem::path& source,
-             const std::filesystem::path& target, std::string_view pattern) {
-    FimasDialog dialog(parent);
-    dialog.setHeading(source, target);
-    dialog.show();
-    core::FimasOptions o;
-    o.progress = dialog.progress();
-    int failures = core::fimas(source, target, pattern, ui::messageBoxes(), o);
-    dialog.close();
-    return failures;
-}
-
 } // namespace wz::service

@@ -257,7 +257,11 @@ void RestoreScreen::deleteMarked() {
     for (auto* e : details_) e->clear();
     int deleted = 0;
     for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
-        deleteBackup(dayFolder() / backups_[size_t(*it)].folder);
+        // A backup that could not be removed stays listed and is not counted.
+        if (!deleteBackup(dayFolder() / backups_[size_t(*it)].folder)) {
+            ui::messageBoxes().error("Nem sikerült törölni: " + backups_[size_t(*it)].folder, code);
+            continue;
+        }
         backups_.erase(backups_.begin() + *it);
         table_->removeRow(*it);
         ++deleted;
