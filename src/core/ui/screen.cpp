@@ -1,0 +1,40 @@
+#include "core/ui/screen.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+
+namespace wz::ui {
+
+Screen::Screen(store::Session& session, QWidget* parent)
+    : QDialog(parent), session_(session), tables_(session) {}
+
+Screen::~Screen() = default;
+
+QPushButton* Screen::addButton(QBoxLayout* row, const QString& caption, const char* objectName,
+                               std::function<void()> action) {
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setAutoDefault(false);
+    if (row) row->addWidget(b);
+    on(b, &QPushButton::clicked, std::move(action));
+    return b;
+}
+
+void Screen::fail(std::exception_ptr failure) noexcept {
+    if (!failure_) failure_ = std::move(failure);
+    // Closing may run further handlers (hide, focus): a second failure is not kept.
+    try {
+        reject();
+    } catch (...) {
+    }
+}
+
+int Screen::run() {
+    // A failure while the screen was being built is thrown before it is ever shown.
+    if (failure_) std::rethrow_exception(failure_);
+    const int result = exec();
+    if (failure_) std::rethrow_exception(failure_);
+    return result;
+}
+
+} // namespace wz::ui
