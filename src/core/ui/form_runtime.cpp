@@ -1,6 +1,7 @@
 #include "core/ui/form_runtime.h"
 
 #include "core/ui/field_formats.h"
+#include "core/ui/screen.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -71,7 +72,7 @@ FormRuntime::FormRuntime(QWidget* form) : QObject(form), form_(form) {
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form);
     esc->setContext(Qt::WindowShortcut);
     connect(esc, &QShortcut::activated, this, [this] {
-        if (escape_) escape_();
+        if (escape_) guarded(form_, escape_);
     });
 }
 
@@ -102,7 +103,9 @@ void FormRuntime::refocus(QWidget* w) {
 bool FormRuntime::runValid(Field& f, bool moving) {
     if (!f.rules.valid) return true;
     busy_ = true;
-    const Leave r = f.rules.valid();
+    // A check that fails has closed the screen: the field keeps the cursor meanwhile.
+    Leave r = Leave::stay();
+    guarded(form_, [&] { r = f.rules.valid(); });
     busy_ = false;
     invalid_ = nullptr;
     switch (r.kind) {
@@ -199,7 +202,8 @@ bool FormRuntime::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         busy_ = true;
-        const bool ok = f->rules.when();
+        bool ok = false;
+        guarded(form_, [&] { ok = f->rules.when(); });
         busy_ = false;
         if (!ok) {
             auto* fe = static_cast<QFocusEvent*>(event);

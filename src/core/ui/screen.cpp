@@ -22,9 +22,10 @@ QPushButton* Screen::addButton(QBoxLayout* row, const QString& caption, const ch
 
 void Screen::fail(std::exception_ptr failure) noexcept {
     if (!failure_) failure_ = std::move(failure);
-    // Closing may run further handlers (hide, focus): a second failure is not kept.
+    // Closing may run further handlers (hide, focus): a second failure is not kept. The
+    // dialog's own reject, not a screen's override that might ask or check first.
     try {
-        reject();
+        QDialog::reject();
     } catch (...) {
     }
 }
@@ -35,6 +36,33 @@ int Screen::run() {
     const int result = exec();
     if (failure_) std::rethrow_exception(failure_);
     return result;
+}
+
+namespace {
+std::function<void(std::exception_ptr)>& unscreenedHandler() {
+    static std::function<void(std::exception_ptr)> handler;
+    return handler;
+}
+} // namespace
+
+bool guarded(QWidget* w, const std::function<void()>& action) {
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (auto* screen = qobject_cast<Screen*>(p)) return screen->guard(action);
+    if (!unscreenedHandler()) {
+        action();
+        return true;
+    }
+    try {
+        action();
+        return true;
+    } catch (...) {
+        unscreenedHandler()(std::current_exception());
+        return false;
+    }
+}
+
+void setUnscreenedFailureHandler(std::function<void(std::exception_ptr)> handler) {
+    unscreenedHandler() = std::move(handler);
 }
 
 } // namespace wz::ui

@@ -80,4 +80,13 @@ private:
     std::exception_ptr failure_;
 };
 
+// Runs the action under the catch of the screen that holds `w` (a field, a panel, the record
+// buttons): what the parts shared by many screens use, since they cannot know their screen.
+// Outside any screen the failure goes to the handler set by setUnscreenedFailureHandler (the
+// program's error handler); without one it is thrown on.
+bool guarded(QWidget* w, const std::function<void()>& action);
+
+// Who handles a failure of an action outside any screen (the main menu's own buttons).
+void setUnscreenedFailureHandler(std::function<void(std::exception_ptr)> handler);
+
 } // namespace wz::ui

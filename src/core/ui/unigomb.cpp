@@ -5,6 +5,7 @@
 #include "core/ui/control_walk.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/screen.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -67,7 +68,8 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
         b->setFocusPolicy(Qt::StrongFocus);
-        connect(b, &QToolButton::clicked, this, actions[i]);
+        connect(b, &QToolButton::clicked, this,
+                [this, action = actions[i]] { guarded(form_, [&] { (this->*action)(); }); });
         buttons_[size_t(i)] = b;
         layout->addWidget(b);
     }
@@ -77,7 +79,7 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
     } else {
         auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), form_);
         esc->setContext(Qt::WindowShortcut);
-        connect(esc, &QShortcut::activated, this, &Unigomb::escape);
+        connect(esc, &QShortcut::activated, this, [this] { guarded(form_, [&] { escape(); }); });
     }
     form_->installEventFilter(this);
 }

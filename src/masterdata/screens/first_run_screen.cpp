@@ -148,8 +148,8 @@ ui::Leave OrganisationFields::storeSerial() {
 }
 
 FirstRunScreen::FirstRunScreen(store::Session& session, QWidget* parent)
-    : QDialog(parent), session_(session) {
-    tables_.kinyit("ceg");
+    : ui::Screen(session, parent) {
+    tables().kinyit("ceg");
     store::Table& t = ceg();
     t.goTop();
     if (!t.hasRecord()) t.appendBlank();
@@ -172,19 +172,19 @@ FirstRunScreen::FirstRunScreen(store::Session& session, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &FirstRunScreen::ok);
+    on(ok_, &QPushButton::clicked, [this] { ok(); });
     fields_->gyfnev->setFocus(Qt::OtherFocusReason);
 }
 
 FirstRunScreen::~FirstRunScreen() {
     try {
-        tables_.closeAll();
+        tables().closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
 
 store::Table& FirstRunScreen::ceg() {
-    return session_.table("ceg");
+    return session().table("ceg");
 }
 
 void FirstRunScreen::ok() {
@@ -200,7 +200,7 @@ void FirstRunScreen::ok() {
 
 void FirstRunScreen::closeEvent(QCloseEvent* e) {
     if (passed_)
-        QDialog::closeEvent(e);
+        ui::Screen::closeEvent(e);
     else
         e->ignore();
 }

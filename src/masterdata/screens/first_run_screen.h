@@ -2,10 +2,9 @@
 // The first-run screen "Cég adatai": the organisation record of an organisation not set up yet.
 // It has no way out but "OK", and "OK" lets it close only once a last settlement date and
 // serial number that the settlement can go on from are stored.
-#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,7 +63,7 @@ private:
     int nextRow_ = 0;
 };
 
-class FirstRunScreen : public QDialog {
+class FirstRunScreen : public ui::Screen {
 public:
     // Uses `ceg` when start-up or the switch holds it open under that name, else opens it
     // shared; an organisation table without its record gets one to fill in.
@@ -85,8 +84,6 @@ protected:
 private:
     store::Table& ceg();
 
-    store::Session& session_;
-    store::OpenedTables tables_{session_}; // closed with the screen
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<OrganisationFields> fields_;
     QPushButton* ok_ = nullptr;

@@ -79,9 +79,9 @@ bool isEnter(const QEvent* event) {
 } // namespace
 
 ItemScreen::ItemScreen(store::Session& session, ItemPickerFn picker, QWidget* parent)
-    : QDialog(parent), session_(session), picker_(std::move(picker)) {
-    tables_.kinyit("ceg");
-    tables_.kinyit("cikkek", "cikkek", "cikknev");
+    : ui::Screen(session, parent), picker_(std::move(picker)) {
+    tables().kinyit("ceg");
+    tables().kinyit("cikkek", "cikkek", "cikknev");
     setWindowTitle(QStringLiteral("Cikkek"));
     setObjectName(QStringLiteral("cikkek"));
 
@@ -174,7 +174,7 @@ ItemScreen::ItemScreen(store::Session& session, ItemPickerFn picker, QWidget* pa
     // Installed after the runtime's filter, so it sees Enter on "Javítás" first.
     javit_->installEventFilter(this);
 
-    gomb_ = std::make_unique<ui::Unigomb>(this, session_, "cikkek", *this, runtime_.get());
+    gomb_ = std::make_unique<ui::Unigomb>(this, this->session(), "cikkek", *this, runtime_.get());
     layout->addWidget(gomb_.get());
 
     ui::linkListToButtons(*grid_, *gomb_, [this] { showRecord(); });
@@ -205,8 +205,8 @@ void ItemScreen::release() {
     delete grid_;
     grid_ = nullptr;
     try {
-        session_.rollbackAll();
-        tables_.closeAll();
+        session().rollbackAll();
+        tables().closeAll();
     } catch (...) { // it runs in the destructor; the session closes what is left at the end
     }
 }
@@ -237,7 +237,7 @@ void ItemScreen::buildFields() {
 }
 
 store::Table& ItemScreen::table() {
-    return session_.table("cikkek");
+    return session().table("cikkek");
 }
 
 bool ItemScreen::editing() const {
@@ -276,7 +276,7 @@ bool ItemScreen::eventFilter(QObject* watched, QEvent* event) {
         far_->setFocus(Qt::TabFocusReason);
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return ui::Screen::eventFilter(watched, event);
 }
 
 void ItemScreen::writeFields() {
@@ -328,7 +328,7 @@ bool ItemScreen::find_function() {
 }
 
 bool ItemScreen::print_function() {
-    previewMasterDataReport("cikkek", table(), organisationName(session_), this);
+    previewMasterDataReport("cikkek", table(), organisationName(session()), this);
     return true;
 }
 

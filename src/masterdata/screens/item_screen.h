@@ -1,11 +1,10 @@
 #pragma once
 // The item master screen: the own items with their prices, supports and legal titles on the
 // record buttons. The code can only be typed for a new item; the item picker finds records.
-#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 #include "core/ui/unigomb.h"
 
-#include <QDialog>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,7 +33,7 @@ namespace wz::masterdata {
 // order is the one it had before the call.
 using ItemPickerFn = std::function<std::string(std::string_view parameter)>;
 
-class ItemScreen : public QDialog, public ui::RecordFormHooks {
+class ItemScreen : public ui::Screen, public ui::RecordFormHooks {
 public:
     // Opens the organisation record and the item master shared, in name order; with more than
     // one record (deleted ones counted) the picker opens at once, as the search button would.
@@ -72,9 +71,7 @@ private:
     void writeFields();
     void showRecord();
 
-    store::Session& session_;
     ItemPickerFn picker_;
-    store::OpenedTables tables_{session_}; // closed with the screen
 
     QLineEdit* code_ = nullptr;
     QLineEdit* name_ = nullptr;

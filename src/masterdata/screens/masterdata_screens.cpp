@@ -12,7 +12,7 @@ namespace wz::masterdata {
 void registerMasterDataScreens(ui::ScreenRegistry& registry) {
     registry.add("forghely", [](ui::ScreenContext& c) {
         PlacesScreen screen(c.session, c.parent);
-        screen.exec();
+        screen.run();
     });
     registerItemScreens(registry, &runItemPicker);
     registerPickerScreens(registry);

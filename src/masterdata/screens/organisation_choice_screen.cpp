@@ -20,17 +20,16 @@ namespace wz::masterdata {
 OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core::RunState& state,
                                                    core::MainWindowUi& window,
                                                    std::function<void()> firstRun, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state), window_(window),
-      firstRun_(std::move(firstRun)) {
+    : ui::Screen(session, parent), state_(state), window_(window), firstRun_(std::move(firstRun)) {
     // Under their own names: the switch closes them by those names.
-    tables_.kinyit(entryOrNew(state.fokonyvtar, "cegek.dbf").string(), "cegek");
+    tables().kinyit(entryOrNew(state.fokonyvtar, "cegek.dbf").string(), "cegek");
     std::vector<std::string> storedCodes;
     std::string aktdir;
-    tables_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
-    store::Table& cegek = session_.table("cegek");
+    tables().kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
+    store::Table& cegek = this->session().table("cegek");
     rows_ = organisationRows(cegek);
     for (cegek.goTop(); !cegek.eof(); cegek.skip()) storedCodes.push_back(cegek.text("tbkod"));
-    store::Table& root = session_.table("wzelbor");
+    store::Table& root = this->session().table("wzelbor");
     root.goTop();
     aktdir = root.text("aktdir");
     setObjectName(QStringLiteral("elszkod"));
@@ -53,10 +52,10 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
             list_->setItem(r, c++, new QTableWidgetItem(ui::qs(*text)));
     }
     // Only the first column takes the cursor.
-    connect(list_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+    on(list_, &QTableWidget::currentCellChanged, [this](int row, int column, int, int) {
         if (row >= 0 && column != 0) list_->setCurrentCell(row, 0);
     });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+    on(list_, &QTableWidget::cellDoubleClicked, [this](int row, int column) {
         if (column == 0) choose(row);
     });
     list_->installEventFilter(this);
@@ -82,7 +81,7 @@ OrganisationChoiceScreen::OrganisationChoiceScreen(store::Session& session, core
 
 OrganisationChoiceScreen::~OrganisationChoiceScreen() {
     try {
-        tables_.closeAll(); // after a switch nothing of it is open any more
+        tables().closeAll(); // after a switch nothing of it is open any more
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
@@ -91,23 +90,18 @@ bool OrganisationChoiceScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (list_->currentRow() >= 0) choose(list_->currentRow());
+            if (list_->currentRow() >= 0) guard([this] { choose(list_->currentRow()); });
             return true; // not on to the dialog's default button
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ui::Screen::eventFilter(watched, event);
 }
 
 void OrganisationChoiceScreen::choose(int row) {
     if (ended_ || row < 0 || row >= int(rows_.size())) return;
     ended_ = true;
-    try {
-        switchOrganisation({state_, session_, ui::messageBoxes(), window_, firstRun_},
-                           rows_[size_t(row)].code);
-    } catch (...) {
-        // Not through the event loop: the opener passes it on once the loop has ended.
-        failure_ = std::current_exception();
-    }
+    switchOrganisation({state_, session(), ui::messageBoxes(), window_, firstRun_},
+                       rows_[size_t(row)].code);
     accept();
 }
 

@@ -2,11 +2,9 @@
 // The organisation choice "Elszámolási kódok kiválasztása": the list of the settling
 // organisations; choosing one switches the root table to it and ends the program run, the exit
 // button leaves everything as it was.
-#include "core/store/opened_tables.h"
+#include "core/ui/screen.h"
 #include "masterdata/organisation.h"
 
-#include <QDialog>
-#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,7 +14,7 @@ class QToolButton;
 
 namespace wz::masterdata {
 
-class OrganisationChoiceScreen : public QDialog {
+class OrganisationChoiceScreen : public ui::Screen {
 public:
     // Opens `cegek` and the root table of the main directory. `window` gets the caption of the
     // chosen organisation and is restored by the end of the run; `firstRun` opens the first-run
@@ -32,24 +30,18 @@ public:
     // Switches to the organisation of the row and closes the screen; the run has then ended.
     void choose(int row);
     bool ended() const { return ended_; }
-    // A failure of the switch, kept until the screen's loop has ended, for the caller to pass
-    // on to the error handler.
-    std::exception_ptr failure() const { return failure_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    store::Session& session_;
     core::RunState& state_;
     core::MainWindowUi& window_;
     std::function<void()> firstRun_;
-    store::OpenedTables tables_{session_}; // closed with the screen
     std::vector<OrganisationRow> rows_;
     QTableWidget* list_ = nullptr;
     QToolButton* exit_ = nullptr;
     bool ended_ = false;
-    std::exception_ptr failure_;
 };
 
 } // namespace wz::masterdata

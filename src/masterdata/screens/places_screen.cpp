@@ -25,10 +25,9 @@ std::string text(const QLineEdit* e) {
 
 } // namespace
 
-PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
-    : QDialog(parent), session_(session) {
-    tables_.kinyit("ceg");
-    tables_.kinyit("forghely", "forghely", "forghely", true);
+PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent) : ui::Screen(session, parent) {
+    tables().kinyit("ceg");
+    tables().kinyit("forghely", "forghely", "forghely", true);
     setWindowTitle(QStringLiteral("Forgalmazói helyek"));
     setObjectName(QStringLiteral("forghely"));
 
@@ -69,7 +68,7 @@ PlacesScreen::PlacesScreen(store::Session& session, QWidget* parent)
     runtime_->addField(name_);
     runtime_->addField(antsz_);
 
-    gomb_ = std::make_unique<ui::Unigomb>(this, session_, "forghely", *this, runtime_.get());
+    gomb_ = std::make_unique<ui::Unigomb>(this, this->session(), "forghely", *this, runtime_.get());
     gomb_->button(ui::Unigomb::Gomb_Find)->hide();
     gomb_->button(ui::Unigomb::Gomb_Print)->hide();
     layout->addWidget(gomb_.get());
@@ -89,14 +88,14 @@ PlacesScreen::~PlacesScreen() {
     delete grid_;
     grid_ = nullptr;
     try {
-        session_.rollbackAll();
-        tables_.closeAll();
+        session().rollbackAll();
+        tables().closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
 
 store::Table& PlacesScreen::table() {
-    return session_.table("forghely");
+    return session().table("forghely");
 }
 
 ui::Leave PlacesScreen::leaveCode() {

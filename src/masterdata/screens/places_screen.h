@@ -1,11 +1,10 @@
 #pragma once
 // The dispensing places screen: the list of places with its record buttons. A code can only be
 // typed for a new place; the table is held exclusively while the screen is open.
-#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 #include "core/ui/unigomb.h"
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
@@ -22,7 +21,7 @@ class TableGrid;
 
 namespace wz::masterdata {
 
-class PlacesScreen : public QDialog, public ui::RecordFormHooks {
+class PlacesScreen : public ui::Screen, public ui::RecordFormHooks {
 public:
     // Opens the organisation record shared and the places table exclusively; a table in use
     // elsewhere throws the store's error before anything is shown.
@@ -47,8 +46,6 @@ private:
     void writeFields();
     void showRecord();
 
-    store::Session& session_;
-    store::OpenedTables tables_{session_}; // closed with the screen
     QLineEdit* code_ = nullptr;
     QLineEdit* name_ = nullptr;
     QLineEdit* antsz_ = nullptr;

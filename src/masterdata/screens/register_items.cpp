@@ -19,7 +19,7 @@ void registerItemScreens(ui::ScreenRegistry& registry, ItemPickerRunner runPicke
             },
             c.parent);
         over = &screen;
-        screen.exec();
+        screen.run();
     });
     registry.add("atarazas", [clock](ui::ScreenContext& c) {
         static const core::SystemClock machine;

@@ -12,7 +12,7 @@ namespace {
 
 void openFirstRun(ui::ScreenContext& c) {
     FirstRunScreen screen(c.session, c.parent);
-    screen.exec();
+    screen.run();
 }
 
 // Where no main window is found (a screen opened on its own) the caption goes nowhere.
@@ -28,8 +28,7 @@ void openOrganisationChoice(ui::ScreenContext& c) {
     core::MainWindowUi* window = ui::mainWindowOf(c);
     OrganisationChoiceScreen screen(
         c.session, c.state, window ? *window : none, [&c] { openFirstRun(c); }, c.parent);
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    screen.run();
     // The switch has ended the run; the menu must not go on.
     if (screen.ended())
         if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
@@ -40,7 +39,7 @@ void openOrganisationChoice(ui::ScreenContext& c) {
 void registerOrganisationScreens(ui::ScreenRegistry& registry) {
     registry.add("ceg", [](ui::ScreenContext& c) {
         SettingsScreen screen(c.session, c.state, c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("elszkod", openOrganisationChoice);
     registry.add("beallit", openFirstRun);

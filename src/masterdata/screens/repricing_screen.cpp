@@ -57,15 +57,16 @@ private:
 
 RepricingScreen::RepricingScreen(store::Session& session, const core::RunState& state,
                                  core::Date today, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state) {
+    : ui::Screen(session, parent), state_(state) {
     // Held exclusively from the opening; the run goes on with this open.
-    store::Table* fund = session_.find("oep");
+    store::Table* fund = this->session().find("oep");
     if (fund && !fund->exclusive()) {
-        session_.close("oep");
+        this->session().close("oep");
         fund = nullptr;
     }
     if (!fund) {
-        session_.open(fundMasterFile(state_.fokonyvtar), store::openOptions("oep", "cikk", true));
+        this->session().open(fundMasterFile(state_.fokonyvtar),
+                             store::openOptions("oep", "cikk", true));
         openedFund_ = true;
     }
     setWindowTitle(QString::fromUtf8("Átárazás"));
@@ -103,18 +104,18 @@ RepricingScreen::RepricingScreen(store::Session& session, const core::RunState& 
     runtime->addField(date_);
     runtime->addField(far_);
     runtime->setEscape([this] { reject(); });
-    connect(ok_, &QPushButton::clicked, this, &RepricingScreen::run);
+    on(ok_, &QPushButton::clicked, [this] { reprice(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 RepricingScreen::~RepricingScreen() {
     try {
-        if (openedFund_ && session_.isOpen("oep")) session_.close("oep");
+        if (openedFund_ && session().isOpen("oep")) session().close("oep");
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
 
-void RepricingScreen::run() {
+void RepricingScreen::reprice() {
     const auto day = date_->date();
     if (!day || day->empty()) {
         // No repricing without a price-change date: the cursor goes back to it.
@@ -130,20 +131,15 @@ void RepricingScreen::run() {
     in.overwriteFar = far_->isChecked();
     in.startDate = state_.sysdat;
     BarProgress progress(bar_);
-    try {
-        if (atarazas(session_, ui::messageBoxes(), in, &progress) == RepricingResult::Done)
-            bar_->setValue(bar_->maximum());
-    } catch (...) {
-        failure_ = std::current_exception();
-    }
+    if (atarazas(session(), ui::messageBoxes(), in, &progress) == RepricingResult::Done)
+        bar_->setValue(bar_->maximum());
     accept();
 }
 
 void runRepricingScreen(store::Session& session, const core::RunState& state, core::Date today,
                         QWidget* parent) {
     RepricingScreen screen(session, state, today, parent);
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    screen.run();
 }
 
 } // namespace wz::masterdata

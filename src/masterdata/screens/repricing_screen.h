@@ -2,8 +2,7 @@
 // The repricing screen: the price-change date and whether the consumer price may be rewritten,
 // then the run with its progress. The fund master is held exclusively from the opening on, so
 // nobody browses or picks from it while the run is prepared.
-#include <QDialog>
-#include <exception>
+#include "core/ui/screen.h"
 #include <memory>
 
 class QCheckBox;
@@ -26,7 +25,7 @@ class DateEdit;
 
 namespace wz::masterdata {
 
-class RepricingScreen : public QDialog {
+class RepricingScreen : public ui::Screen {
 public:
     // `today` is the date offered. The fund master in use elsewhere throws the store's error
     // before anything is shown.
@@ -40,13 +39,10 @@ public:
     QPushButton* okButton() const { return ok_; }
     QPushButton* exitButton() const { return exit_; }
 
-    // "OK": runs the repricing and closes the screen. A store failure of the run closes it too
-    // and is kept for failure(), since it cannot be thrown through the event loop.
-    void run();
-    std::exception_ptr failure() const { return failure_; }
+    // "OK": runs the repricing and closes the screen; a store failure of the run closes it too.
+    void reprice();
 
 private:
-    store::Session& session_;
     const core::RunState& state_;
     bool openedFund_ = false;
     ui::DateEdit* date_ = nullptr;
@@ -54,7 +50,6 @@ private:
     QProgressBar* bar_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* exit_ = nullptr;
-    std::exception_ptr failure_;
 };
 
 // Opens the screen modally; a store failure of the run is thrown from here once the screen has

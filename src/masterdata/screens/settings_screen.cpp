@@ -37,11 +37,11 @@ template <class Write> ui::Leave stored(Write write) {
 } // namespace
 
 SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, QWidget* parent)
-    : QDialog(parent), session_(session) {
-    tables_.kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
-    tables_.kinyit("ceg");
-    store::Table& ceg = session_.table("ceg");
-    store::Table& root = session_.table("wzelbor");
+    : ui::Screen(session, parent) {
+    tables().kinyit(entryOrNew(state.fokonyvtar, "wzelbor.dbf").string(), "wzelbor");
+    tables().kinyit("ceg");
+    store::Table& ceg = this->session().table("ceg");
+    store::Table& root = this->session().table("wzelbor");
     ceg.goTop();
     root.goTop();
     settings_ = std::make_unique<OrganisationSettings>(ceg, root, state, ui::messageBoxes(),
@@ -130,7 +130,7 @@ SettingsScreen::SettingsScreen(store::Session& session, core::RunState& state, Q
     buttons->addStretch();
     buttons->addWidget(ok_);
     layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &SettingsScreen::ok);
+    on(ok_, &QPushButton::clicked, [this] { ok(); });
     ui::keepDisabledTextBlack(this);
     fields_->gyfnev->setFocus(Qt::OtherFocusReason);
 }
@@ -139,7 +139,7 @@ SettingsScreen::~SettingsScreen() {
     fields_.reset();
     settings_.reset();
     try {
-        tables_.closeAll();
+        tables().closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
@@ -148,7 +148,7 @@ ui::Leave SettingsScreen::leaveTb400dat() {
     const std::optional<core::Date> d = tb400dat_->date();
     if (!d) return ui::Leave::stay(); // an impossible or half-typed date is not stored
     const store::Date value = *d;
-    session_.table("wzelbor").replace("tb400dat", store::Value(value));
+    session().table("wzelbor").replace("tb400dat", store::Value(value));
     tb400dat_->setDate(settings_->leaveTb400dat(value));
     return ui::Leave::accept();
 }

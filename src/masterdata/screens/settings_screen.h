@@ -2,10 +2,9 @@
 // The settings screen "Rendszerjellemzők, elszámoló szervezet adatai": the organisation record
 // and the report-change date of the root table, every field stored when it is left, with the
 // confirmations of the settlement date, the serial number and the report-change date.
-#include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <memory>
 #include <string>
 
@@ -29,7 +28,7 @@ namespace wz::masterdata {
 class OrganisationFields;
 class OrganisationSettings;
 
-class SettingsScreen : public QDialog {
+class SettingsScreen : public ui::Screen {
 public:
     // Opens the root table of the main directory and the organisation record shared; the key
     // of the e-report password comes from the main directory's settings.
@@ -51,8 +50,6 @@ public:
 private:
     ui::Leave leaveTb400dat();
 
-    store::Session& session_;
-    store::OpenedTables tables_{session_}; // closed with the screen
     std::unique_ptr<OrganisationSettings> settings_;
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<OrganisationFields> fields_;
