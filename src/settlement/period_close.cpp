@@ -3,7 +3,10 @@
 #include "core/platform/files.h"
 #include "core/store/transaction_guard.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <string_view>
 
 namespace wz::settlement {
 
@@ -33,14 +36,46 @@ PeriodClose closePeriod(store::Session& session, const std::string& cegPath,
         session.close("zar_ceg");
     }
     messages.information("A kért időszak elszámolás-zárása megtörtént!", "");
-    removeFilesOf(tbfeladDir);
+    removeSettlementCopies(tbfeladDir);
     return PeriodClose::Closed;
 }
 
-void removeFilesOf(const std::string& dir) {
-    if (!core::directoryExists(dir)) return;
-    for (const core::DirEntry& e : core::listDirectory(dir))
-        if (!e.directory) core::removeFile(std::filesystem::path(dir) / e.name);
+namespace {
+
+bool isSettlementCopyName(std::string_view name) {
+    std::string n(name);
+    for (char& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string_view v(n);
+    if (v.size() < 7 || !(v.starts_with("fej") || v.starts_with("frg"))) return false;
+    v.remove_prefix(3);
+    if (v.ends_with(".txt"))
+        v.remove_suffix(4);
+    else if (v.ends_with(".tx"))
+        v.remove_suffix(3);
+    else
+        return false;
+    // "Fej.txt" bare, or the period's five digits.
+    if (v.empty()) return name.size() <= 7 && n.starts_with("fej");
+    return v.size() == 5 &&
+           std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+bool removeSettlementCopies(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path folder(dir);
+    if (!fs::is_directory(fs::symlink_status(folder, ec))) return !fs::exists(folder, ec);
+    // The folder itself must be where it stands, not a way out of the installation.
+    const fs::path real = fs::canonical(folder, ec);
+    const fs::path parent = fs::canonical(folder.lexically_normal().parent_path(), ec);
+    if (ec || real.parent_path() != parent) return false;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+        if (isSettlementCopyName(e.path().filename().string())) core::removeFile(e.path());
+    }
+    return true;
 }
 
 } // namespace wz::settlement

@@ -16,12 +16,14 @@ core::Period proposeClosePeriod(store::Session& session, const std::string& cegP
 enum class PeriodClose { BadPeriod, Closed };
 
 // Refuses a period whose last day is not after its first ("Hibás időszak!"); otherwise stores
-// the last day in `tbzar`, reports it and empties `tbfeladDir`.
+// the last day in `tbzar`, reports it and removes the settlement copies in `tbfeladDir`.
 PeriodClose closePeriod(store::Session& session, const std::string& cegPath,
                         const core::Period& period, const std::string& tbfeladDir,
                         core::Messages& messages);
 
-// Removes every file (not the folders) of a directory; a missing directory has none.
-void removeFilesOf(const std::string& dir);
+// Removes the settlement files the program keeps in tbfelad ("Fej…txt", "Frg…txt" and their
+// short copies), and nothing else: no other file, folder or link. A folder that resolves out
+// of the folder holding it (a link to a shared or home folder) is left alone: false then.
+bool removeSettlementCopies(const std::string& dir);
 
 } // namespace wz::settlement

@@ -214,7 +214,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
     messages.information("Az éves zárás megtörtént!", "");
     core::runReindex({in.orgDir, in.dataDir, in.vanbno}, "");
     step(hooks, "reindexed");
-    removeFilesOf(in.tbfeladDir);
+    removeSettlementCopies(in.tbfeladDir);
     step(hooks, "tbfelad emptied");
     const bool queue = trimEreportQueue(session, in.ereportQueue, in.year);
     step(hooks, "queue trimmed");
