@@ -65,11 +65,12 @@ bool isSettlementCopyName(std::string_view name) {
 bool removeSettlementCopies(const std::string& dir) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::path folder(dir);
+    fs::path folder = fs::path(dir).lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path(); // "…/tbfelad/"
     if (!fs::is_directory(fs::symlink_status(folder, ec))) return !fs::exists(folder, ec);
     // The folder itself must be where it stands, not a way out of the installation.
     const fs::path real = fs::canonical(folder, ec);
-    const fs::path parent = fs::canonical(folder.lexically_normal().parent_path(), ec);
+    const fs::path parent = fs::canonical(folder.parent_path(), ec);
     if (ec || real.parent_path() != parent) return false;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;

@@ -38,12 +38,20 @@ void copyPerYear(const std::string& orgDir, int year) {
 }
 
 // The purge and the new settlement state, committed together.
+// The close holds the prescriptions exclusively from before the archive is taken until the
+// purge is committed: a workstation still recording is found before anything is written, and
+// the archive is the state the purge starts from.
+void holdForClose(store::Session& session, const YearEndInput& in) {
+    session.open(core::tablePath(in.orgDir, "forg"), store::openOptions("forg", "sorszam", true));
+    session.open(core::tablePath(in.orgDir, "forgtet"),
+                 store::openOptions("forgtet", "sorszam", true));
+    session.open(core::tablePath(in.orgDir, "ceg"), store::openOptions("ceg"));
+}
+
 void purgeAndReset(store::Session& session, const YearEndInput& in, store::CommitHooks* hooks) {
-    store::Table& forg = session.open(core::tablePath(in.orgDir, "forg"),
-                                      store::openOptions("forg", "sorszam", true));
-    store::Table& forgtet = session.open(core::tablePath(in.orgDir, "forgtet"),
-                                         store::openOptions("forgtet", "sorszam", true));
-    store::Table& ceg = session.open(core::tablePath(in.orgDir, "ceg"), store::openOptions("ceg"));
+    store::Table& forg = session.table("forg");
+    store::Table& forgtet = session.table("forgtet");
+    store::Table& ceg = session.table("ceg");
     const core::Date cutoff(in.year, 1, 1);
     {
         store::TransactionGuard tx(session);
@@ -166,6 +174,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
             return YearEnd::Stopped;
     }
     session.closeAll();
+    holdForClose(session, in);
 
     const std::string archive = archiveDirectory(in.mainDir, in.year);
     int failures = 0;
@@ -203,7 +212,10 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
                                          core::Messages::Answer::No)
                      : messages.question("Indulhat az új év nyitása?", "Az archiválás megtörtént.",
                                          core::Messages::Answer::Yes);
-    if (!goOn) return YearEnd::Stopped;
+    if (!goOn) {
+        session.closeAll();
+        return YearEnd::Stopped;
+    }
 
     copyPerYear(in.orgDir, in.year);
     step(hooks, "year copied");

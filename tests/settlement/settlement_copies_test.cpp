@@ -61,3 +61,11 @@ TEST(SettlementCopies, AFolderLeadingOutOfTheInstallationIsLeftAlone) {
     // A missing folder has nothing to remove.
     EXPECT_TRUE(removeSettlementCopies((main / "nincs").string()));
 }
+
+TEST(SettlementCopies, TheFolderMayBeNamedWithATrailingSeparator) {
+    wz::test::TempDir tmp;
+    const fs::path tbfelad = tmp.mkdir("WZELBOR/tbfelad");
+    touch(tbfelad / "Fej.txt");
+    EXPECT_TRUE(removeSettlementCopies(tbfelad.string() + "/"));
+    EXPECT_TRUE(fs::is_empty(tbfelad));
+}

@@ -358,3 +358,37 @@ TEST(YearEnd, AFullDiskLeavesTheYearOpenOrClosed) {
 }
 
 } // namespace
+
+// A workstation that opened the prescriptions after the close screen did: the close stops with
+// the store's error before anything is written, so no archive, per-year copy or shortcut is
+// left and the year stays open.
+TEST(YearEnd, AnotherWorkstationRecordingStopsItBeforeAnythingIsWritten) {
+    Installation inst;
+    const State before = stateOf(inst.org);
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        wz::store::Session s;
+        s.open(inst.org + "/forg.dbf");
+        std::ofstream(inst.main + "/../other.ready") << "x";
+        pause();
+        _exit(0);
+    }
+    while (!fs::exists(inst.main + "/../other.ready")) usleep(1000);
+    wz::store::Session s;
+    ScriptedMessages m;
+    m.answers = {true, true, true};
+    try {
+        runYearEnd(s, inst.input(), m);
+        ADD_FAILURE() << "the close went on";
+    } catch (const wz::store::StoreError& e) {
+        EXPECT_EQ(e.code(), wz::store::ErrorCode::InUse);
+    }
+    kill(other, SIGKILL);
+    waitpid(other, nullptr, 0);
+    EXPECT_FALSE(fs::exists(inst.main + "_2024"));
+    EXPECT_FALSE(fs::exists(inst.desktop));
+    EXPECT_FALSE(fs::exists(inst.org + "/forg2024.dbf"));
+    EXPECT_EQ(stateOf(inst.org), before);
+    EXPECT_TRUE(m.shown.empty());
+}

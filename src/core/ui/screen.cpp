@@ -1,14 +1,29 @@
 #include "core/ui/screen.h"
 
+#include "core/error/error.h"
+
 #include <QBoxLayout>
 #include <QPushButton>
 
 namespace wz::ui {
 
-Screen::Screen(store::Session& session, QWidget* parent)
-    : QDialog(parent), session_(session), tables_(session) {}
+Screen::Screen(store::Session& session, QWidget* parent) : QDialog(parent), session_(&session) {
+    tables_.emplace(session);
+}
+
+Screen::Screen(QWidget* parent) : QDialog(parent) {}
 
 Screen::~Screen() = default;
+
+store::Session& Screen::session() const {
+    if (!session_) throw core::Error(objectName().toStdString(), "the screen has no session");
+    return *session_;
+}
+
+store::OpenedTables& Screen::tables() {
+    if (!tables_) throw core::Error(objectName().toStdString(), "the screen has no session");
+    return *tables_;
+}
 
 QPushButton* Screen::addButton(QBoxLayout* row, const QString& caption, const char* objectName,
                                std::function<void()> action) {

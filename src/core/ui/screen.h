@@ -11,6 +11,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 
 class QBoxLayout;
@@ -26,11 +27,14 @@ class Screen : public QDialog {
     Q_OBJECT
 public:
     explicit Screen(store::Session& session, QWidget* parent = nullptr);
+    // A screen that opens no tables of its own (an editor of a file, a choice).
+    explicit Screen(QWidget* parent = nullptr);
     ~Screen() override;
 
-    store::Session& session() const { return session_; }
-    // The tables this screen opened; closed when the screen goes, also after a failure.
-    store::OpenedTables& tables() { return tables_; }
+    // The session and the tables this screen opened, closed when the screen goes, also after a
+    // failure; a screen made without a session has neither (asking is a program error).
+    store::Session& session() const;
+    store::OpenedTables& tables();
 
     // Runs the action now under the screen's catch: false when it failed (the failure is kept,
     // the screen closes). For event handlers, timers and anything not connected through on().
@@ -75,8 +79,8 @@ private:
             action();
     }
 
-    store::Session& session_;
-    store::OpenedTables tables_;
+    store::Session* session_ = nullptr;
+    std::optional<store::OpenedTables> tables_;
     std::exception_ptr failure_;
 };
 

@@ -17,14 +17,14 @@ namespace wz::settlement {
 
 ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& state,
                                  QWidget* parent)
-    : QDialog(parent), session_(session), state_(state) {
+    : ui::Screen(session, parent), state_(state) {
     setWindowTitle(QString::fromUtf8("Elszámolás lezárása"));
     setObjectName(QStringLiteral("elszamzar"));
     datum1_ = new ui::DateEdit(this);
     datum1_->setObjectName(QStringLiteral("datum1"));
     datum2_ = new ui::DateEdit(this);
     datum2_->setObjectName(QStringLiteral("datum2"));
-    const core::Period p = proposeClosePeriod(session_, core::tablePath(state_.aktdata, "ceg"));
+    const core::Period p = proposeClosePeriod(session, core::tablePath(state_.aktdata, "ceg"));
     datum1_->setDate(p.datum1);
     datum2_->setDate(p.datum2);
     ok_ = new QPushButton(QStringLiteral("OK"), this);
@@ -48,15 +48,15 @@ ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& 
     box->addLayout(period);
     box->addLayout(buttons);
 
-    connect(ok_, &QPushButton::clicked, this, &ElszamzarScreen::close);
+    on(ok_, &QPushButton::clicked, [this] { closeThePeriod(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ElszamzarScreen::close() {
+void ElszamzarScreen::closeThePeriod() {
     const auto d1 = datum1_->date();
     const auto d2 = datum2_->date();
     const core::Period p{d1.value_or(core::Date()), d2.value_or(core::Date())};
-    const PeriodClose r = closePeriod(session_, core::tablePath(state_.aktdata, "ceg"), p,
+    const PeriodClose r = closePeriod(session(), core::tablePath(state_.aktdata, "ceg"), p,
                                       state_.tb_path, ui::messageBoxes());
     if (r == PeriodClose::BadPeriod) {
         datum2_->setFocus();

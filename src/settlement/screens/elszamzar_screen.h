@@ -1,7 +1,7 @@
 #pragma once
 // The period close `elszamzar`: the proposed period, both days editable, and "OK" that stores
 // its last day as the end of the last closed period.
-#include <QDialog>
+#include "core/ui/screen.h"
 
 class QPushButton;
 
@@ -17,7 +17,7 @@ class DateEdit;
 
 namespace wz::settlement {
 
-class ElszamzarScreen : public QDialog {
+class ElszamzarScreen : public ui::Screen {
     Q_OBJECT
 public:
     ElszamzarScreen(store::Session& session, const core::RunState& state,
@@ -28,9 +28,8 @@ public:
     QPushButton* exitButton() const { return exit_; }
 
 private:
-    void close();
+    void closeThePeriod();
 
-    store::Session& session_;
     const core::RunState& state_;
     ui::DateEdit* datum1_;
     ui::DateEdit* datum2_;

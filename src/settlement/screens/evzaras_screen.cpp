@@ -32,11 +32,10 @@ std::string withoutSeparator(std::string dir) {
 } // namespace
 
 EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& state, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state),
-      desktop_(core::desktopDirectory().string()) {
+    : ui::Screen(session, parent), state_(state), desktop_(core::desktopDirectory().string()) {
     setWindowTitle(QString::fromUtf8("Éves zárás"));
     setObjectName(QStringLiteral("evzaras"));
-    const YearEndProposal proposal = proposeYearEnd(session_, withoutSeparator(state_.aktdata));
+    const YearEndProposal proposal = proposeYearEnd(session, withoutSeparator(state_.aktdata));
     proposedYear_ = proposal.year;
     closingYmd_ = proposal.closingDate.ymd;
 
@@ -82,7 +81,7 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
     box->addWidget(target_);
     box->addLayout(buttons);
 
-    connect(run_, &QPushButton::clicked, this, [this, runtime] {
+    on(run_, &QPushButton::clicked, [this, runtime] {
         if (!runtime->validateFocused()) return;
         runClose();
     });
@@ -115,7 +114,7 @@ void EvzarasScreen::runClose() {
     in.keepYear = keep_->isChecked();
     in.vanbno = state_.vanbno;
     target_->setText(ui::qs(in.mainDir + "_" + std::to_string(in.year) + "  könyvtárba."));
-    outcome_ = int(runYearEnd(session_, in, ui::messageBoxes()));
+    outcome_ = int(runYearEnd(session(), in, ui::messageBoxes()));
     accept();
 }
 

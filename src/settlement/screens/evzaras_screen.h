@@ -2,7 +2,8 @@
 // The year-end close `evzaras`: the year found at opening and its closing date, the year to
 // close (editable, four digits), whether its prescriptions stay, the archive's target, and
 // "Éves zárás" that runs the whole close.
-#include <QDialog>
+#include "core/ui/screen.h"
+
 #include <string>
 
 class QCheckBox;
@@ -22,7 +23,7 @@ namespace wz::settlement {
 // moc cannot read the C++20 headers of the rules.
 enum class YearEnd;
 
-class EvzarasScreen : public QDialog {
+class EvzarasScreen : public ui::Screen {
     Q_OBJECT
 public:
     EvzarasScreen(store::Session& session, const core::RunState& state, QWidget* parent = nullptr);
@@ -39,7 +40,6 @@ public:
 private:
     void runClose();
 
-    store::Session& session_;
     const core::RunState& state_;
     int proposedYear_ = 0;
     int closingYmd_ = 0; // the closing date as yyyymmdd, 0 when none

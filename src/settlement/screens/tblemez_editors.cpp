@@ -66,7 +66,7 @@ QPushButton* doorButton(QWidget* owner) {
 
 HeaderEditor::HeaderEditor(const HeaderCheck& header, std::string path, std::string mainDir,
                            QWidget* parent)
-    : QDialog(parent), header_(std::make_unique<HeaderCheck>(header)), path_(std::move(path)),
+    : ui::Screen(parent), header_(std::make_unique<HeaderCheck>(header)), path_(std::move(path)),
       mainDir_(std::move(mainDir)) {
     setWindowTitle(kEditorCaption);
     setObjectName(QStringLiteral("ellen_fej"));
@@ -98,12 +98,12 @@ HeaderEditor::HeaderEditor(const HeaderCheck& header, std::string path, std::str
     box->addLayout(form);
     box->addLayout(buttons);
 
-    connect(modify_, &QPushButton::clicked, this, [this] {
+    on(modify_, &QPushButton::clicked, [this] {
         for (auto* f : fields_) f->setReadOnly(false);
         save_->setEnabled(true);
         fields_[0]->setFocus();
     });
-    connect(save_, &QPushButton::clicked, this, &HeaderEditor::saveBack);
+    on(save_, &QPushButton::clicked, [this] { saveBack(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
     setWindowTitle(ui::qs(path_));
 }
@@ -137,7 +137,7 @@ void HeaderEditor::saveBack() {
 
 ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mainDir, bool onDriveA,
                        QWidget* parent)
-    : QDialog(parent), items_(std::make_unique<ItemCheck>(items)), path_(std::move(path)),
+    : ui::Screen(parent), items_(std::make_unique<ItemCheck>(items)), path_(std::move(path)),
       mainDir_(std::move(mainDir)), onDriveA_(onDriveA) {
     setWindowTitle(kEditorCaption);
     setObjectName(QStringLiteral("ellen_frg"));
@@ -197,14 +197,14 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
     box->addLayout(buttons);
     resize(800, 600);
 
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this] { showPosition(); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] {
+    on(grid_, &QTableWidget::currentCellChanged, [this] { showPosition(); });
+    on(grid_, &QTableWidget::cellDoubleClicked, [this] {
         if (!wideShown_) toggleWide();
     });
-    connect(itemNumber_, &QLineEdit::editingFinished, this, &ItemEditor::moveToTypedItem);
-    connect(modify_, &QPushButton::clicked, this, [this] { setEditable(true); });
-    connect(save_, &QPushButton::clicked, this, &ItemEditor::saveBack);
-    connect(wide_, &QPushButton::clicked, this, &ItemEditor::toggleWide);
+    on(itemNumber_, &QLineEdit::editingFinished, [this] { moveToTypedItem(); });
+    on(modify_, &QPushButton::clicked, [this] { setEditable(true); });
+    on(save_, &QPushButton::clicked, [this] { saveBack(); });
+    on(wide_, &QPushButton::clicked, [this] { toggleWide(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
     if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
     showPosition();
@@ -214,7 +214,7 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
 ItemEditor::~ItemEditor() = default;
 
 void ItemEditor::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
+    ui::Screen::showEvent(e);
     // The style's font is known only now: the columns take the width of their whole values.
     grid_->resizeColumnsToContents();
 }

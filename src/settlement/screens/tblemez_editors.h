@@ -2,7 +2,7 @@
 // The two editors of the file check: the header editor (`ellen_fej`) with the ten fields of the
 // header line, and the item editor (`ellen_frg`) with one grid row per loaded record. Both are
 // captioned with the checked file's path and save back to it only when its size stays.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +18,7 @@ namespace wz::settlement {
 struct HeaderCheck;
 struct ItemCheck;
 
-class HeaderEditor : public QDialog {
+class HeaderEditor : public ui::Screen {
     Q_OBJECT
 public:
     HeaderEditor(const HeaderCheck& header, std::string path, std::string mainDir,
@@ -41,7 +41,7 @@ private:
     QPushButton* exit_;
 };
 
-class ItemEditor : public QDialog {
+class ItemEditor : public ui::Screen {
     Q_OBJECT
 public:
     ItemEditor(const ItemCheck& items, std::string path, std::string mainDir, bool onDriveA,

@@ -10,15 +10,15 @@ namespace wz::settlement {
 void registerCheckAndCloseScreens(ui::ScreenRegistry& registry) {
     registry.add("tblemez", [](ui::ScreenContext& c) {
         TblemezScreen screen(c.state, c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("elszamzar", [](ui::ScreenContext& c) {
         ElszamzarScreen screen(c.session, c.state, c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("evzaras", [](ui::ScreenContext& c) {
         EvzarasScreen screen(c.session, c.state, c.parent);
-        screen.exec();
+        screen.run();
     });
 }
 

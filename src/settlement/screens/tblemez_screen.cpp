@@ -5,7 +5,6 @@
 #include "settlement/file_check_reader.h"
 #include "settlement/screens/tblemez_editors.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,30 +14,17 @@
 namespace wz::settlement {
 namespace {
 
-std::string chooseWithDialog(QWidget* parent, const std::string& startDir) {
-    QFileDialog dialog(parent, QString::fromUtf8("TB adatállomány kiválasztása"),
-                       QString::fromStdString(startDir), QStringLiteral("*.txt *.TXT"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8("Kiválaszt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    return dialog.selectedFiles().first().toStdString();
-}
-
 bool onDriveA(const std::string& path) {
     return path.size() >= 2 && (path[0] == 'A' || path[0] == 'a') && path[1] == ':';
 }
 
 } // namespace
 
-TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, ChooseFile chooseFile,
-                             OpenEditor openEditor)
-    : QDialog(parent), state_(state), chooseFile_(std::move(chooseFile)),
-      openEditor_(std::move(openEditor)) {
+TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, OpenEditor openEditor)
+    : ui::Screen(parent), state_(state), openEditor_(std::move(openEditor)) {
     setWindowTitle(QString::fromUtf8("TB. adatellenőrzés"));
     setObjectName(QStringLiteral("tblemez"));
-    if (!chooseFile_)
-        chooseFile_ = [this](const std::string& dir) { return chooseWithDialog(this, dir); };
-    if (!openEditor_) openEditor_ = [](QDialog& d) { d.exec(); };
+    if (!openEditor_) openEditor_ = [](ui::Screen& d) { d.run(); };
 
     choose_ = new QPushButton(
         QString::fromUtf8("A vizsgálandó TB adatállomány kiválasztása    ( FEJxxxxx.TXT  vagy  "
@@ -67,8 +53,8 @@ TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, Choos
     box->addWidget(period_);
     box->addLayout(buttons);
 
-    connect(choose_, &QPushButton::clicked, this, &TblemezScreen::choose);
-    connect(ok_, &QPushButton::clicked, this, &TblemezScreen::check);
+    on(choose_, &QPushButton::clicked, [this] { choose(); });
+    on(ok_, &QPushButton::clicked, [this] { check(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -82,11 +68,14 @@ void TblemezScreen::choose() {
     path_->clear();
     period_->clear();
     ok_->setEnabled(false);
-    const std::string file = chooseFile_(state_.tb_path);
-    if (file.empty()) {
+    const auto chosen = files().openFile(
+        this, {QString::fromUtf8("TB adatállomány kiválasztása"), state_.tb_path,
+               QString::fromUtf8("TB adatállomány (*.txt *.TXT)"), QString::fromUtf8("Kiválaszt")});
+    if (!chosen) {
         reject();
         return;
     }
+    const std::string file = chosen->string();
     path_->setText(QString::fromStdString(file));
     const QString name = QString::fromStdString(std::filesystem::path(file).filename().string());
     const QString kind = name.left(3).toUpper();

@@ -1,7 +1,8 @@
 #pragma once
 // The file check `tblemez`: the user picks a settlement header or item file written earlier,
 // and "OK" loads it into the matching editor. Several files can be checked one after another.
-#include <QDialog>
+#include "core/ui/screen.h"
+
 #include <functional>
 #include <string>
 
@@ -14,15 +15,14 @@ struct RunState;
 
 namespace wz::settlement {
 
-class TblemezScreen : public QDialog {
+class TblemezScreen : public ui::Screen {
     Q_OBJECT
 public:
-    // `chooseFile` returns the chosen file's path, "" when the user chose none; `openEditor`
-    // shows an editor modally (tests replace both).
-    using ChooseFile = std::function<std::string(const std::string& startDir)>;
-    using OpenEditor = std::function<void(QDialog&)>;
+    // The file is chosen through the file chooser; `openEditor` shows an editor modally and
+    // passes on its failure (tests replace it).
+    using OpenEditor = std::function<void(ui::Screen&)>;
     TblemezScreen(const core::RunState& state, QWidget* parent = nullptr,
-                  ChooseFile chooseFile = {}, OpenEditor openEditor = {});
+                  OpenEditor openEditor = {});
 
     QPushButton* chooseButton() const { return choose_; }
     QPushButton* okButton() const { return ok_; }
@@ -38,7 +38,6 @@ private:
     void check();
 
     const core::RunState& state_;
-    ChooseFile chooseFile_;
     OpenEditor openEditor_;
     std::string chosen_;
     QPushButton* choose_;

@@ -2,7 +2,9 @@
 // message boxes: what they propose, the refused period, and the closes themselves.
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
+#include "core/store/io/fault_file.h"
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "settlement/year_end_close.h"
 #include "support/installation.h"
 #endif
@@ -17,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 using wz::core::Date;
 using wz::settlement::ElszamzarScreen;
@@ -71,6 +75,58 @@ struct Org {
 class ClosingScreensTest : public QObject {
     Q_OBJECT
 private slots:
+    // A disk that has gone away under the period close, and a workstation that opened the
+    // prescriptions after the year-end screen did: each close stops with the store's error,
+    // the screen closes and hands it on, and nothing of the close is left.
+    void aFailingStoreClosesTheScreenAndChangesNothing_data() {
+        QTest::addColumn<bool>("yearEnd");
+        QTest::newRow("elszamzar on a vanished disk") << false;
+        QTest::newRow("evzaras while forg is open elsewhere") << true;
+    }
+    void aFailingStoreClosesTheScreenAndChangesNothing() {
+        QFETCH(bool, yearEnd);
+        Org o;
+        wz::ui::ScriptedMessageBoxes boxes;
+        boxes.answers = {true, true, true};
+        wz::store::FaultPlan plan;
+        plan.failWrite = 1;
+        plan.sticky = true;
+        wz::store::FaultInjector faults(yearEnd ? wz::store::FaultPlan{} : plan);
+        wz::store::ScopedFileSystem scoped(faults);
+        wz::store::Session other;
+        wz::store::Session session;
+        std::unique_ptr<wz::ui::Screen> screen;
+        QPushButton* go = nullptr;
+        if (yearEnd) {
+            auto* s = new EvzarasScreen(session, o.state);
+            s->setDesktopDirectory(o.build.tmp.path() + "/Desktop");
+            go = s->closeButton();
+            screen.reset(s);
+            other.open(o.org + "/forg.dbf");
+        } else {
+            auto* s = new ElszamzarScreen(session, o.state);
+            go = s->okButton();
+            screen.reset(s);
+        }
+        QTimer::singleShot(0, screen.get(), [&] {
+            go->click();
+            if (screen->isVisible()) screen->done(QDialog::Accepted); // not closed: fails below
+        });
+        bool caught = false;
+        try {
+            screen->run();
+        } catch (const wz::store::StoreError& e) {
+            caught = e.code() == (yearEnd ? wz::store::ErrorCode::InUse : wz::store::ErrorCode::Io);
+        }
+        QVERIFY(caught);
+        QVERIFY(!screen->isVisible());
+        other.closeAll();
+        QCOMPARE(o.tbzar(), Date(2024, 11, 30));
+        QCOMPARE(o.prescriptions(), 2);
+        QVERIFY(!fs::exists(o.state.fokonyvtar + "_2024"));
+        QVERIFY(fs::exists(o.state.tb_path + "Fej.txt"));
+    }
+
     void periodCloseRefusesAnEmptyPeriodThenCloses() {
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;

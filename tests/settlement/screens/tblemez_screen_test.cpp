@@ -3,12 +3,15 @@
 #ifndef Q_MOC_RUN
 #include "core/platform/files.h"
 #include "core/rules/run_state.h"
+#include "core/store/io/fault_file.h"
+#include "core/store/store_error.h"
 #include "support/temp_dir.h"
 #endif
 #include "legibility.h"
 #include "qt_test_main.h"
 #include "settlement/screens/tblemez_editors.h"
 #include "settlement/screens/tblemez_screen.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
@@ -16,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <fstream>
 
 using wz::settlement::HeaderEditor;
@@ -57,14 +61,12 @@ private slots:
         Fixture f;
         wz::ui::ScriptedMessageBoxes boxes;
         const std::string other = f.write("valami.txt", "x");
-        std::string startedIn;
-        TblemezScreen screen(f.state, nullptr, [&](const std::string& start) {
-            startedIn = start;
-            return other;
-        });
+        wz::ui::ScriptedFileChooser files;
+        files.choose(other);
+        TblemezScreen screen(f.state, nullptr);
         screen.show();
         screen.chooseButton()->click();
-        QCOMPARE(startedIn, f.state.tb_path);
+        QCOMPARE(files.requests().at(0).request.folder.string(), f.state.tb_path);
         QCOMPARE(boxes.shown.size(), size_t(1));
         QCOMPARE(boxes.shown[0], (ShownBox{"warning", other, "Ez nem TB adatfile!"}));
         QVERIFY(!screen.okButton()->isEnabled());
@@ -74,7 +76,8 @@ private slots:
 
     void choosingNothingClosesTheScreen() {
         Fixture f;
-        TblemezScreen screen(f.state, nullptr, [](const std::string&) { return std::string(); });
+        wz::ui::ScriptedFileChooser files; // cancelled
+        TblemezScreen screen(f.state, nullptr);
         screen.show();
         screen.chooseButton()->click();
         QVERIFY(!screen.isVisible());
@@ -86,25 +89,25 @@ private slots:
         wz::ui::ScriptedMessageBoxes boxes;
         const std::string path = f.write("FEJ01401.TXT", kHeader + "\r\n\x1A");
         bool opened = false;
-        TblemezScreen screen(
-            f.state, nullptr, [&](const std::string&) { return path; },
-            [&](QDialog& d) {
-                auto* editor = dynamic_cast<HeaderEditor*>(&d);
-                QVERIFY(editor);
-                opened = true;
-                QCOMPARE(editor->windowTitle(), QString::fromStdString(path));
-                QCOMPARE(editor->field(3)->text(), QStringLiteral("3456"));
-                QVERIFY(editor->field(0)->isReadOnly());
-                QVERIFY(!editor->saveButton()->isEnabled());
-                editor->show();
-                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_fej"));
-                editor->modifyButton()->click();
-                QVERIFY(editor->saveButton()->isEnabled());
-                wz::ui::test::typeOver(editor->field(8), QStringLiteral("0000000099"));
-                editor->saveButton()->click();
-                QVERIFY(!editor->saveButton()->isEnabled());
-                QVERIFY(editor->isVisible()); // stays open after a save
-            });
+        wz::ui::ScriptedFileChooser files;
+        files.choose(path);
+        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+            auto* editor = dynamic_cast<HeaderEditor*>(&d);
+            QVERIFY(editor);
+            opened = true;
+            QCOMPARE(editor->windowTitle(), QString::fromStdString(path));
+            QCOMPARE(editor->field(3)->text(), QStringLiteral("3456"));
+            QVERIFY(editor->field(0)->isReadOnly());
+            QVERIFY(!editor->saveButton()->isEnabled());
+            editor->show();
+            wz::ui::test::keepPicture(editor, QStringLiteral("ellen_fej"));
+            editor->modifyButton()->click();
+            QVERIFY(editor->saveButton()->isEnabled());
+            wz::ui::test::typeOver(editor->field(8), QStringLiteral("0000000099"));
+            editor->saveButton()->click();
+            QVERIFY(!editor->saveButton()->isEnabled());
+            QVERIFY(editor->isVisible()); // stays open after a save
+        });
         screen.show();
         screen.chooseButton()->click();
         QCOMPARE(screen.periodLabel()->text(), QString::fromUtf8("01. hónap / 4.dekád"));
@@ -126,41 +129,41 @@ private slots:
             f.write("FRG01401.TXT", itemLine("21", "    1234.56") + itemLine("99", "     100.00") +
                                         itemLine("22", "      -0.56") + "\x1A");
         bool opened = false;
-        TblemezScreen screen(
-            f.state, nullptr, [&](const std::string&) { return path; },
-            [&](QDialog& d) {
-                auto* editor = dynamic_cast<ItemEditor*>(&d);
-                QVERIFY(editor);
-                opened = true;
-                editor->show();
-                QCOMPARE(editor->grid()->rowCount(), 3);
-                wz::ui::test::keepPicture(editor, QStringLiteral("ellen_frg"));
-                QCOMPARE(editor->supportTotal()->text(), QString::fromUtf8("1 234,00"));
-                QCOMPARE(editor->position()->text(), QStringLiteral("1 / 3"));
+        wz::ui::ScriptedFileChooser files;
+        files.choose(path);
+        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+            auto* editor = dynamic_cast<ItemEditor*>(&d);
+            QVERIFY(editor);
+            opened = true;
+            editor->show();
+            QCOMPARE(editor->grid()->rowCount(), 3);
+            wz::ui::test::keepPicture(editor, QStringLiteral("ellen_frg"));
+            QCOMPARE(editor->supportTotal()->text(), QString::fromUtf8("1 234,00"));
+            QCOMPARE(editor->position()->text(), QStringLiteral("1 / 3"));
 
-                wz::ui::test::retype(editor->itemNumber(), QStringLiteral("3"));
-                QCOMPARE(editor->grid()->currentRow(), 2);
-                QCOMPARE(editor->position()->text(), QStringLiteral("3 / 3"));
-                wz::ui::test::retype(editor->itemNumber(), QStringLiteral("4"));
-                QCOMPARE(boxes.shown.back(),
-                         (ShownBox{"warning", "Hiba",
-                                   "A megadott sorszámú tétel nem található a lemezen !"}));
-                QCOMPARE(editor->grid()->currentRow(), 2);
+            wz::ui::test::retype(editor->itemNumber(), QStringLiteral("3"));
+            QCOMPARE(editor->grid()->currentRow(), 2);
+            QCOMPARE(editor->position()->text(), QStringLiteral("3 / 3"));
+            wz::ui::test::retype(editor->itemNumber(), QStringLiteral("4"));
+            QCOMPARE(boxes.shown.back(),
+                     (ShownBox{"warning", "Hiba",
+                               "A megadott sorszámú tétel nem található a lemezen !"}));
+            QCOMPARE(editor->grid()->currentRow(), 2);
 
-                QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
-                editor->modifyButton()->click();
-                QVERIFY(editor->grid()->editTriggers() != QAbstractItemView::NoEditTriggers);
-                editor->grid()->item(1, 27)->setText(QStringLiteral("     200.00"));
-                editor->saveButton()->click();
-                QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
-                QVERIFY(editor->isVisible());
+            QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+            editor->modifyButton()->click();
+            QVERIFY(editor->grid()->editTriggers() != QAbstractItemView::NoEditTriggers);
+            editor->grid()->item(1, 27)->setText(QStringLiteral("     200.00"));
+            editor->saveButton()->click();
+            QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QVERIFY(editor->isVisible());
 
-                editor->wideButton()->click();
-                QVERIFY(editor->wide());
-                editor->wideButton()->click();
-                QVERIFY(!editor->wide());
-                QCOMPARE(editor->width(), 800);
-            });
+            editor->wideButton()->click();
+            QVERIFY(editor->wide());
+            editor->wideButton()->click();
+            QVERIFY(!editor->wide());
+            QCOMPARE(editor->width(), 800);
+        });
         screen.show();
         screen.chooseButton()->click();
         screen.okButton()->click();
@@ -176,17 +179,17 @@ private slots:
         const std::string bytes = itemLine("21", "1") + itemLine("21", "2");
         const std::string path = f.write("FRG01401.TXT", bytes); // no closing 1A
         bool closed = false;
-        TblemezScreen screen(
-            f.state, nullptr, [&](const std::string&) { return path; },
-            [&](QDialog& d) {
-                auto* editor = dynamic_cast<ItemEditor*>(&d);
-                QVERIFY(editor);
-                editor->show();
-                QCOMPARE(editor->grid()->rowCount(), 3); // with the marker record
-                QCOMPARE(editor->grid()->item(2, 0)->text(), QString::fromUtf8("Hibás   "));
-                editor->saveButton()->click();
-                closed = !editor->isVisible();
-            });
+        wz::ui::ScriptedFileChooser files;
+        files.choose(path);
+        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+            auto* editor = dynamic_cast<ItemEditor*>(&d);
+            QVERIFY(editor);
+            editor->show();
+            QCOMPARE(editor->grid()->rowCount(), 3); // with the marker record
+            QCOMPARE(editor->grid()->item(2, 0)->text(), QString::fromUtf8("Hibás   "));
+            editor->saveButton()->click();
+            closed = !editor->isVisible();
+        });
         screen.show();
         screen.chooseButton()->click();
         screen.okButton()->click();
@@ -196,14 +199,62 @@ private slots:
         QCOMPARE(wz::core::readFileBytes(path), bytes);
     }
 
+    // "Rögzít" on a disk that has gone away: the editor and the check close and hand the store's
+    // error on (the program's error box), the checked file stays as it was.
+    void aSaveOnAVanishedDiskClosesTheCheckAndKeepsTheFile() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string bytes = kHeader + "\r\n\x1A";
+        const std::string path = f.write("FEJ01401.TXT", bytes);
+        wz::ui::ScriptedFileChooser files;
+        files.choose(path);
+        wz::store::FaultPlan plan;
+        plan.failWrite = 1;
+        plan.sticky = true;
+        wz::store::FaultInjector faults(plan);
+        wz::store::ScopedFileSystem scoped(faults);
+        bool editorClosed = false;
+        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+            auto* editor = dynamic_cast<HeaderEditor*>(&d);
+            QVERIFY(editor);
+            QTimer::singleShot(0, editor, [editor] {
+                editor->modifyButton()->click();
+                wz::ui::test::typeOver(editor->field(8), QStringLiteral("0000000099"));
+                editor->saveButton()->click();
+                if (editor->isVisible()) editor->done(QDialog::Accepted); // fails below
+            });
+            try {
+                d.run();
+            } catch (...) {
+                editorClosed = !editor->isVisible();
+                throw;
+            }
+        });
+        QTimer::singleShot(0, &screen, [&] {
+            screen.chooseButton()->click();
+            screen.okButton()->click();
+            if (screen.isVisible()) screen.done(QDialog::Accepted); // fails below
+        });
+        bool caught = false;
+        try {
+            screen.run();
+        } catch (const wz::store::StoreError& e) {
+            caught = e.code() == wz::store::ErrorCode::Io;
+        }
+        QVERIFY(caught);
+        QVERIFY(editorClosed);
+        QVERIFY(!screen.isVisible());
+        QCOMPARE(wz::core::readFileBytes(path), bytes);
+    }
+
     void aMissingFileIsReported() {
         Fixture f;
         wz::ui::ScriptedMessageBoxes boxes;
         const std::string path = f.state.tb_path + "FEJ01401.TXT";
         bool opened = false;
-        TblemezScreen screen(
-            f.state, nullptr, [&](const std::string&) { return path; },
-            [&](QDialog&) { opened = true; });
+        wz::ui::ScriptedFileChooser files;
+        files.choose(path);
+        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen&) { opened = true; });
         screen.show();
         screen.chooseButton()->click();
         screen.okButton()->click();
