@@ -1,5 +1,6 @@
 #include "settlement/file_check_reader.h"
 
+#include "core/domain/money.h"
 #include "core/schema/schema.h"
 
 #include <cstdio>
@@ -51,6 +52,22 @@ std::optional<std::string> readAll(const std::string& path) {
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) out.append(buf, n);
     if (std::ferror(f.get())) return std::nullopt;
     return out;
+}
+
+// The largest file a settlement can make: the header counts its records in six digits.
+constexpr uint64_t kMostItemRecords = 999'999;
+uint64_t largestFile(bool header, bool pecset6) {
+    return header ? 4096 : kMostItemRecords * (pecset6 ? 402 : 384) + 3;
+}
+
+// True, after the warning, when the file is larger than any settlement: it is not read.
+bool tooLarge(const std::string& path, uint64_t limit, core::Messages& messages) {
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(path, ec);
+    if (ec || size <= limit) return false;
+    messages.warning("A " + path + " állomány nagyobb, mint amekkora egy TB elszámolás lehet!",
+                     "Hiba");
+    return true;
 }
 
 bool isRegularFile(const std::string& path) {
@@ -208,17 +225,27 @@ int64_t supportTotal(const ItemCheck& items, std::vector<std::string>* problems)
     const std::vector<CheckField>& fields = itemCheckFields(items.pecset6);
     const size_t tbft = size_t(fieldIndex(fields, "tbft"));
     const size_t venyazon = size_t(fieldIndex(fields, "venyazon"));
-    int64_t sum = 0;
+    domain::Money sum;
     const size_t real = items.records.size() - (items.markerAppended ? 1 : 0);
     for (size_t r = 0; r < real; ++r) {
         const auto& rec = items.records[r];
         if (rec[venyazon].starts_with("99")) continue;
-        if (auto v = amountOf(rec[tbft]))
-            sum += *v;
-        else if (problems)
-            problems->push_back(amountProblem(r + 1, rec[tbft]));
+        const auto v = amountOf(rec[tbft]);
+        if (!v) {
+            if (problems) problems->push_back(amountProblem(r + 1, rec[tbft]));
+            continue;
+        }
+        const auto next = checkedSum(sum, domain::Money::fromFiller(*v));
+        if (!next) {
+            // No settlement comes near it: the file is damaged, and the total so far is shown.
+            if (problems)
+                problems->push_back(std::to_string(r + 1) +
+                                    ". tételtől a támogatások összege túl nagy");
+            break;
+        }
+        sum = *next;
     }
-    return sum;
+    return sum.filler();
 }
 
 std::optional<HeaderCheck> readHeaderCheck(const std::string& path, core::Messages& messages) {
@@ -226,6 +253,7 @@ std::optional<HeaderCheck> readHeaderCheck(const std::string& path, core::Messag
         messages.warning("Hiányzik a " + path + " állomány!", "Hiba");
         return std::nullopt;
     }
+    if (tooLarge(path, largestFile(true, false), messages)) return std::nullopt;
     std::optional<std::string> bytes = readAll(path);
     if (!bytes) {
         messages.warning("A " + path + " állományt nem lehet megnyitni!", "Hiba");
@@ -247,6 +275,7 @@ std::optional<ItemCheck> readItemCheck(const std::string& path, bool pecset6,
         messages.warning("Hiányzik az " + path + " állomány!", "Hiba");
         return std::nullopt;
     }
+    if (tooLarge(path, largestFile(false, pecset6), messages)) return std::nullopt;
     std::optional<std::string> bytes = readAll(path);
     if (!bytes) {
         messages.warning("A " + path + " állományt nem lehet megnyitni !", "Hiba");

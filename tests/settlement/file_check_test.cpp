@@ -192,6 +192,47 @@ TEST(FileCheckItems, SupportTotalSkipsQuasiIdentifiersAndNamesBadAmounts) {
         << m.shown[0].text;
 }
 
+// Amounts whose sum leaves whole fillér in an int64: the total stops at the record that would
+// overflow, named for the user, instead of wrapping round to a negative sum.
+TEST(FileCheckItems, ATotalTooLargeIsNamedNotWrapped) {
+    // The largest amount the field holds, as often as it takes to pass int64 fillér.
+    const auto& fields = itemCheckFields(false);
+    std::vector<std::string> record(fields.size());
+    for (size_t f = 0; f < fields.size(); ++f) {
+        if (fields[f].name == "tbft") record[f] = std::string(size_t(fields[f].width), '9');
+        if (fields[f].name == "venyazon") record[f] = "21000";
+    }
+    ItemCheck items;
+    items.records.assign(100'000, record);
+    std::vector<std::string> problems;
+    const int64_t total = supportTotal(items, &problems);
+    EXPECT_GT(total, 0);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(". tételtől a támogatások összege túl nagy"), std::string::npos)
+        << problems[0];
+}
+
+// A file larger than any settlement can be is refused before it is read.
+TEST(FileCheckItems, AFileLargerThanASettlementIsRefused) {
+    TempDir dir;
+    for (bool header : {true, false}) {
+        const std::string path = (dir / (header ? "FEJ01401.TXT" : "FRG01401.TXT"));
+        {
+            std::ofstream f(path, std::ios::binary);
+            f << (header ? kHeader : itemLine(false, "21000", "1"));
+        }
+        std::filesystem::resize_file(path, header ? 5000 : uint64_t(999'999) * 384 + 4);
+        ScriptedMessages m;
+        if (header)
+            EXPECT_FALSE(readHeaderCheck(path, m));
+        else
+            EXPECT_FALSE(readItemCheck(path, false, m));
+        ASSERT_EQ(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].text,
+                  "A " + path + " állomány nagyobb, mint amekkora egy TB elszámolás lehet!");
+    }
+}
+
 TEST(FileCheckItems, SaveRewritesOnlyAFileOfTheSameSize) {
     TempDir dir;
     const std::string main = dir.mkdir("main");

@@ -48,6 +48,12 @@ public:
     constexpr Money& operator+=(Money b) { return *this = *this + b; }
     constexpr Money& operator-=(Money b) { return *this = *this - b; }
     friend constexpr auto operator<=>(Money, Money) = default;
+    // a + b, or nullopt when the sum leaves whole fillér in an int64 (sums of outside files).
+    friend constexpr std::optional<Money> checkedSum(Money a, Money b) {
+        int64_t s = 0;
+        if (__builtin_add_overflow(a.filler_, b.filler_, &s)) return std::nullopt;
+        return Money(s);
+    }
 
 private:
     constexpr explicit Money(int64_t filler) : filler_(filler) {}
