@@ -8,6 +8,7 @@ compiler cannot keep a layer from reaching up; this check does:
   core/error      the error base every layer throws from: includes nothing of ours
   core/store      includes only the store and core/error
   core/statements the statement language: the store only (wzdb carries it)
+  core/domain     the domain's types and rules: the store only (the rest of core links it)
   core/*          the core and the store, never core/ui, never Qt
   core/ui         the core and Qt
   a subsystem     the core (not core/ui) and itself, never Qt, never its own screens
@@ -41,7 +42,7 @@ def layer_of(rel):
     """The layer of a file or header named relative to src/ (or tools/ for the tools)."""
     parts = rel.split("/")
     if parts[0] == "core":
-        if len(parts) > 2 and parts[1] in ("store", "ui", "error", "statements"):
+        if len(parts) > 2 and parts[1] in ("store", "ui", "error", "statements", "domain"):
             return "core/" + parts[1]
         return "core"
     if parts[0] in SUBSYSTEMS:
@@ -66,6 +67,10 @@ def allowed(source, target):
     if source == "core/statements":
         return None if target == "core/store" else "the statement language stands on the store only"
     if target == "core/statements" and source != "icon":
+        return None
+    if source == "core/domain":
+        return None if target == "core/store" else "the domain stands on the store only"
+    if target == "core/domain" and source not in ("core/store", "core/statements"):
         return None
     if source == "core":
         if target == "core/store" or target == "core":

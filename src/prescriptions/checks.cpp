@@ -1,6 +1,7 @@
 #include "prescriptions/checks.h"
 #include "core/startup/table_routines.h"
 
+#include "core/domain/country.h"
 #include "core/domain/item.h"
 #include "core/domain/item_codes.h"
 #include "core/domain/legal_dates.h"
@@ -135,7 +136,7 @@ std::vector<std::string> prescriptionProblems(PrescriptionEdit& edit, const Chec
     const core::Date kdat = edit.date("kdat");
     const core::Date periodStart = core::addDays(ctx.tbzar, 1);
     const std::string orszag = edit.text("orszag");
-    const bool hungarian = orszag.empty() || orszag == "348";
+    const bool hungarian = domain::isHungarianPatient(orszag);
     const int jog = edit.jog();
 
     if (datum < periodStart) add("Hibás elsz.dátum, kezdete: " + core::formatDate(periodStart));

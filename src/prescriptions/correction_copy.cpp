@@ -28,13 +28,6 @@ void appendRecord(store::Table& t, const Record& r) {
 
 } // namespace
 
-bool isWithdrawalCode(std::string_view code) {
-    static constexpr std::array<std::string_view, 5> kCodes = {"44", "J4", "L4", "M4", "R4"};
-    for (std::string_view c : kCodes)
-        if (code == c) return true;
-    return false;
-}
-
 char correctionCodeKind(std::string_view javitas, std::string_view tip) {
     const bool material = tip == "A", labour = tip == "D";
     if (javitas == "J") return material ? 'J' : labour ? 'L' : 0;

@@ -3,6 +3,7 @@
 // number, the header marked as a correction with the settlement date given, each line carrying
 // the correction code. A settled prescription is never changed in place; this copy is how it is
 // withdrawn ("44") or corrected (any other code, then edited in the entry form).
+#include "core/domain/correction_codes.h"
 #include "core/rules/messages.h"
 #include "core/store/dbf/value.h"
 
@@ -16,10 +17,8 @@ class Table;
 
 namespace wz::prescriptions {
 
-inline constexpr std::string_view kWithdrawalCode = "44";
-
-// "44", "J4", "L4", "M4" and "R4": the settlement reports such a first line as a withdrawal.
-bool isWithdrawalCode(std::string_view code);
+using domain::isWithdrawalCode;
+using domain::kWithdrawalCode;
 
 // The codes the correction type picker lists for a prescription's `javitas` and its current
 // line's `tip`: the first character they must begin with, or 0 for every code.

@@ -1,5 +1,6 @@
 #include "settlement/item_records.h"
 
+#include "core/domain/country.h"
 #include "core/domain/item_codes.h"
 #include "core/domain/legal_dates.h"
 #include "core/domain/money.h"
@@ -205,8 +206,8 @@ void ItemRecordBuilder::fillItem(Record& r, const Prescription& p, const Item& i
 
     // Claimant, birth date, exemption, diagnosis.
     std::string country = t(p.orszag), form = t(p.nyomtip);
-    if (country.empty() || country == "348") {
-        country = "348";
+    if (domain::isHungarianPatient(country)) {
+        country = std::string(domain::kHungary);
         form = "01";
     } else if (country == "999") {
         form = "01";

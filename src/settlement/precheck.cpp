@@ -1,5 +1,6 @@
 #include "settlement/precheck.h"
 
+#include "core/domain/country.h"
 #include "core/domain/item_codes.h"
 #include "core/domain/legal_dates.h"
 #include "core/domain/text.h"
@@ -33,8 +34,7 @@ using domain::kRules2009From;
 using domain::kRules2012From;
 
 bool hungarian(const Prescription& p) {
-    const std::string_view o = core::trim(p.orszag);
-    return o.empty() || o == "348";
+    return domain::isHungarianPatient(p.orszag);
 }
 
 bool allDigits(std::string_view s) {

@@ -5,11 +5,6 @@
 
 namespace wz::settlement {
 
-bool isWithdrawalCode(std::string_view korr) {
-    const std::string_view k = core::trim(korr);
-    return k == "44" || k == "J4" || k == "L4" || k == "M4" || k == "R4";
-}
-
 namespace {
 
 // Reads one field, turning a damaged value into a named problem instead of an exception.

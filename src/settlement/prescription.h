@@ -2,6 +2,7 @@
 // A prescription as the settlement reads it: the header fields of `forg` and its lines of
 // `forgtet`, texts as stored (padding kept), numbers exact. Loading never throws on a damaged
 // value: the field is named in `badField` and the prescription goes to the error list.
+#include "core/domain/correction_codes.h"
 #include "core/rules/date.h"
 #include "core/store/dbf/value.h"
 #include "core/store/table.h"
@@ -37,7 +38,7 @@ struct ItemMaster {
     bool cikkjavit = false;
 };
 
-bool isWithdrawalCode(std::string_view korr);
+using domain::isWithdrawalCode;
 
 // Reads the current record of `forg`, and of `forgtet` the lines with its `sorszam` (the table
 // ordered by `sorszam`).

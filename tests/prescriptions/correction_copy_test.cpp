@@ -200,8 +200,10 @@ TEST_F(CorrectionCopyTest, AFailedCommitAddsNothing) {
 }
 
 TEST(CorrectionCodes, WithdrawalCodesAndPickerKinds) {
-    for (const char* c : {"44", "J4", "L4", "M4", "R4"}) EXPECT_TRUE(isWithdrawalCode(c)) << c;
-    for (const char* c : {"", "4", "K4", "J5", "44 "}) EXPECT_FALSE(isWithdrawalCode(c)) << c;
+    // Blanks around a stored code do not count, as the settlement has always read them.
+    for (const char* c : {"44", "J4", "L4", "M4", "R4", "44 ", " R4"})
+        EXPECT_TRUE(isWithdrawalCode(c)) << c;
+    for (const char* c : {"", "4", "K4", "J5", "4 4"}) EXPECT_FALSE(isWithdrawalCode(c)) << c;
 
     struct Case {
         const char* javitas;

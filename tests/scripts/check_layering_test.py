@@ -21,6 +21,8 @@ ALLOWED = {
     "tools/wzdb/a.cpp": ['#include "core/statements/executor.h"', '#include "core/store/table.h"'],
     "src/core/statements/a.h": ['#include "core/store/session.h"'],
     "src/service/a.h": ['#include "core/statements/executor.h"'],
+    "src/core/domain/a.h": ['#include "core/store/dbf/value.h"', '#include "core/domain/b.h"'],
+    "src/core/rules/c.h": ['#include "core/domain/a.h"'],
 }
 
 # file: (include, the words the report gives)
@@ -40,6 +42,8 @@ AGAINST = {
     "tools/demo/bad.cpp": ('#include "core/ui/menu.h"', "the prescription rules only"),
     "tools/wzdb/bad.cpp": ('#include "core/schema/schema.h"', "statement language only"),
     "src/core/statements/bad.h": ('#include "core/rules/date.h"', "stands on the store only"),
+    "src/core/domain/bad.h": ('#include "core/rules/messages.h"', "domain stands on the store"),
+    "src/core/store/bad.h": ('#include "core/domain/money.h"', "includes only itself"),
 }
 
 

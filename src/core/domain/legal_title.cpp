@@ -8,7 +8,7 @@
 namespace wz::domain {
 namespace {
 
-void warnMissing(std::string_view cikk, core::Messages* messages) {
+void warnMissing(std::string_view cikk, Warnings* messages) {
     if (!messages) return;
     while (!cikk.empty() && cikk.back() == ' ') cikk.remove_suffix(1);
     messages->warning("Nincs ilyen cikk!", "Hiba! Cikk=" + std::string(cikk));
@@ -17,8 +17,7 @@ void warnMissing(std::string_view cikk, core::Messages* messages) {
 } // namespace
 
 LineValues computeLine(const Item* item, std::string_view cikk, const TitleConditions& c,
-                       const LineValues& base, const store::Decimal& menny,
-                       core::Messages* messages) {
+                       const LineValues& base, const store::Decimal& menny, Warnings* messages) {
     static const Item kMissing;
     if (!item) warnMissing(cikk, messages);
     const Item& m = item ? *item : kMissing;
@@ -97,7 +96,7 @@ LineValues computeLine(const Item* item, std::string_view cikk, const TitleCondi
     return l;
 }
 
-bool allowedUnderTitle(const Item* item, std::string_view cikk, int jog, core::Messages* messages) {
+bool allowedUnderTitle(const Item* item, std::string_view cikk, int jog, Warnings* messages) {
     if (!item) {
         warnMissing(cikk, messages);
         return false;

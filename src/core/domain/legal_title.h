@@ -6,7 +6,7 @@
 // load passes no message interface, so it stays silent.
 #include "core/domain/item.h"
 #include "core/domain/money.h"
-#include "core/rules/messages.h"
+#include "core/domain/warnings.h"
 #include "core/store/dbf/value.h"
 
 #include <optional>
@@ -37,12 +37,11 @@ struct LineValues {
 // "Hiba! Cikk=" and the code goes to `messages` (none when it is nullptr) and every master value
 // counts as zero or false.
 LineValues computeLine(const Item* item, std::string_view cikk, const TitleConditions& c,
-                       const LineValues& base, const store::Decimal& menny,
-                       core::Messages* messages);
+                       const LineValues& base, const store::Decimal& menny, Warnings* messages);
 
 // Whether the item may be dispensed under the title; when not, the reason is shown as a warning
 // with an empty title on `messages` (none when it is nullptr). A missing item (nullptr) warns as
 // computeLine does and is refused. Titles 1 and 9 accept every item.
-bool allowedUnderTitle(const Item* item, std::string_view cikk, int jog, core::Messages* messages);
+bool allowedUnderTitle(const Item* item, std::string_view cikk, int jog, Warnings* messages);
 
 } // namespace wz::domain

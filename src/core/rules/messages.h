@@ -2,19 +2,21 @@
 // How a rule talks to the user. Rules never open boxes themselves: a screen implements this with
 // real dialogs, a test with a script, so every rule runs without a display. An empty title means
 // the box has none.
+#include "core/domain/warnings.h"
+
 #include <string_view>
 
 namespace wz::core {
 
-class Messages {
+class Messages : public domain::Warnings {
 public:
     enum class Answer { Yes, No };
 
-    virtual ~Messages() = default;
+    ~Messages() override = default;
     // Stop icon, OK.
     virtual void error(std::string_view text, std::string_view title) = 0;
     // Exclamation icon, OK.
-    virtual void warning(std::string_view text, std::string_view title) = 0;
+    void warning(std::string_view text, std::string_view title) override = 0;
     // Information icon, OK.
     virtual void information(std::string_view text, std::string_view title) = 0;
     // Question icon, Yes and No with `defaultAnswer` preselected; true for Yes.

@@ -1,5 +1,6 @@
 #include "prescriptions/screens/entry_form.h"
 
+#include "core/domain/country.h"
 #include "core/domain/item.h"
 #include "core/domain/money.h"
 #include "core/domain/prescription_number.h"
@@ -235,7 +236,7 @@ void EntryForm::enableHeaderForTitle() {
 
 void EntryForm::enableFormType() {
     const std::string orszag = edit_->text("orszag");
-    const bool hungarian = orszag.empty() || orszag == "348";
+    const bool hungarian = domain::isHungarianPatient(orszag);
     if (hungarian && editing() && !edit_->text("nyomtip").empty()) {
         forg().replace("nyomtip", std::string());
         setComboCode(nyomtip_, "");

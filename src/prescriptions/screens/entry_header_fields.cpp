@@ -1,4 +1,5 @@
 // What the header fields of the entry form do when they are entered and left.
+#include "core/domain/country.h"
 #include "core/domain/item.h"
 #include "core/rules/format.h"
 #include "core/rules/identifiers.h"
@@ -189,7 +190,7 @@ Leave EntryForm::leaveTaj() {
     const std::string taj(core::trim(taj_->text().toStdString()));
     forg().replace("taj", taj);
     const std::string orszag = edit_->text("orszag");
-    const bool hungarian = orszag.empty() || orszag == "348";
+    const bool hungarian = domain::isHungarianPatient(orszag);
     if (hungarian && !core::tajell(taj)) say().warning("Hibás TAJ szám!", "");
     return Leave::accept();
 }

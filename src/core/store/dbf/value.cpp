@@ -115,7 +115,7 @@ Decimal fitted(__int128 units, int scale) {
         --scale;
     }
     if (units > std::numeric_limits<int64_t>::max() || units < std::numeric_limits<int64_t>::min())
-        throw std::overflow_error("amount out of range");
+        throw DecimalOutOfRange();
     return Decimal(static_cast<int64_t>(units), scale);
 }
 

@@ -2,6 +2,8 @@
 // Values as the store hands them to the program. Text is UTF-8; numbers of N fields are exact
 // decimals (whole units of 10^-scale in an int64), never binary floating point, so that money
 // adds up to the fillér.
+#include "core/error/error.h"
+
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -10,6 +12,12 @@
 #include <variant>
 
 namespace wz::store {
+
+// A sum or product of decimals that no int64 holds at any scale (a damaged or foreign value).
+class DecimalOutOfRange : public core::Error {
+public:
+    DecimalOutOfRange() : core::Error({}, "amount out of range") {}
+};
 
 class Decimal {
 public:
@@ -40,7 +48,7 @@ public:
 
     // Exact sums, differences and products, at the larger (for a product: the summed) scale.
     // A product sheds trailing zero decimals it cannot hold; a result that does not fit an
-    // int64 at all throws std::overflow_error.
+    // int64 at all throws DecimalOutOfRange.
     friend Decimal operator+(const Decimal& a, const Decimal& b);
     friend Decimal operator-(const Decimal& a, const Decimal& b);
     friend Decimal operator*(const Decimal& a, const Decimal& b);

@@ -117,7 +117,7 @@ TEST(DecimalArithmetic, ExactSumsDifferencesAndProducts) {
     // A product too precise for 64 bits sheds trailing zero decimals; one too large throws.
     Decimal big(1000000000000000000, 2);
     EXPECT_EQ(big * Decimal(10, 1), Decimal(1000000000000000000, 2));
-    EXPECT_THROW(big * Decimal(1000, 0), std::overflow_error);
+    EXPECT_THROW(big * Decimal(1000, 0), DecimalOutOfRange);
     EXPECT_EQ(-Decimal(5, 2), Decimal(-5, 2));
 }
 
