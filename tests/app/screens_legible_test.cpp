@@ -212,7 +212,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
             f.walkGrid(w, *w->grid());
             store::Session codes;
             const std::string data = dir.path() + "/DATA";
-            eprescription::CountryDialog d(codes.open(core::tablePath(data, "orszag")),
+            eprescription::CountryDialog d(codes, codes.open(core::tablePath(data, "orszag")),
                                            codes.open(core::tablePath(data, "nyomtip")),
                                            "Hans Gruber", "osztrák", "", "80040000012345678901", w);
             f.once(&d);

@@ -1,6 +1,7 @@
 #include "eprescription/screens/eveny_screen.h"
 
 #include "core/domain/item.h"
+#include "core/error/error.h"
 #include "core/rules/date.h"
 #include "core/rules/format.h"
 #include "core/rules/period.h"
@@ -20,7 +21,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -116,26 +116,18 @@ constexpr const char* kEvxAlias = "evx";
 } // namespace
 
 EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state),
-      paths_(importPathsFor(state.fokonyvtar, state.aktdata)), tables_(session) {
-    ceg_ = &tables_.open(core::tablePath(paths_.orgDir, "ceg"), "ev_scr_ceg");
+    : ui::Screen(session, parent), state_(state) {
+    if (!workDir_.isValid())
+        throw core::Error(workDir_.path().toStdString(),
+                          "no work folder: " + workDir_.errorString().toStdString());
+    paths_ = importPathsFor(state.fokonyvtar, state.aktdata, workDir_.path().toStdString());
+    ceg_ = &tables().open(core::tablePath(paths_.orgDir, "ceg"), "ev_scr_ceg");
     store::Table& places =
-        tables_.open(core::tablePath(paths_.orgDir, "forghely"), "ev_scr_forghely", "forghely");
-    cikkek_ = &tables_.open(core::tablePath(paths_.orgDir, "cikkek"), "ev_scr_cikkek", "cikk");
-    orszag_ = &tables_.open(core::tablePath(paths_.dataDir, "orszag"), "ev_scr_orszag");
-    nyomtip_ = &tables_.open(core::tablePath(paths_.dataDir, "nyomtip"), "ev_scr_nyomtip");
+        tables().open(core::tablePath(paths_.orgDir, "forghely"), "ev_scr_forghely", "forghely");
+    cikkek_ = &tables().open(core::tablePath(paths_.orgDir, "cikkek"), "ev_scr_cikkek", "cikk");
+    orszag_ = &tables().open(core::tablePath(paths_.dataDir, "orszag"), "ev_scr_orszag");
+    nyomtip_ = &tables().open(core::tablePath(paths_.dataDir, "nyomtip"), "ev_scr_nyomtip");
     createTemplate(paths_);
-    chooseFile_ = [](QWidget* p, const QString& folder) {
-        QFileDialog dialog(p, QString::fromUtf8("Letöltött E-vények kiválasztása"), folder,
-                           QStringLiteral("E-vény export (*.csv *.CSV)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fájlnév"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Megnyit"));
-        dialog.setLabelText(QFileDialog::Reject, QString::fromUtf8("Mégse"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
 
     setObjectName(QStringLiteral("eveny"));
     setWindowTitle(QString::fromUtf8("Letöltött E-vények beolvasása a forgalomba"));
@@ -298,33 +290,21 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
                                  return ui::Leave::accept();
                              }});
     runtime_->addField(place_, {{}, [this] {
-                                    placeChosen();
+                                    guard([this] { placeChosen(); });
                                     return ui::Leave::accept();
                                 }});
     runtime_->setEscape([this] { reject(); });
 
-    // A failure cannot be thrown through the event loop: it closes the screen and is thrown
-    // again once the screen has closed.
-    auto guarded = [this](std::function<void()> action) {
-        return [this, action = std::move(action)] {
-            try {
-                action();
-            } catch (...) {
-                failure_ = std::current_exception();
-                reject();
-            }
-        };
-    };
-    connect(browse_, &QPushButton::clicked, this, guarded([this] { browse(); }));
-    connect(readButton_, &QPushButton::clicked, this, guarded([this] {
-                if (runtime_->validateFocused()) read();
-            }));
-    connect(markButton_, &QPushButton::clicked, this, guarded([this] { toggleMark(); }));
-    connect(loadButton_, &QPushButton::clicked, this, guarded([this] {
-                if (runtime_->validateFocused()) load();
-            }));
-    connect(place_, &QComboBox::activated, this, guarded([this] { placeChosen(); }));
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(browse_, &QPushButton::clicked, [this] { browse(); });
+    on(readButton_, &QPushButton::clicked, [this] {
+        if (runtime_->validateFocused()) read();
+    });
+    on(markButton_, &QPushButton::clicked, [this] { toggleMark(); });
+    on(loadButton_, &QPushButton::clicked, [this] {
+        if (runtime_->validateFocused()) load();
+    });
+    on(place_, &QComboBox::activated, [this] { placeChosen(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 
     // The remembered file and the next period to settle.
     const std::string evpath = ceg_->trimmed("evpath");
@@ -363,7 +343,13 @@ void EvenyScreen::rememberFile(const QString& path) {
 }
 
 void EvenyScreen::browse() {
-    const QString chosen = chooseFile_(this, startFolder());
+    ui::FileRequest request;
+    request.title = QString::fromUtf8("Letöltött E-vények kiválasztása");
+    request.folder = startFolder().toStdString();
+    request.filter = QStringLiteral("E-vény export (*.csv *.CSV)");
+    request.acceptCaption = QStringLiteral("Megnyit");
+    const auto path = files().openFile(this, request);
+    const QString chosen = path ? QString::fromStdString(path->string()) : QString();
     file_->setText(chosen);
     if (!chosen.isEmpty()) rememberFile(chosen);
     // Another file: the rows of the last read are no longer what is to be loaded.
@@ -382,11 +368,11 @@ void EvenyScreen::closeGrid() {
         placeholder_->show();
     }
     evx_ = nullptr;
-    if (session_.isOpen(kEvxAlias)) session_.close(kEvxAlias);
+    if (session().isOpen(kEvxAlias)) session().close(kEvxAlias);
 }
 
 void EvenyScreen::openGrid() {
-    evx_ = &session_.open(core::tablePath(paths_.mainDir, "evx"), store::openOptions(kEvxAlias));
+    evx_ = &session().open(core::tablePath(paths_.workDir, "evx"), store::openOptions(kEvxAlias));
     using F = ui::GridColumn::Format;
     std::vector<ui::GridColumn> columns = {
         ui::gridColumn("kuldnev", "Küldő", 0),
@@ -511,7 +497,7 @@ void EvenyScreen::read() {
     showCurrent();
     BarProgress progress(bar_);
     const ReadResult result =
-        readExport(session_, paths_, request, ui::messageBoxes(), state_.err_ret, &progress);
+        readExport(session(), paths_, request, ui::messageBoxes(), state_.err_ret, &progress);
     bar_->setRange(0, 1);
     bar_->setValue(result.status == ReadStatus::Read ? 1 : 0);
     // A file that could not be taken in is named, and the screen goes on without rows.
@@ -538,12 +524,12 @@ void EvenyScreen::load() {
     setCounters(0, 0, 0, 0, 0);
     // The load reads the work table itself; the list lets go of it meanwhile.
     closeGrid();
-    DialogCountryChooser countries(*orszag_, *nyomtip_, this);
+    DialogCountryChooser countries(session(), *orszag_, *nyomtip_, this);
     BarProgress progress(bar_);
     LoadResult result;
     bool failed = false;
     try {
-        result = loadWorkRows(session_, paths_, place_->currentData().toString().toStdString(),
+        result = loadWorkRows(session(), paths_, place_->currentData().toString().toStdString(),
                               ui::messageBoxes(), countries, &progress);
     } catch (const std::exception& e) {
         failed = true;
@@ -552,19 +538,20 @@ void EvenyScreen::load() {
     }
     bar_->setRange(0, 1);
     bar_->setValue(result.status == LoadStatus::Loaded ? 1 : 0);
+    const bool loaded = !failed && result.status == LoadStatus::Loaded;
+    if (!failed) {
+        const LoadCounters& n = result.counters;
+        setCounters(n.olvasott, n.hibas, n.marLetezo, n.torolt, n.betoltott);
+    }
+    // Loaded is loaded, whatever happens to the list now: the rows are not offered again.
+    if (loaded) loadButton_->setEnabled(false);
     openGrid();
     if (here != 0 && here <= evx_->recordCount()) {
         evx_->goTo(here);
         grid_->syncToTable();
         showCurrent();
     }
-    if (failed) return;
-    const LoadCounters& n = result.counters;
-    setCounters(n.olvasott, n.hibas, n.marLetezo, n.torolt, n.betoltott);
-    if (result.status == LoadStatus::Loaded) {
-        loadButton_->setEnabled(false);
-        exit_->setFocus(Qt::OtherFocusReason);
-    }
+    if (loaded) exit_->setFocus(Qt::OtherFocusReason);
 }
 
 QString EvenyScreen::detailText() const {
@@ -589,8 +576,7 @@ bool EvenyScreen::problemShown() const {
 
 void runEvenyScreen(store::Session& session, core::RunState& state, QWidget* parent) {
     EvenyScreen screen(session, state, parent);
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    screen.run();
 }
 
 } // namespace wz::eprescription
