@@ -38,6 +38,10 @@
 namespace wz::eprescription {
 namespace {
 
+// The display the screen is made for, and the room a window manager's frame takes from it.
+constexpr int kDisplayWidth = 1280;
+constexpr int kWindowFrame = 16;
+
 // A long read or load moves the bar and lets the window paint; a click meanwhile must not
 // start anything, so user input waits.
 class BarProgress : public Progress {
@@ -78,6 +82,10 @@ QLabel* valueLabel(QWidget* parent, const char* name, int chars = 12) {
     l->setObjectName(QString::fromUtf8(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance(ui::textSample(chars)));
+    // A line of accented capitals is taller than an empty label: its room is kept from the start.
+    l->setText(QString::fromUtf8("ÁŐÉÍgy"));
+    l->setMinimumHeight(l->sizeHint().height());
+    l->clear();
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
@@ -109,6 +117,35 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
     b->setObjectName(QString::fromUtf8(name));
     b->setAutoDefault(false); // Enter in a field moves on, it does not press a button
     return b;
+}
+
+// The review list's columns. The file's long texts get a usual width, not their whole field.
+std::vector<ui::GridColumn> listColumns() {
+    using F = ui::GridColumn::Format;
+    std::vector<ui::GridColumn> columns = {
+        ui::gridColumn("kuldnev", "Küldő", 0),
+        ui::gridColumn("kiadnev", "Kiadó", 0),
+        ui::gridColumn("kivd", "Kiadás", 0, F::Date),
+        ui::gridColumn("e_veny", "E-vény", 0),
+        ui::gridColumn("taj", "TAJ", 0),
+        ui::gridColumn("kiadcikkn", "Termék", 0),
+        ui::gridColumn("kiadttt", "TTT", 0),
+        ui::gridColumn("", "Menny.", 0, F::Number),
+        ui::gridColumn("kiadme", "Kisz.", 0),
+        ui::gridColumn("forghely", "Forg.hely", 0),
+    };
+    columns[0].sample = QString::fromUtf8("Országos Egészségbiztosító");
+    columns[1].sample = QString::fromUtf8("Gyógyászati Segédeszköz Bolt");
+    columns[3].sample = QStringLiteral("200000000000000000");
+    columns[4].sample = QStringLiteral("123456789");
+    // Item names: those of the item master, in the room of a usual one.
+    columns[5].sample = ui::textSample(34);
+    columns[6].sample = QStringLiteral("000000000");
+    columns[8].sample = QStringLiteral("darab");
+    columns[7].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[7].sample = QStringLiteral("9999,5");
+    columns[7].compute = [](const store::Table& t) { return quantityText(t.text("kiadmeny")); };
+    return columns;
 }
 
 constexpr const char* kEvxAlias = "evx";
@@ -178,7 +215,18 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
     placeholder_ = new QFrame(this);
     placeholder_->setObjectName(QStringLiteral("listPlaceholder"));
     placeholder_->setFrameShape(QFrame::StyledPanel);
-    placeholder_->setMinimumHeight(fontMetrics().height() * 2 * ui::TableGrid::kMinimumRows);
+    {
+        // The room of the list is that of its columns over the empty template, as far as the
+        // display's width allows; beyond it the columns scroll.
+        store::Table& empty =
+            tables().open(core::tablePath(paths_.workDir, "eveny"), "ev_scr_eveny");
+        const ui::TableGrid sample(empty, listColumns());
+        const QMargins m = layout->contentsMargins();
+        const int widest = kDisplayWidth - m.left() - m.right() - kWindowFrame;
+        QSize room = sample.minimumSizeHint();
+        room.setWidth(std::min(room.width(), widest));
+        placeholder_->setMinimumSize(room);
+    }
     gridArea_->addWidget(placeholder_);
     layout->addLayout(gridArea_, 1);
 
@@ -373,33 +421,12 @@ void EvenyScreen::closeGrid() {
 
 void EvenyScreen::openGrid() {
     evx_ = &session().open(core::tablePath(paths_.workDir, "evx"), store::openOptions(kEvxAlias));
-    using F = ui::GridColumn::Format;
-    std::vector<ui::GridColumn> columns = {
-        ui::gridColumn("kuldnev", "Küldő", 0),
-        ui::gridColumn("kiadnev", "Kiadó", 0),
-        ui::gridColumn("kivd", "Kiadás", 0, F::Date),
-        ui::gridColumn("e_veny", "E-vény", 0),
-        ui::gridColumn("taj", "TAJ", 0),
-        ui::gridColumn("kiadcikkn", "Termék", 0),
-        ui::gridColumn("kiadttt", "TTT", 0),
-        ui::gridColumn("", "Menny.", 0, F::Number),
-        ui::gridColumn("kiadme", "Kisz.", 0),
-        ui::gridColumn("forghely", "Forg.hely", 0),
-    };
-    // The file's long texts get a usual width, not their whole field.
-    columns[0].sample = QString::fromUtf8("Országos Egészségbiztosító");
-    columns[1].sample = QString::fromUtf8("Gyógyászati Segédeszköz Bolt");
-    columns[3].sample = QStringLiteral("200000000000000000");
-    columns[4].sample = QStringLiteral("123456789");
-    // Item names: those of the item master, in the room of a usual one.
-    columns[5].sample = ui::textSample(34);
-    columns[6].sample = QStringLiteral("000000000");
-    columns[8].sample = QStringLiteral("darab");
-    columns[7].alignment = Qt::AlignRight | Qt::AlignVCenter;
-    columns[7].sample = QStringLiteral("9999,5");
-    columns[7].compute = [](const store::Table& t) { return quantityText(t.text("kiadmeny")); };
-    grid_ = new ui::TableGrid(*evx_, std::move(columns), this);
+    grid_ = new ui::TableGrid(*evx_, listColumns(), this);
     grid_->setObjectName(QStringLiteral("lista"));
+    // The list takes the room kept for it and scrolls its columns: a read never resizes the
+    // window.
+    grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid_->setMinimumSize(placeholder_->minimumSize());
     grid_->setRowColour([](const store::Table& t) -> std::optional<QColor> {
         if (core::isBlank(t.text("hiba"))) return std::nullopt;
         return QColor(255, 204, 204);
@@ -407,7 +434,7 @@ void EvenyScreen::openGrid() {
     grid_->setStruckThrough([](const store::Table& t) { return markedLeftOut(t.text("jel")); });
     placeholder_->hide();
     gridArea_->addWidget(grid_);
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, &EvenyScreen::showCurrent);
+    on(grid_, &ui::TableGrid::currentRecordChanged, [this] { showCurrent(); });
     evx_->goTop();
     grid_->syncToTable();
     showCurrent();

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 
@@ -162,6 +163,7 @@ private slots:
     void unreadableFileIsNamedAndTheScreenGoesOn();
     void loadFailingBeforeItsCommitChangesNothing();
     void loadFailingAfterItsCommitSaysWhatWasLoaded();
+    void aReadKeepsTheWindowsSizeWithinTheDisplay();
     void aStoreErrorInASlotReachesTheOpener();
 };
 
@@ -530,6 +532,33 @@ void EvenyScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
     // Loaded is loaded: the rows are not offered a second time.
     QVERIFY(!screen.loadButton()->isEnabled());
     QCOMPARE(screen.counter(QString::fromUtf8("Betöltött:")), QStringLiteral("2"));
+}
+
+// In a large font the list's columns are wider than the display: the window keeps the size it
+// opened with, within the display, and the columns scroll.
+void EvenyScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 1.15);
+    QApplication::setFont(large);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{usual};
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    EvenyScreen screen(in.session, in.state);
+    screen.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false)));
+    wz::ui::test::activate(&screen);
+    QCoreApplication::processEvents();
+    const QSize before = screen.size();
+    QVERIFY2(before.width() <= 1280, qPrintable(QString::number(before.width())));
+    screen.read();
+    QCoreApplication::processEvents();
+    QVERIFY(screen.grid());
+    QCOMPARE(screen.size(), before);
+    QVERIFY(screen.grid()->horizontalScrollBar()->maximum() > 0);
 }
 
 // A store error inside one of the screen's slots closes it and reaches its opener.
