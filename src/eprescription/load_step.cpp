@@ -308,15 +308,6 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             continue;
         }
         const int jog = jognum(core::asciiUpper(first.jogcim));
-        std::string orszag = "348";
-        std::string nyomtip = "  ";
-        if (!hungarianPatient(first.allamp, first.orszagkod)) {
-            // The work table never holds the form type column, so the dialog gets none.
-            std::string answer = countries.choose(first.nev, first.allamp, "", first.eucard);
-            answer.resize(5, ' ');
-            orszag = answer.substr(0, 3);
-            nyomtip = answer.substr(3, 2);
-        }
         const int64_t fmenny = hundredthsOf(first.felmeny);
 
         domain::Money sertek, stbtam, sterit;
@@ -377,8 +368,8 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                          {"szuldat", Value(first.szuld)},
                          {"kgyszam", Value(first.kgyig)},
                          {"munkalap", Value(first.kiadmlap)},
-                         {"orszag", Value(orszag)},
-                         {"nyomtip", Value(nyomtip)},
+                         {"orszag", Value(std::string("348"))},
+                         {"nyomtip", Value(std::string("  "))},
                          {"sertek", Value(sertek.toDecimal())},
                          {"stbtam", Value(stbtam.toDecimal())},
                          {"sterit", Value(sterit.toDecimal())},
@@ -394,6 +385,16 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         if (!tooWide.empty()) {
             refuse("Túl nagy érték (" + tooWide);
             continue;
+        }
+        // Asked only for a prescription that loads.
+        if (!hungarianPatient(first.allamp, first.orszagkod)) {
+            // The work table never holds the form type column, so the dialog gets none.
+            std::string answer = countries.choose(first.nev, first.allamp, "", first.eucard);
+            answer.resize(5, ' ');
+            for (auto& [name, value] : header) {
+                if (std::string_view(name) == "orszag") value = Value(answer.substr(0, 3));
+                if (std::string_view(name) == "nyomtip") value = Value(answer.substr(3, 2));
+            }
         }
         n.torolt += struck;
         for (size_t k = 0; k < groupLines.size(); ++k) {

@@ -366,7 +366,9 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
 
 EvenyScreen::~EvenyScreen() {
     try {
+        // Every table is closed before the work folder goes with its files.
         closeGrid();
+        tables().closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }

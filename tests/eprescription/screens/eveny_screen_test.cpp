@@ -163,6 +163,7 @@ private slots:
     void unreadableFileIsNamedAndTheScreenGoesOn();
     void loadFailingBeforeItsCommitChangesNothing();
     void loadFailingAfterItsCommitSaysWhatWasLoaded();
+    void twoWorkstationsReadingAtOnceKeepTheirOwnRows();
     void aReadKeepsTheWindowsSizeWithinTheDisplay();
     void aStoreErrorInASlotReachesTheOpener();
 };
@@ -532,6 +533,29 @@ void EvenyScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
     // Loaded is loaded: the rows are not offered a second time.
     QVERIFY(!screen.loadButton()->isEnabled());
     QCOMPARE(screen.counter(QString::fromUtf8("Betöltött:")), QStringLiteral("2"));
+}
+
+// Two workstations' screens on one installation: each lists and loads the rows it read.
+void EvenyScreenTest::twoWorkstationsReadingAtOnceKeepTheirOwnRows() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    store::Session otherSession;
+    EvenyScreen mine(in.session, in.state);
+    EvenyScreen theirs(otherSession, in.state);
+    QVERIFY(mine.paths().workDir != theirs.paths().workDir);
+    mine.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false, "a.csv")));
+    theirs.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(3))}, false, "b.csv")));
+    mine.read();
+    theirs.read();
+    const QString e1 = QString::fromStdString(eid(1)), e2 = QString::fromStdString(eid(2));
+    QCOMPARE(listed(mine), (QStringList{e1 + QLatin1String(" 123456789 1 2000"),
+                                        e2 + QLatin1String(" 123456789 1 2000")}));
+    mine.load();
+    QCOMPARE(in.rows("forg", {"orvos"}), (std::vector<std::string>{eid(1), eid(2)}));
+    theirs.load();
+    QCOMPARE(in.rows("forg", {"orvos"}), (std::vector<std::string>{eid(1), eid(2), eid(3)}));
 }
 
 // In a large font the list's columns are wider than the display: the window keeps the size it
