@@ -62,8 +62,15 @@ private:
     QProgressBar* bar_;
 };
 
+// A text of the file that is no number its field takes ("1e308") is shown as it is written,
+// never as the number its first digits make; its row carries the problem.
+bool shownAsWritten(std::string_view text) {
+    return checkNumber(text, {19, 2}, true) != NumberFault::None;
+}
+
 // A quantity or amount of the file as a number with a decimal comma: "2", "1,5", "1 234,50".
 QString quantityText(std::string_view text) {
+    if (shownAsWritten(text)) return ui::qs(core::trim(text));
     const long long h = hundredthsOf(text);
     if (h % 100 == 0) return QString::number(h / 100);
     QString s =
@@ -73,6 +80,7 @@ QString quantityText(std::string_view text) {
 }
 
 QString amountText(std::string_view text) {
+    if (shownAsWritten(text)) return ui::qs(core::trim(text));
     return ui::qs(core::formatAmount(hundredthsOf(text)));
 }
 

@@ -158,6 +158,7 @@ private slots:
     void readAndLoad_data();
     void readAndLoad();
     void detailArea();
+    void aNumberThatIsNoneIsShownAsWritten();
     void placeAndMarksGoIntoTheCurrentRow();
     void foreignPatientAsksForTheCountry();
     void unreadableFileIsNamedAndTheScreenGoesOn();
@@ -398,6 +399,22 @@ void EvenyScreenTest::detailArea() {
     QVERIFY(screen.detailText().contains(QString::fromUtf8(" Hiba: Cikkhiány")));
     QVERIFY(screen.detailText().contains(QString::fromUtf8("Közgyógy")));
     QVERIFY(!screen.detailText().contains(QString::fromUtf8("Közgyógy (")));
+}
+
+// A number the file writes in a form no field takes is shown as written, in a red row.
+void EvenyScreenTest::aNumberThatIsNoneIsShownAsWritten() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    EvenyScreen screen(in.session, in.state);
+    screen.fileField()->setText(QString::fromStdString(in.exportFile(
+        {goodRow(eid(1)).set("kiadmeny", "1e308").set("far", "12e3").set("tamog", "100")}, false)));
+    screen.read();
+    QCOMPARE(listed(screen), QStringList{QString::fromStdString(eid(1)) +
+                                         QLatin1String(" 123456789 1e308 2000 !")});
+    const QString detail = screen.detailText();
+    QVERIFY2(detail.contains(QStringLiteral("12e3")), qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral("100,00")), qPrintable(detail));
+    QVERIFY(detail.contains(QString::fromUtf8(" Hiba: Hibás kiadmeny Hibás far")));
 }
 
 void EvenyScreenTest::placeAndMarksGoIntoTheCurrentRow() {
