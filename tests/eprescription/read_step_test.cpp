@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace wz::eprescription::test {
 namespace {
@@ -196,6 +197,29 @@ TEST_F(ReadStep, UnreadableFileTakesTheErrorHandlersPath) {
         EXPECT_EQ(std::filesystem::exists(binary), !yes);
         EXPECT_EQ(evx({"e_veny"}), evxBefore);
     }
+}
+
+// An export larger than any limit a reader might set (here 270 MiB, mostly rows of another
+// month) is read like any other and never offered for deletion.
+TEST_F(ReadStep, ALargeExportIsReadAndNeverOfferedForDeletion) {
+    addItem("123456789", "Mankó", 1000, 900, 800);
+    const std::string before = goodRow(eid(1)).set("kiadd", "2024.02.10.").line() + "\r\n";
+    std::string block;
+    while (block.size() < (size_t(1) << 20)) block += before;
+    const std::string path = dir.file("big.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 270; ++i) out << block;
+        out << goodRow(eid(2)).line() << "\r\n";
+    }
+    ASSERT_GT(std::filesystem::file_size(path), uint64_t(270) << 20);
+    const ReadResult r = read(path);
+    EXPECT_EQ(r.status, ReadStatus::Read);
+    EXPECT_EQ(r.kept, 1u);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(errRet, 0);
+    EXPECT_EQ(evx({"e_veny"}), std::vector<std::string>{eid(2)});
+    std::filesystem::remove(path);
 }
 
 TEST_F(ReadStep, AnotherWorkstationHoldingForgStopsTheReadBeforeAnythingIsWritten) {
