@@ -342,8 +342,15 @@ void ExportReader::keep(char c) {
     fieldStarted_ = true;
     if (column_ >= raw_.size()) return; // beyond the layout
     std::string& f = raw_[column_];
-    // Blanks before a date say nothing, and would take its room.
-    if (f.empty() && c == ' ' && columns_[column_].type == 'D') return;
+    if (columns_[column_].type == 'D') {
+        // A date is read from its digits and points; how many blanks stand between them says
+        // nothing, so a run of them is kept as one, and none in front.
+        const auto b = static_cast<unsigned char>(c);
+        if (c == ' ' || c == '\t' || isControl(b)) {
+            if (f.empty() || f.back() == ' ') return;
+            c = ' ';
+        }
+    }
     if (f.size() < keepBytes_[column_]) f += c;
 }
 

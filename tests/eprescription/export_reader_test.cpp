@@ -85,6 +85,19 @@ TEST(ExportReader, LongValuesAreCutNotShifted) {
     EXPECT_EQ(lines[0].dates[2], Date(2024, 1, 2));
 }
 
+// However long a run of blanks (or tabs) in front of a date or after its points, the date is
+// read as from "2024. 03. 05.".
+TEST(ExportReader, ADateIsReadWhateverItsBlanks) {
+    for (const std::string& gap :
+         {std::string(70, ' '), std::string(200, '\t'), std::string(1, ' ')}) {
+        const auto lines =
+            readAll("a;b;" + gap + "2024." + gap + "03." + gap + "05." + gap + ";x\n");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].dates[2], Date(2024, 3, 5)) << gap.size();
+        EXPECT_EQ(lines[0].text[3], "x");
+    }
+}
+
 TEST(ExportReader, EncodingsAreDetected) {
     // "Ősz;Író" in UTF-8 with and without the byte-order mark, and in Windows-1250.
     struct Case {
