@@ -124,6 +124,8 @@ int main(int argc, char** argv) {
             paths.mainDir = opt.dir + "/" + name;
             paths.dataDir = paths.mainDir + "/DATA";
             paths.orgDir = paths.mainDir + "/D123456";
+            paths.workDir = paths.mainDir + "/work";
+            fs::create_directories(paths.workDir);
             const bool setUp = !fs::exists(paths.orgDir);
             if (setUp) {
                 fs::create_directories(paths.dataDir);

@@ -100,6 +100,27 @@ const EvenyColumns& evenyColumns() {
     return cols;
 }
 
+const std::vector<NumberColumn>& numberColumns() {
+    static const std::vector<NumberColumn> columns = [] {
+        const core::TableDefn& lines = core::tableDefn("forgtet");
+        auto field = [&lines](std::string_view name) {
+            const core::FieldDefn& f = lines.fields[size_t(indexOf(lines, name))];
+            return NumberField{f.length, f.decimals};
+        };
+        const EvenyColumns& c = evenyColumns();
+        return std::vector<NumberColumn>{
+            {c.felmeny, "felmeny", field("fmenny"), false, true},
+            {c.kiadmeny, "kiadmeny", field("menny"), false, true},
+            {c.felhmeny, "felhmeny", field("menny"), false, false},
+            {c.far, "far", field("far"), true, false},
+            {c.tamog, "tamog", field("tbtam"), true, false},
+            {c.terit, "terit", field("terit"), true, false},
+            {c.kvazi, "kvazi", field("kvaft"), true, false},
+        };
+    }();
+    return columns;
+}
+
 std::vector<ExportColumn> exportColumns() {
     const core::TableDefn& t = core::tableDefn("eveny");
     std::vector<ExportColumn> out;

@@ -2,6 +2,7 @@
 // Positions of the import table's fields, found by name in the schema once, so the steps
 // address a row by position without a second copy of the layout.
 #include "eprescription/export_reader.h"
+#include "eprescription/selection.h"
 
 #include <string_view>
 #include <vector>
@@ -22,6 +23,16 @@ struct EvenyColumns {
 };
 
 const EvenyColumns& evenyColumns();
+
+// The numbers of a row, each checked against the field of forgtet it stands for.
+struct NumberColumn {
+    int column;
+    const char* name;
+    NumberField field;
+    bool negativeAllowed; // the file's own amounts, only shown, may be negative
+    bool loaded;          // a fault keeps the row's prescription from being loaded
+};
+const std::vector<NumberColumn>& numberColumns();
 // The export's columns as the reader takes them.
 std::vector<ExportColumn> exportColumns();
 

@@ -6,7 +6,9 @@
 #include "core/schema/schema.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/opened_tables.h"
+#include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
+#include "eprescription/eveny_columns.h"
 #include "eprescription/line_computation.h"
 #include "eprescription/read_step.h"
 #include "eprescription/selection.h"
@@ -28,6 +30,7 @@ struct WorkRow {
         allamp, orszagkod, nev, eucard, bno, szakpecs, helyett, felmeny, felttt, surg, kiadttt,
         kiadmeny, kiadgysz;
     store::Date kivd, kiadd, felird, szakd, szuld;
+    std::string numberFault; // "kiadmeny: 100000" for a number that keeps it from loading
     bool marked() const { return markedLeftOut(jel); }
     // p_veny when there is one, else e_veny
     const std::string& id() const { return pVeny.empty() ? eVeny : pVeny; }
@@ -67,6 +70,12 @@ std::vector<WorkRow> readWorkRows(store::Table& evx) {
         r.felird = evx.date("felird");
         r.szakd = evx.date("szakd");
         r.szuld = evx.date("szuld");
+        for (const NumberColumn& n : numberColumns()) {
+            if (!n.loaded || !r.numberFault.empty()) continue;
+            const std::string text = txt(n.name);
+            if (checkNumber(text, n.field, n.negativeAllowed) != NumberFault::None)
+                r.numberFault = std::string(n.name) + ": " + text;
+        }
         rows.push_back(std::move(r));
     }
     return rows;
@@ -124,6 +133,22 @@ private:
     std::unordered_map<std::string, int> indexes_;
 };
 
+// The first value of the record that its field in `table` cannot hold, as "name: value"; empty
+// when every one fits. A received table may be narrower than ours.
+std::string valueTooWide(const OutRecord& record, store::Table& table) {
+    for (const auto& [name, value] : record) {
+        const auto* d = std::get_if<store::Decimal>(&value);
+        if (!d) continue;
+        const int idx = table.fieldIndex(name);
+        if (idx < 0) continue;
+        const auto& f = table.field(idx);
+        const std::optional<store::Decimal> stored = d->rescaled(f.decimals);
+        if (!stored || stored->toString().size() > size_t(f.length))
+            return std::string(name) + ": " + d->toString();
+    }
+    return {};
+}
+
 // The item master record of a line's item, read once per item of the load; nullopt when the
 // item is not in the item master.
 const std::optional<domain::Item>&
@@ -171,7 +196,7 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
     store::OpenedTables tables(session);
     std::vector<WorkRow> rows;
     {
-        store::Table& evx = tables.open(core::tablePath(paths.mainDir, "evx"), "ev_evx");
+        store::Table& evx = tables.open(core::tablePath(paths.workDir, "evx"), "ev_evx");
         rows = readWorkRows(evx);
         tables.closeAll();
     }
@@ -198,8 +223,8 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
     store::Table& forgtet = tables.open(core::tablePath(paths.orgDir, "forgtet"), "ev_forgtet");
     store::Table& cikkek =
         tables.open(core::tablePath(paths.orgDir, "cikkek"), "ev_cikkek", "cikk");
-    const std::string tmpforgPath = core::tablePath(paths.mainDir, "tmpforg");
-    const std::string tmpforgtetPath = core::tablePath(paths.mainDir, "tmpforgtet");
+    const std::string tmpforgPath = core::tablePath(paths.workDir, "tmpforg");
+    const std::string tmpforgtetPath = core::tablePath(paths.workDir, "tmpforgtet");
     // The work tables start without their index: it is built in one go once they are filled,
     // which costs far less than keeping every tag up to date through each write.
     for (const auto& [name, path] :
@@ -261,24 +286,38 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         // country dialog, and no other workstation should wait with it.
         const size_t prescription = headers.size();
         const std::string id = first.id();
-        const int jog = jognum(core::asciiUpper(first.jogcim));
-        std::string orszag = "348";
-        std::string nyomtip = "  ";
-        if (!hungarianPatient(first.allamp, first.orszagkod)) {
-            // The work table never holds the form type column, so the dialog gets none.
-            std::string answer = countries.choose(first.nev, first.allamp, "", first.eucard);
-            answer.resize(5, ' ');
-            orszag = answer.substr(0, 3);
-            nyomtip = answer.substr(3, 2);
+        size_t end = i;
+        while (end < rows.size() && rows[end].id() == id) ++end;
+        // A number that no field takes keeps the whole prescription out: loading it without
+        // that line would be a wrong prescription.
+        std::string fault;
+        for (size_t k = i; k < end && fault.empty(); ++k)
+            if (k == i || !rows[k].marked()) fault = rows[k].numberFault;
+        auto refuse = [&](const std::string& text) {
+            messages.warning(text + "), nem töltődött be: " + id, "");
+            for (size_t k = i; k < end; ++k) {
+                if (k > i && rows[k].marked())
+                    ++n.torolt;
+                else
+                    ++n.hibas;
+            }
+            i = end;
+        };
+        if (!fault.empty()) {
+            refuse("Hibás szám (" + fault);
+            continue;
         }
+        const int jog = jognum(core::asciiUpper(first.jogcim));
         const int64_t fmenny = hundredthsOf(first.felmeny);
 
         domain::Money sertek, stbtam, sterit;
-        size_t j = i;
-        for (; j < rows.size() && rows[j].id() == id; ++j) {
+        std::vector<OutRecord> groupLines;
+        std::vector<bool> groupProblems;
+        size_t struck = 0;
+        for (size_t j = i; j < end; ++j) {
             const WorkRow& r = rows[j];
             if (j > i && r.marked()) {
-                ++n.torolt;
+                ++struck;
                 continue;
             }
             const std::optional<domain::Item>& m = masterItem(cikkek, r.kiadttt, items);
@@ -291,62 +330,85 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             sertek += v.ertek;
             stbtam += v.tbtam;
             sterit += v.terit;
-            if (!r.hiba.empty()) ++n.hibas;
-            lineOwners.push_back(prescription);
-            lineHasProblem.push_back(!r.hiba.empty());
-            lines.push_back({{"sorszam", Value(std::string())},
-                             {"cikk", Value(r.kiadttt)},
-                             {"cikknev", Value(m ? m->cikknev : std::string())},
-                             {"kisz", Value(m ? m->kisz : std::string())},
-                             {"menny", Value(menny)},
-                             {"far", Value(v.far.toDecimal())},
-                             {"tbar", Value(v.tbar.toDecimal())},
-                             {"tbft", Value(v.tbft.toDecimal())},
-                             {"tbsz", Value(m ? m->tbsz : std::string())},
-                             {"kvaft", Value(v.kvaft.toDecimal())},
-                             {"etbft", Value(v.etbft.toDecimal())},
-                             {"etbar", Value(loaded.etbar.toDecimal())},
-                             {"afa", Value(m ? m->afa : std::string())},
-                             {"ertek", Value(v.ertek.toDecimal())},
-                             {"tbtam", Value(v.tbtam.toDecimal())},
-                             {"terit", Value(v.terit.toDecimal())},
-                             {"tip", Value(std::string("A"))},
-                             {"gyartszam", Value(r.kiadgysz)},
-                             {"fcikk", Value(r.felttt)},
-                             {"fmenny", Value(rowFmenny)},
-                             {"orvos", Value(id)}});
+            groupProblems.push_back(!r.hiba.empty());
+            groupLines.push_back({{"sorszam", Value(std::string())},
+                                  {"cikk", Value(r.kiadttt)},
+                                  {"cikknev", Value(m ? m->cikknev : std::string())},
+                                  {"kisz", Value(m ? m->kisz : std::string())},
+                                  {"menny", Value(menny)},
+                                  {"far", Value(v.far.toDecimal())},
+                                  {"tbar", Value(v.tbar.toDecimal())},
+                                  {"tbft", Value(v.tbft.toDecimal())},
+                                  {"tbsz", Value(m ? m->tbsz : std::string())},
+                                  {"kvaft", Value(v.kvaft.toDecimal())},
+                                  {"etbft", Value(v.etbft.toDecimal())},
+                                  {"etbar", Value(loaded.etbar.toDecimal())},
+                                  {"afa", Value(m ? m->afa : std::string())},
+                                  {"ertek", Value(v.ertek.toDecimal())},
+                                  {"tbtam", Value(v.tbtam.toDecimal())},
+                                  {"terit", Value(v.terit.toDecimal())},
+                                  {"tip", Value(std::string("A"))},
+                                  {"gyartszam", Value(r.kiadgysz)},
+                                  {"fcikk", Value(r.felttt)},
+                                  {"fmenny", Value(rowFmenny)},
+                                  {"orvos", Value(id)}});
         }
-        headers.push_back({{"sorszam", Value(std::string())},
-                           {"datum", Value(first.kivd)},
-                           {"forghely", Value(place)},
-                           {"jog", Value(store::Decimal(jog, 0))},
-                           {"antsz", Value(first.irneak)},
-                           {"orvos", Value(id)},
-                           {"taj", Value(first.taj)},
-                           {"pecset", Value(headerStamp(first.irpecs, first.irpecssz))},
-                           {"szpecs", Value(first.szakpecs)},
-                           {"fdat", Value(first.felird)},
-                           {"bdat", Value(first.kivd)},
-                           {"kdat", Value(first.kiadd)},
-                           {"szuldat", Value(first.szuld)},
-                           {"kgyszam", Value(first.kgyig)},
-                           {"munkalap", Value(first.kiadmlap)},
-                           {"orszag", Value(orszag)},
-                           {"nyomtip", Value(nyomtip)},
-                           {"sertek", Value(sertek.toDecimal())},
-                           {"stbtam", Value(stbtam.toDecimal())},
-                           {"sterit", Value(sterit.toDecimal())},
-                           {"bno", Value(first.bno)},
-                           {"szjdat", Value(monthsBetween(first.felird, first.szakd))},
-                           {"hely", Value(upperFirst(first.helyett))},
-                           {"fmenny", Value(store::Decimal(fmenny, 2))},
-                           {"fttt", Value(first.felttt)},
-                           {"cito", Value(upperFirst(first.surg))}});
+        OutRecord header{{"sorszam", Value(std::string())},
+                         {"datum", Value(first.kivd)},
+                         {"forghely", Value(place)},
+                         {"jog", Value(store::Decimal(jog, 0))},
+                         {"antsz", Value(first.irneak)},
+                         {"orvos", Value(id)},
+                         {"taj", Value(first.taj)},
+                         {"pecset", Value(headerStamp(first.irpecs, first.irpecssz))},
+                         {"szpecs", Value(first.szakpecs)},
+                         {"fdat", Value(first.felird)},
+                         {"bdat", Value(first.kivd)},
+                         {"kdat", Value(first.kiadd)},
+                         {"szuldat", Value(first.szuld)},
+                         {"kgyszam", Value(first.kgyig)},
+                         {"munkalap", Value(first.kiadmlap)},
+                         {"orszag", Value(std::string("348"))},
+                         {"nyomtip", Value(std::string("  "))},
+                         {"sertek", Value(sertek.toDecimal())},
+                         {"stbtam", Value(stbtam.toDecimal())},
+                         {"sterit", Value(sterit.toDecimal())},
+                         {"bno", Value(first.bno)},
+                         {"szjdat", Value(monthsBetween(first.felird, first.szakd))},
+                         {"hely", Value(upperFirst(first.helyett))},
+                         {"fmenny", Value(store::Decimal(fmenny, 2))},
+                         {"fttt", Value(first.felttt)},
+                         {"cito", Value(upperFirst(first.surg))}};
+        std::string tooWide = valueTooWide(header, forg);
+        for (size_t k = 0; k < groupLines.size() && tooWide.empty(); ++k)
+            tooWide = valueTooWide(groupLines[k], forgtet);
+        if (!tooWide.empty()) {
+            refuse("Túl nagy érték (" + tooWide);
+            continue;
+        }
+        // Asked only for a prescription that loads.
+        if (!hungarianPatient(first.allamp, first.orszagkod)) {
+            // The work table never holds the form type column, so the dialog gets none.
+            std::string answer = countries.choose(first.nev, first.allamp, "", first.eucard);
+            answer.resize(5, ' ');
+            for (auto& [name, value] : header) {
+                if (std::string_view(name) == "orszag") value = Value(answer.substr(0, 3));
+                if (std::string_view(name) == "nyomtip") value = Value(answer.substr(3, 2));
+            }
+        }
+        n.torolt += struck;
+        for (size_t k = 0; k < groupLines.size(); ++k) {
+            if (groupProblems[k]) ++n.hibas;
+            lineOwners.push_back(prescription);
+            lineHasProblem.push_back(groupProblems[k]);
+            lines.push_back(std::move(groupLines[k]));
+        }
+        headers.push_back(std::move(header));
         headerIds.emplace_back(first.eVeny, first.pVeny);
         loadedIds.insert(first.eVeny);
         loadedIds.insert(first.pVeny);
         ++n.betoltott;
-        i = j;
+        i = end;
     }
 
     auto appendAll = [&](store::Table& h, store::Table& l) {
@@ -418,27 +480,56 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         }
         store::TransactionGuard tx(session);
         appendAll(forg, forgtet);
-        tx.commit();
+        try {
+            tx.commit();
+        } catch (const store::StoreError& e) {
+            // Past its commit point the load holds: the next opening finishes writing it.
+            if (e.code() != store::ErrorCode::Committed) throw;
+            result.afterCommitFailure = e.what();
+        }
     }
-    {
-        store::OpenedTables work(session);
-        store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
-        unindexed.repairIndex = false;
-        store::Table& th = work.open(tmpforgPath, unindexed);
-        unindexed.alias = "ev_tmpforgtet";
-        store::Table& tl = work.open(tmpforgtetPath, unindexed);
-        store::TransactionGuard tx(session);
-        appendAll(th, tl);
-        tx.commit();
-        th.rebuildIndex(core::tableDefn("tmpforg").tags);
-        tl.rebuildIndex(core::tableDefn("tmpforgtet").tags);
+    // From here on the prescriptions are in forg and forgtet: whatever fails now must say so
+    // rather than pass for a load that changed nothing.
+    result.status = LoadStatus::Loaded;
+    if (result.afterCommitFailure.empty()) {
+        try {
+            store::OpenedTables work(session);
+            store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
+            unindexed.repairIndex = false;
+            store::Table& th = work.open(tmpforgPath, unindexed);
+            unindexed.alias = "ev_tmpforgtet";
+            store::Table& tl = work.open(tmpforgtetPath, unindexed);
+            store::TransactionGuard tx(session);
+            appendAll(th, tl);
+            tx.commit();
+            th.rebuildIndex(core::tableDefn("tmpforg").tags);
+            tl.rebuildIndex(core::tableDefn("tmpforgtet").tags);
+        } catch (const std::exception& e) {
+            result.afterCommitFailure = e.what();
+        }
     }
-    tables.closeAll();
+    try {
+        tables.closeAll();
+    } catch (const std::exception& e) {
+        if (result.afterCommitFailure.empty()) result.afterCommitFailure = e.what();
+    }
     if (progress) progress->progress(rows.size(), rows.size());
     for (const std::string& text : lateRefusals) messages.warning(text, "");
+    if (!result.afterCommitFailure.empty()) {
+        messages.warning(committedText(result) + "\n" + result.afterCommitFailure, "");
+        return result;
+    }
     messages.information("A beolvasás megtörtént.", "");
-    result.status = LoadStatus::Loaded;
     return result;
+}
+
+std::string committedText(const LoadResult& r) {
+    std::string text =
+        "A betöltés a forgalomba megtörtént: " + std::to_string(r.counters.betoltott) + " vény";
+    if (r.counters.betoltott > 0)
+        text += " (sorszám " + std::to_string(r.firstNumber) + " - " +
+                std::to_string(r.lastNumber) + ")";
+    return text + ", de utána hiba történt:";
 }
 
 } // namespace wz::eprescription

@@ -34,13 +34,20 @@ struct LoadResult {
     LoadCounters counters;
     int firstNumber = 0; // the numbers given, when any prescription was loaded
     int lastNumber = 0;
+    // What failed after the prescriptions were committed (the load holds); empty when nothing.
+    std::string afterCommitFailure;
 };
 
-// The load of "Forgalomba betölt" from evx in the main directory; `forghely` is the dispensing
-// place chosen on the screen now, given to every prescription of the load.
+// The load of "Forgalomba betölt" from evx in the workstation's folder; `forghely` is the
+// dispensing place chosen on the screen now, given to every prescription of the load. It throws
+// only for a failure before the commit, which leaves forg and forgtet as they were; one after it
+// is told through `messages` with what was loaded, and kept in afterCommitFailure.
 LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                         std::string_view forghely, core::Messages& messages,
                         CountryChooser& countries, Progress* progress = nullptr);
+
+// What a failure after the commit is told with: what was loaded, by its numbers.
+std::string committedText(const LoadResult& result);
 
 // Stamp number of the header: five digits get a leading zero, six stay; the serial follows.
 // Any other length gives no stamp.

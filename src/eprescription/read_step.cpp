@@ -42,79 +42,19 @@ private:
     std::unordered_map<std::string, bool> items_;
 };
 
-} // namespace
-
-void createTemplate(const ImportPaths& paths) {
-    core::createTable(core::tableDefn("eveny"), core::tablePath(paths.dataDir, "eveny"));
-}
-
-bool markedLeftOut(std::string_view jel) {
-    return !jel.empty() && jel.front() == 'T';
-}
-
-void toggleMark(store::Table& evx) {
-    const std::string jel = evx.text("jel");
-    std::string next = jel.empty() ? std::string(" ") : jel;
-    next[0] = markedLeftOut(jel) ? ' ' : 'T';
-    evx.replace("jel", store::Value(next));
-}
-
-int unreadableExportFile(core::Messages& messages, const std::string& path) {
-    return core::offerToDeleteUnreadableExport(messages, path);
-}
-
-ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,
-                      core::Messages& messages, int& errRet, Progress* progress) {
-    ReadResult result;
-    if (request.from.empty() || request.to.empty() || core::isBlank(request.file)) return result;
-    std::error_code ec;
-    if (!fs::exists(request.file, ec)) {
-        messages.warning("Nincs beolvasható fájl!", "");
-        result.status = ReadStatus::FileMissing;
-        return result;
-    }
-
-    // The whole file is judged before any table is touched, so a file that cannot be taken in
-    // leaves everything as it was.
-    std::string bytes;
-    std::unique_ptr<ExportReader> reader;
-    try {
-        bytes = readExportFile(request.file);
-        reader = std::make_unique<ExportReader>(bytes, exportColumns(), request.file);
-    } catch (const UnreadableExport&) {
-        errRet = unreadableExportFile(messages, request.file);
-        result.status = ReadStatus::Unreadable;
-        return result;
-    }
-    result.encoding = reader->encoding();
-
+// The rows of the file into evx, in slices of their own transactions.
+void readRows(ExportReader& reader, ExportLine& line, ReadResult& result,
+              const ReadRequest& request, store::Table& evx, Lookups& lookups,
+              store::Session& session, Progress* progress) {
     const EvenyColumns& c = evenyColumns();
-    // The screen's own handles on the template and the work table go first: both are made anew.
-    for (const char* alias : {"eveny", "evx"})
-        if (session.isOpen(alias)) session.close(alias);
-    store::OpenedTables tables(session);
-    // The template is shared by the whole installation: holding it exclusively keeps a second
-    // import from running at the same time.
-    std::string templatePath = core::tablePath(paths.dataDir, "eveny");
-    if (!fs::exists(templatePath)) createTemplate(paths);
-    tables.open(templatePath, "ev_eveny", {}, true);
-    store::Table& forg = tables.open(core::tablePath(paths.orgDir, "forg"), "ev_forg", "orvos");
-    store::Table& cikkek =
-        tables.open(core::tablePath(paths.orgDir, "cikkek"), "ev_cikkek", "cikk");
-    // Only now, with every table it needs at hand, is the earlier read's work table replaced.
-    const std::string evxPath = core::tablePath(paths.mainDir, "evx");
-    core::createTable(core::tableDefn("evx"), evxPath);
-    store::Table& evx = tables.open(evxPath, "ev_evx");
-    Lookups lookups(forg, cikkek);
-
-    const std::string forghely = request.forghely;
-    ExportLine line;
+    const std::string& forghely = request.forghely;
+    // A failure half way rolls back the slice it is in.
     std::unique_ptr<store::TransactionGuard> tx;
     size_t inSlice = 0;
     auto put = [&evx](int field, const std::string& cp1250) {
         if (!cp1250.empty()) evx.replace(field, store::Value(windows1250ToUtf8(cp1250)));
     };
-    while (reader->next(line)) {
+    while (reader.next(line)) {
         ++result.lines;
         if (progress && result.lines % 256 == 0) progress->progress(result.lines, 0);
         const store::Date kiadd = line.dates[size_t(c.kiadd)];
@@ -162,6 +102,9 @@ ReadResult readExport(store::Session& session, const ImportPaths& paths, const R
         if (pTrim.size() == 18)
             facts.pVenyRecorded = lookups.prescriptionRecorded(windows1250ToUtf8(pTrim));
         facts.itemInMaster = lookups.itemInMaster(windows1250ToUtf8(core::trim(kiadttt)));
+        for (const NumberColumn& n : numberColumns())
+            facts.numbers +=
+                numberProblem(n.name, checkNumber(t[size_t(n.column)], n.field, n.negativeAllowed));
         const std::string hiba = problemText(facts);
         if (!hiba.empty()) {
             evx.replace(c.hiba, store::Value(hiba));
@@ -175,6 +118,78 @@ ReadResult readExport(store::Session& session, const ImportPaths& paths, const R
         }
     }
     if (tx) tx->commit();
+}
+
+} // namespace
+
+void createTemplate(const ImportPaths& paths) {
+    core::createTable(core::tableDefn("eveny"), core::tablePath(paths.workDir, "eveny"));
+}
+
+bool markedLeftOut(std::string_view jel) {
+    return !jel.empty() && jel.front() == 'T';
+}
+
+void toggleMark(store::Table& evx) {
+    const std::string jel = evx.text("jel");
+    std::string next = jel.empty() ? std::string(" ") : jel;
+    next[0] = markedLeftOut(jel) ? ' ' : 'T';
+    evx.replace("jel", store::Value(next));
+}
+
+int unreadableExportFile(core::Messages& messages, const std::string& path) {
+    return core::offerToDeleteUnreadableExport(messages, path);
+}
+
+ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,
+                      core::Messages& messages, int& errRet, Progress* progress) {
+    ReadResult result;
+    if (request.from.empty() || request.to.empty() || core::isBlank(request.file)) return result;
+    std::error_code ec;
+    if (!fs::exists(request.file, ec)) {
+        messages.warning("Nincs beolvasható fájl!", "");
+        result.status = ReadStatus::FileMissing;
+        return result;
+    }
+
+    // The whole file is judged before any table is touched, so a file that cannot be taken in
+    // leaves everything as it was.
+    std::unique_ptr<ExportReader> reader;
+    try {
+        reader = ExportReader::open(request.file, exportColumns());
+    } catch (const UnreadableExport&) {
+        errRet = unreadableExportFile(messages, request.file);
+        result.status = ReadStatus::Unreadable;
+        return result;
+    }
+    result.encoding = reader->encoding();
+
+    // The screen's own handles on the template and the work table go first: both are made anew.
+    for (const char* alias : {"eveny", "evx"})
+        if (session.isOpen(alias)) session.close(alias);
+    store::OpenedTables tables(session);
+    if (!fs::exists(core::tablePath(paths.workDir, "eveny"))) createTemplate(paths);
+    store::Table& forg = tables.open(core::tablePath(paths.orgDir, "forg"), "ev_forg", "orvos");
+    store::Table& cikkek =
+        tables.open(core::tablePath(paths.orgDir, "cikkek"), "ev_cikkek", "cikk");
+    // Only now, with every table it needs at hand, is the earlier read's work table replaced.
+    const std::string evxPath = core::tablePath(paths.workDir, "evx");
+    core::createTable(core::tableDefn("evx"), evxPath);
+    store::Table& evx = tables.open(evxPath, "ev_evx");
+    Lookups lookups(forg, cikkek);
+
+    ExportLine line;
+    try {
+        readRows(*reader, line, result, request, evx, lookups, session, progress);
+    } catch (const UnreadableExport&) {
+        // The file failed half way: no half read is left to load.
+        tables.closeAll();
+        core::createTable(core::tableDefn("evx"), evxPath);
+        errRet = unreadableExportFile(messages, request.file);
+        result = ReadResult{};
+        result.status = ReadStatus::Unreadable;
+        return result;
+    }
     tables.closeAll();
     if (progress) progress->progress(result.lines, result.lines);
 

@@ -38,9 +38,9 @@ struct ReadResult {
 void createTemplate(const ImportPaths& paths);
 
 // The read of "Beolvas / átnéz". The session's tables "eveny" and "evx" are closed first; evx
-// is rebuilt in the main directory and left closed for the screen to open. `errRet` is the run's
-// err_ret: set to 1 when the file could not be taken in. Another import holding the template gives
-// StoreError(InUse) before anything is written.
+// is rebuilt in the workstation's folder and left closed for the screen to open. `errRet` is the
+// run's err_ret: set to 1 when the file could not be taken in. A table of the organisation held
+// by another workstation gives StoreError(InUse) before anything is written.
 ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,
                       core::Messages& messages, int& errRet, Progress* progress = nullptr);
 

@@ -1,6 +1,7 @@
 #include "eprescription/selection.h"
 
 #include "core/rules/text.h"
+#include "core/store/dbf/value.h"
 
 namespace wz::eprescription {
 namespace {
@@ -95,6 +96,32 @@ long long hundredthsOf(std::string_view text) {
     return negative ? -v : v;
 }
 
+NumberFault checkNumber(std::string_view text, NumberField field, bool negativeAllowed) {
+    const std::string_view t = core::trim(text);
+    if (t.empty()) return NumberFault::None;
+    const std::optional<store::Decimal> value = store::Decimal::parse(t);
+    if (!value) return NumberFault::NotANumber;
+    if (value->units() < 0 && !negativeAllowed) return NumberFault::Negative;
+    const std::optional<store::Decimal> stored = value->rescaled(field.decimals);
+    if (!stored) return NumberFault::TooLarge;
+    std::string shown = stored->toString();
+    if (!shown.empty() && shown.front() != '-') shown.insert(0, 1, '-');
+    return shown.size() > size_t(field.width) ? NumberFault::TooLarge : NumberFault::None;
+}
+
+std::string numberProblem(std::string_view column, NumberFault fault) {
+    switch (fault) {
+    case NumberFault::None:
+        return {};
+    case NumberFault::Negative:
+        return "Negatív " + std::string(column) + " ";
+    case NumberFault::NotANumber:
+    case NumberFault::TooLarge:
+        break;
+    }
+    return "Hibás " + std::string(column) + " ";
+}
+
 std::string problemText(const RowFacts& f) {
     std::string out;
     if (f.dateMissing) out += "Dátumhiány ";
@@ -115,6 +142,7 @@ std::string problemText(const RowFacts& f) {
         }
     }
     if (!f.itemInMaster) out += "Cikkhiány ";
+    out += f.numbers;
     return out;
 }
 

@@ -2,6 +2,7 @@
 // The rules that pick the export's rows and bring their values to the program's forms. Their
 // arguments are Windows-1250 bytes as the reader gives them, and every rule looks at ASCII
 // only; the problem text is UTF-8, ready for the table.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,19 @@ std::string pointsToCommas(std::string_view value);
 // far as it is a number ("2 db" is 2): 0 for a text that does not begin with one.
 long long hundredthsOf(std::string_view text);
 
+// How a number of the export fares against the numeric field that takes it.
+enum class NumberFault { None, NotANumber, Negative, TooLarge };
+struct NumberField {
+    int width = 0;
+    int decimals = 0;
+};
+// Empty counts as 0. Only a plain decimal number is one ("1e308" and "2 db" are not); a negative
+// one only where `negativeAllowed`. The field's room for a sign is kept, since corrections
+// store their values negated there, so 9999,99 is the most an N(8,2) takes.
+NumberFault checkNumber(std::string_view text, NumberField field, bool negativeAllowed = false);
+// The problem text of a faulty number, naming its column; empty for none.
+std::string numberProblem(std::string_view column, NumberFault fault);
+
 // What a row's problem text is built from.
 struct RowFacts {
     bool dateMissing = false; // kivd, kiadd or felird empty
@@ -39,6 +53,7 @@ struct RowFacts {
     bool eVenyRecorded = false; // only asked for an id of 18 characters
     bool pVenyRecorded = false;
     bool itemInMaster = true;
+    std::string numbers; // the numbers' problem texts, numberProblem() joined
 };
 // The problem texts in their order, each followed by one blank; empty when none.
 std::string problemText(const RowFacts& facts);

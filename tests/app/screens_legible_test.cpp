@@ -207,12 +207,18 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         // The import from its button (its letter E opens the e-report first), reading the
         // demo's export and showing the country dialog over it.
         whenModal<eprescription::EvenyScreen>([&](eprescription::EvenyScreen* w) {
+            // A read keeps the window's size: the list takes the room kept for it.
+            activate(w);
+            ui::test::keepPicture(w, QStringLiteral("eveny-before"));
+            const QSize before = w->size();
             w->read();
+            QCoreApplication::processEvents();
             ASSERT_NE(w->grid(), nullptr);
+            EXPECT_EQ(w->size(), before);
             f.walkGrid(w, *w->grid());
             store::Session codes;
             const std::string data = dir.path() + "/DATA";
-            eprescription::CountryDialog d(codes.open(core::tablePath(data, "orszag")),
+            eprescription::CountryDialog d(codes, codes.open(core::tablePath(data, "orszag")),
                                            codes.open(core::tablePath(data, "nyomtip")),
                                            "Hans Gruber", "osztrák", "", "80040000012345678901", w);
             f.once(&d);

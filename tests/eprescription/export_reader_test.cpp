@@ -1,5 +1,7 @@
 #include "eprescription/export_reader.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,6 +85,19 @@ TEST(ExportReader, LongValuesAreCutNotShifted) {
     EXPECT_EQ(lines[0].dates[2], Date(2024, 1, 2));
 }
 
+// However long a run of blanks (or tabs) in front of a date or after its points, the date is
+// read as from "2024. 03. 05.".
+TEST(ExportReader, ADateIsReadWhateverItsBlanks) {
+    for (const std::string& gap :
+         {std::string(70, ' '), std::string(200, '\t'), std::string(1, ' ')}) {
+        const auto lines =
+            readAll("a;b;" + gap + "2024." + gap + "03." + gap + "05." + gap + ";x\n");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].dates[2], Date(2024, 3, 5)) << gap.size();
+        EXPECT_EQ(lines[0].text[3], "x");
+    }
+}
+
 TEST(ExportReader, EncodingsAreDetected) {
     // "Ősz;Író" in UTF-8 with and without the byte-order mark, and in Windows-1250.
     struct Case {
@@ -154,8 +169,46 @@ TEST(ExportReader, TextWithAStrayControlCharacterAndAnEndMarkIsRead) {
 }
 
 TEST(ExportFile, MissingOrFolderIsUnreadable) {
-    EXPECT_THROW(readExportFile("/nonexistent/dir/e.csv"), UnreadableExport);
-    EXPECT_THROW(readExportFile("/tmp"), UnreadableExport);
+    EXPECT_THROW(ExportReader::open("/nonexistent/dir/e.csv", smallLayout()), UnreadableExport);
+    EXPECT_THROW(ExportReader::open("/tmp", smallLayout()), UnreadableExport);
+}
+
+// The file is read in blocks of 64 KiB after its byte-order mark: a UTF-8 sequence and a CR LF
+// pair split by a block's end, and a line longer than several blocks, read whole.
+TEST(ExportFile, LinesAcrossBlocksReadWhole) {
+    constexpr size_t kBlock = 65536, kBom = 3;
+    std::string text = "\xEF\xBB\xBF";
+    std::vector<std::vector<std::string>> expected;
+    auto add = [&](const std::string& line, std::vector<std::string> columns) {
+        text += line;
+        expected.push_back(std::move(columns));
+    };
+    // Filler lines up to `at`, then a line whose first byte after `head` sits at `at`.
+    auto padTo = [&](size_t at, const std::string& head, const std::string& rest,
+                     std::vector<std::string> columns) {
+        while (text.size() + 45 < at) add("fill;x;2024.03.05.;ab\n", {"fill", "x", "", "ab"});
+        const size_t pad = at - text.size() - head.size();
+        add(std::string(pad, 'p') + head + rest, std::move(columns));
+    };
+    const size_t end1 = kBom + kBlock - 1, end2 = kBom + 2 * kBlock - 1;
+    // "Ő" (C5 90) split after its first byte
+    padTo(end1, "a;", "\xC5\x90sz;2024.03.05.;x\n", {"ppppp", "\xD5sz", "", "x"});
+    // a CR at a block's end and its LF in the next: one line end, not two
+    padTo(end2, "b;c;2024.03.05.;y", "\r\nnext;z\r\n", {"ppppp", "c", "", "y"});
+    expected.push_back({"next", "z", "", ""});
+    // a line of three blocks: its columns are cut as always
+    add(std::string(3 * kBlock, 'y') + ";" + std::string(kBlock, ' ') + "t;2024.01.02.;end\r\n",
+        {"yyyyy", "     ", "", "end"});
+    add("last;\xC3\xA1\x1A\x1A", {"last", "\xE1", "", ""});
+
+    wz::test::TempDir dir;
+    const auto file = ExportReader::open(dir.write("big.csv", text).string(), smallLayout());
+    EXPECT_EQ(file->encoding(), TextEncoding::Utf8);
+    ExportLine line;
+    std::vector<std::vector<std::string>> read;
+    while (file->next(line)) read.push_back(line.text);
+    ASSERT_EQ(read.size(), expected.size());
+    for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i], expected[i]) << "line " << i + 1;
 }
 
 } // namespace

@@ -35,6 +35,7 @@ protected:
         paths.mainDir = build.main();
         paths.dataDir = build.data();
         paths.orgDir = build.org();
+        paths.workDir = dir.mkdir("work");
         build.tables(paths.orgDir, {"forg", "forgtet", "cikkek"});
     }
 

@@ -3,6 +3,8 @@
 #include "core/domain/money.h"
 #include "core/domain/prescription_number.h"
 #include "core/store/child_process.h" // tests/core/store
+#include "core/store/io/fault_file.h"
+#include "core/store/io/file.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/transaction_guard.h"
 #include "eprescription/read_step.h"
@@ -10,6 +12,9 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
+
+#include <unistd.h>
 
 namespace wz::eprescription::test {
 namespace {
@@ -36,7 +41,7 @@ protected:
         EXPECT_EQ(readExport(session, paths, r, messages, errRet).status, ReadStatus::Read);
         if (!marks.empty()) {
             store::Table& evx =
-                session.open(core::tablePath(paths.mainDir, "evx"), store::openOptions("t_evx"));
+                session.open(core::tablePath(paths.workDir, "evx"), store::openOptions("t_evx"));
             for (int m : marks) {
                 evx.goTo(uint32_t(m + 1));
                 toggleMark(evx);
@@ -442,31 +447,182 @@ TEST_F(LoadStep, EveryRowStruckLoadsNothing) {
 
 TEST_F(LoadStep, WorkTablesHoldTheLoad) {
     load({goodRow(eid(1)), goodRow(eid(2))});
-    EXPECT_EQ(rowsOf("tmpforg", {"sorszam"}, paths.mainDir),
+    EXPECT_EQ(rowsOf("tmpforg", {"sorszam"}, paths.workDir),
               (std::vector<std::string>{num(1), num(2)}));
-    EXPECT_EQ(rowsOf("tmpforgtet", {"sorszam"}, paths.mainDir),
+    EXPECT_EQ(rowsOf("tmpforgtet", {"sorszam"}, paths.workDir),
               (std::vector<std::string>{num(1), num(2)}));
     // with the tags of forg, up to date
-    store::Table& t = session.open(core::tablePath(paths.mainDir, "tmpforg"),
+    store::Table& t = session.open(core::tablePath(paths.workDir, "tmpforg"),
                                    store::openOptions("t_tmp", "orvos"));
     EXPECT_TRUE(t.seek(eid(2)));
     EXPECT_EQ(t.trimmed("sorszam"), num(2));
 }
 
-TEST_F(LoadStep, AFailureHalfWayWritesNothing) {
-    // A received forgtet whose quantity field cannot hold 1000: the lines fail after the
-    // headers were appended, and the headers must go with them.
+TEST_F(LoadStep, AValueItsReceivedFieldCannotHoldKeepsOnlyThatPrescriptionOut) {
+    // A received forgtet whose quantity field cannot hold 1000.
     std::vector<store::FieldSpec> specs = core::fieldSpecs(core::tableDefn("forgtet"));
     for (auto& s : specs)
         if (s.name == "menny") s.length = 5;
     store::Session::createTable(core::tablePath(paths.orgDir, "forgtet"), specs,
                                 core::tableDefn("forgtet").tags);
     addPrescription("     1", eid(900));
-    EXPECT_THROW(load({goodRow(eid(1)), goodRow(eid(2)).set("kiadmeny", "1000")}),
-                 store::StoreError);
-    EXPECT_EQ(rowsOf("forg", {"sorszam"}), (std::vector<std::string>{num(1)}));
-    EXPECT_TRUE(rowsOf("forgtet", {"sorszam"}).empty());
-    EXPECT_FALSE(session.inTransaction());
+    const LoadResult r = load({goodRow(eid(1)), goodRow(eid(2)).set("kiadmeny", "1000")});
+    EXPECT_EQ(r.counters, (LoadCounters{2, 1, 0, 0, 1}));
+    EXPECT_EQ(warnings(), std::vector<std::string>{"Túl nagy érték (menny: 1000.00), nem "
+                                                   "töltődött be: " +
+                                                   eid(2)});
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              (std::vector<std::string>{num(1) + "|" + eid(900), num(2) + "|" + eid(1)}));
+    EXPECT_EQ(rowsOf("forgtet", {"sorszam", "menny"}), std::vector<std::string>{num(2) + "|1.00"});
+}
+
+TEST_F(LoadStep, AFaultyNumberKeepsItsPrescriptionOutAndTheOthersLoad) {
+    messages.answers = {true}; // rows that need completing: load them
+    const LoadResult r = load({
+        goodRow(eid(1)),
+        goodRow(eid(2)).set("kiadmeny", "100000"),
+        goodRow(eid(3)),
+        goodRow(eid(3)).set("kiadmeny", "-5"), // one bad line keeps the whole prescription out
+        goodRow(eid(4)).set("felmeny", "1e308"),
+        goodRow(eid(5)).set("kiadmeny", "9999.99"),
+    });
+    EXPECT_EQ(r.counters, (LoadCounters{5, 4, 0, 0, 2}));
+    EXPECT_EQ(warnings(), (std::vector<std::string>{
+                              "Hibás szám (kiadmeny: 100000), nem töltődött be: " + eid(2),
+                              "Hibás szám (kiadmeny: -5), nem töltődött be: " + eid(3),
+                              "Hibás szám (felmeny: 1e308), nem töltődött be: " + eid(4),
+                          }));
+    EXPECT_EQ(rowsOf("forgtet", {"orvos", "menny"}),
+              (std::vector<std::string>{eid(1) + "|1.00", eid(5) + "|9999.99"}));
+}
+
+// A disk that fails at any one write of the load, or vanishes there: the load either throws and
+// the next workstation finds nothing of it, or it returns Loaded and every prescription it
+// counts is there; a failure after the commit says what was loaded.
+TEST_F(LoadStep, AFailureAtAnyWriteIsToldAsWhatItLeft) {
+    const std::string exportFile = writeExport({goodRow(eid(1)), goodRow(eid(2))});
+    namespace fs = std::filesystem;
+    struct Outcome {
+        bool threw = false;
+        LoadResult result;
+        std::vector<ShownMessage> shown;
+        uint32_t headers = 0, lines = 0;
+        uint64_t writes = 0;
+    };
+    const auto attempt = [&](const store::FaultPlan& plan) {
+        wz::test::TempDir copy;
+        fs::copy(dir.path(), copy.path(), fs::copy_options::recursive);
+        auto moved = [&](const std::string& p) {
+            return copy.file(fs::relative(p, dir.path()).string());
+        };
+        ImportPaths at{moved(paths.mainDir), moved(paths.dataDir), moved(paths.orgDir),
+                       moved(paths.workDir)};
+        Outcome o;
+        {
+            store::Session s;
+            wz::test::ScriptedMessages m;
+            ReadRequest r{exportFile, Date(2024, 3, 1), Date(2024, 3, 31), "F001"};
+            int errRet = 0;
+            EXPECT_EQ(readExport(s, at, r, m, errRet).status, ReadStatus::Read);
+            store::FaultInjector faults(plan);
+            {
+                store::ScopedFileSystem scoped(faults);
+                try {
+                    o.result = loadWorkRows(s, at, "F001", m, countries);
+                } catch (const std::exception&) {
+                    o.threw = true;
+                }
+                o.writes = faults.counters().writes;
+            }
+            o.shown = m.shown;
+        }
+        store::Session next; // the next workstation, which finishes or undoes what was left
+        o.headers = next.open(core::tablePath(at.orgDir, "forg")).visibleCount();
+        o.lines = next.open(core::tablePath(at.orgDir, "forgtet")).visibleCount();
+        return o;
+    };
+    const Outcome clean = attempt({});
+    ASSERT_FALSE(clean.threw);
+    ASSERT_EQ(clean.headers, 2u);
+    ASSERT_GT(clean.writes, 0u);
+    const std::string committed =
+        "A betöltés a forgalomba megtörtént: 2 vény (sorszám 1 - 2), de utána hiba történt:\n";
+    int toldAfterCommit = 0;
+    // Every write failing alone; the vanished disk at a few of them, since a reader past the
+    // commit point waits out the index its own writer left half-written before it gives up.
+    const uint64_t w = clean.writes;
+    const std::set<uint64_t> vanishing = {1, w / 4, w / 2, 3 * w / 4, w};
+    for (bool vanished : {false, true}) {
+        for (uint64_t n = 1; n <= w; ++n) {
+            if (vanished && !vanishing.count(n)) continue;
+            SCOPED_TRACE(std::string(vanished ? "disk gone at write " : "write failing: ") +
+                         std::to_string(n));
+            store::FaultPlan plan;
+            plan.failWrite = n;
+            plan.sticky = vanished;
+            const Outcome o = attempt(plan);
+            if (o.threw) {
+                EXPECT_EQ(o.headers, 0u);
+                EXPECT_EQ(o.lines, 0u);
+                continue;
+            }
+            ASSERT_EQ(o.result.status, LoadStatus::Loaded);
+            EXPECT_EQ(o.headers, 2u);
+            EXPECT_EQ(o.lines, 2u);
+            ASSERT_FALSE(o.shown.empty());
+            if (o.result.afterCommitFailure.empty()) {
+                EXPECT_EQ(o.shown.back().text, "A beolvasás megtörtént.");
+                continue;
+            }
+            ++toldAfterCommit;
+            EXPECT_EQ(o.shown.back().kind, "warning");
+            EXPECT_EQ(o.shown.back().text.rfind(committed, 0), 0u) << o.shown.back().text;
+        }
+    }
+    EXPECT_GT(toldAfterCommit, 0);
+}
+
+// Two workstations reading and loading at once, each with its own folder as its screen makes
+// one: each loads the rows it read and marked, never the other's.
+TEST_F(LoadStep, TwoWorkstationsImportingAtOnceEachLoadTheirOwnSelection) {
+    namespace fs = std::filesystem;
+    const std::string mine = writeExport({goodRow(eid(1)), goodRow(eid(2)), goodRow(eid(3))});
+    const std::string theirs =
+        writeExport({goodRow(eid(11)), goodRow(eid(12)), goodRow(eid(13))}, "b.csv");
+    ImportPaths other = paths;
+    other.workDir = dir.mkdir("work-b");
+    const std::string go = dir.file("go");
+    auto readAndMark = [](store::Session& s, const ImportPaths& p, const std::string& file,
+                          uint32_t mark, core::Messages& m) {
+        ReadRequest r{file, Date(2024, 3, 1), Date(2024, 3, 31), "F001"};
+        int errRet = 0;
+        if (readExport(s, p, r, m, errRet).status != ReadStatus::Read) return false;
+        store::Table& evx = s.open(core::tablePath(p.workDir, "evx"), store::openOptions("t_evx"));
+        evx.goTo(mark);
+        toggleMark(evx);
+        s.close("t_evx");
+        return true;
+    };
+    wz::test::ChildProcess workstation([&] {
+        store::Session s;
+        wz::test::ScriptedMessages m;
+        if (!readAndMark(s, other, theirs, 2, m)) return 1;
+        wz::test::ChildProcess::notifyParent();
+        for (int i = 0; i < 3000 && !fs::exists(go); ++i) ::usleep(10000);
+        ScriptedCountries c;
+        return loadWorkRows(s, other, "F002", m, c).counters.betoltott == 2 ? 0 : 2;
+    });
+    ASSERT_TRUE(workstation.waitReady());
+    ASSERT_TRUE(readAndMark(session, paths, mine, 1, messages));
+    std::ofstream(go) << "go";
+    const LoadResult loaded = loadWorkRows(session, paths, "F001", messages, countries);
+    EXPECT_EQ(workstation.wait(), 0);
+    EXPECT_EQ(loaded.counters, (LoadCounters{3, 0, 0, 1, 2}));
+    std::vector<std::string> stored = rowsOf("forg", {"orvos", "forghely"});
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{eid(2) + "|F001", eid(3) + "|F001",
+                                                eid(11) + "|F002", eid(13) + "|F002"}));
+    EXPECT_EQ(duplicates(rowsOf("forg", {"sorszam"})), std::vector<std::string>{});
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "import_fixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace wz::eprescription::test {
 namespace {
@@ -23,7 +24,7 @@ protected:
     std::vector<std::string> evx(std::initializer_list<const char*> fields) {
         std::vector<std::string> out;
         store::Table& t =
-            session.open(core::tablePath(paths.mainDir, "evx"), store::openOptions("t_evx"));
+            session.open(core::tablePath(paths.workDir, "evx"), store::openOptions("t_evx"));
         for (t.goTop(); !t.eof(); t.skip()) {
             std::string row;
             bool first = true;
@@ -198,24 +199,80 @@ TEST_F(ReadStep, UnreadableFileTakesTheErrorHandlersPath) {
     }
 }
 
-TEST_F(ReadStep, AnotherImportHoldingTheTemplateStopsTheRead) {
-    createTemplate(paths);
+// An export larger than any limit a reader might set (here 270 MiB, mostly rows of another
+// month) is read like any other and never offered for deletion.
+TEST_F(ReadStep, ALargeExportIsReadAndNeverOfferedForDeletion) {
+    addItem("123456789", "Mankó", 1000, 900, 800);
+    const std::string before = goodRow(eid(1)).set("kiadd", "2024.02.10.").line() + "\r\n";
+    std::string block;
+    while (block.size() < (size_t(1) << 20)) block += before;
+    const std::string path = dir.file("big.csv");
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int i = 0; i < 270; ++i) out << block;
+        out << goodRow(eid(2)).line() << "\r\n";
+    }
+    ASSERT_GT(std::filesystem::file_size(path), uint64_t(270) << 20);
+    const ReadResult r = read(path);
+    EXPECT_EQ(r.status, ReadStatus::Read);
+    EXPECT_EQ(r.kept, 1u);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(errRet, 0);
+    EXPECT_EQ(evx({"e_veny"}), std::vector<std::string>{eid(2)});
+    std::filesystem::remove(path);
+}
+
+TEST_F(ReadStep, AnotherWorkstationHoldingForgStopsTheReadBeforeAnythingIsWritten) {
+    addItem("123456789", "Mankó", 1000, 900, 800);
+    ASSERT_EQ(read(writeExport({goodRow(eid(1))})).status, ReadStatus::Read);
     store::Session other;
-    other.open(core::tablePath(paths.dataDir, "eveny"), store::openOptions("eveny", "", true));
+    other.open(core::tablePath(paths.orgDir, "forg"), store::openOptions("forg", "", true));
     try {
-        read(writeExport({goodRow(eid(1))}));
-        FAIL() << "read while the template was held";
+        read(writeExport({goodRow(eid(2))}, "f.csv"));
+        FAIL() << "read while forg was held";
     } catch (const store::StoreError& e) {
         EXPECT_EQ(e.code(), store::ErrorCode::InUse);
     }
-    EXPECT_FALSE(std::filesystem::exists(core::tablePath(paths.mainDir, "evx")));
+    EXPECT_EQ(evx({"e_veny"}), std::vector<std::string>{eid(1)});
+}
+
+TEST_F(ReadStep, NumbersAreCheckedAgainstTheirFields) {
+    addItem("123456789", "Mankó", 1000, 900, 800);
+    struct Case {
+        const char* column;
+        const char* value;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"kiadmeny", "9999.99", ""}, // the most a quantity field takes beside its sign
+        {"kiadmeny", "1,5", ""},
+        {"kiadmeny", "", ""},
+        {"kiadmeny", "99999.99", "Hibás kiadmeny"},
+        {"kiadmeny", "100000", "Hibás kiadmeny"},
+        {"kiadmeny", "1e308", "Hibás kiadmeny"},
+        {"kiadmeny", "2 db", "Hibás kiadmeny"},
+        {"kiadmeny", "-5", "Negatív kiadmeny"},
+        {"felmeny", "-0,5", "Negatív felmeny"},
+        {"felmeny", "12345678901234567890", "Hibás felmeny"},
+        {"far", "-1200.50", ""}, // the file's own amounts are only shown
+        {"tamog", "1e3", "Hibás tamog"},
+        {"kvazi", "9999999999", "Hibás kvazi"},
+    };
+    std::vector<ExportRow> rows;
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        rows.push_back(goodRow(eid(int(rows.size()) + 1)).set(c.column, c.value));
+        expected.push_back(c.problem);
+    }
+    ASSERT_EQ(read(writeExport(rows)).status, ReadStatus::Read);
+    EXPECT_EQ(evx({"hiba"}), expected);
 }
 
 TEST_F(ReadStep, MarkToggles) {
     addItem("123456789", "Mankó", 1000, 900, 800);
     ASSERT_EQ(read(writeExport({goodRow(eid(1))})).status, ReadStatus::Read);
     store::Table& t =
-        session.open(core::tablePath(paths.mainDir, "evx"), store::openOptions("t_evx"));
+        session.open(core::tablePath(paths.workDir, "evx"), store::openOptions("t_evx"));
     t.goTop();
     toggleMark(t);
     EXPECT_TRUE(markedLeftOut(t.text("jel")));

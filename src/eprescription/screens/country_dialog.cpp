@@ -39,11 +39,11 @@ std::string padded(QString code, int width) {
 
 } // namespace
 
-CountryDialog::CountryDialog(store::Table& orszag, store::Table& nyomtip,
+CountryDialog::CountryDialog(store::Session& session, store::Table& orszag, store::Table& nyomtip,
                              const std::string& patientName, const std::string& citizenship,
                              const std::string& euFormType, const std::string& euCardNumber,
                              QWidget* parent)
-    : QDialog(parent) {
+    : ui::Screen(session, parent) {
     setObjectName(QStringLiteral("eveny_orsz"));
     setWindowTitle(QString::fromUtf8("Ország és nyomt.típus kiválasztása"));
     setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint) &
@@ -64,12 +64,9 @@ CountryDialog::CountryDialog(store::Table& orszag, store::Table& nyomtip,
     form->addRow(QString::fromUtf8("Nyomt.típus:"), formType_);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    ok_ = new QPushButton(QStringLiteral("Ok"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
     buttons->addStretch();
-    buttons->addWidget(ok_);
+    ok_ = addButton(buttons, QStringLiteral("Ok"), "ok", [this] { accept(); });
     layout->addLayout(buttons);
-    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     setMinimumWidth(ui::titleRoom(windowTitle()));
 }
 
@@ -85,9 +82,10 @@ std::string CountryDialog::answer() const {
 std::string DialogCountryChooser::choose(std::string_view patientName, std::string_view citizenship,
                                          std::string_view euFormType,
                                          std::string_view euCardNumber) {
-    CountryDialog dialog(orszag_, nyomtip_, std::string(patientName), std::string(citizenship),
-                         std::string(euFormType), std::string(euCardNumber), parent_);
-    dialog.exec();
+    CountryDialog dialog(session_, orszag_, nyomtip_, std::string(patientName),
+                         std::string(citizenship), std::string(euFormType),
+                         std::string(euCardNumber), parent_);
+    dialog.run();
     return dialog.answer();
 }
 

@@ -1,6 +1,7 @@
 #include "eprescription/screens/eveny_screen.h"
 
 #include "core/domain/item.h"
+#include "core/error/error.h"
 #include "core/rules/date.h"
 #include "core/rules/format.h"
 #include "core/rules/period.h"
@@ -20,7 +21,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -37,6 +37,10 @@
 
 namespace wz::eprescription {
 namespace {
+
+// The display the screen is made for, and the room a window manager's frame takes from it.
+constexpr int kDisplayWidth = 1280;
+constexpr int kWindowFrame = 16;
 
 // A long read or load moves the bar and lets the window paint; a click meanwhile must not
 // start anything, so user input waits.
@@ -58,8 +62,15 @@ private:
     QProgressBar* bar_;
 };
 
+// A text of the file that is no number its field takes ("1e308") is shown as it is written,
+// never as the number its first digits make; its row carries the problem.
+bool shownAsWritten(std::string_view text) {
+    return checkNumber(text, {19, 2}, true) != NumberFault::None;
+}
+
 // A quantity or amount of the file as a number with a decimal comma: "2", "1,5", "1 234,50".
 QString quantityText(std::string_view text) {
+    if (shownAsWritten(text)) return ui::qs(core::trim(text));
     const long long h = hundredthsOf(text);
     if (h % 100 == 0) return QString::number(h / 100);
     QString s =
@@ -69,6 +80,7 @@ QString quantityText(std::string_view text) {
 }
 
 QString amountText(std::string_view text) {
+    if (shownAsWritten(text)) return ui::qs(core::trim(text));
     return ui::qs(core::formatAmount(hundredthsOf(text)));
 }
 
@@ -78,6 +90,10 @@ QLabel* valueLabel(QWidget* parent, const char* name, int chars = 12) {
     l->setObjectName(QString::fromUtf8(name));
     l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     l->setMinimumWidth(l->fontMetrics().horizontalAdvance(ui::textSample(chars)));
+    // A line of accented capitals is taller than an empty label: its room is kept from the start.
+    l->setText(QString::fromUtf8("ÁŐÉÍgy"));
+    l->setMinimumHeight(l->sizeHint().height());
+    l->clear();
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
@@ -111,31 +127,52 @@ QPushButton* button(const char* text, const char* name, QWidget* parent) {
     return b;
 }
 
+// The review list's columns. The file's long texts get a usual width, not their whole field.
+std::vector<ui::GridColumn> listColumns() {
+    using F = ui::GridColumn::Format;
+    std::vector<ui::GridColumn> columns = {
+        ui::gridColumn("kuldnev", "Küldő", 0),
+        ui::gridColumn("kiadnev", "Kiadó", 0),
+        ui::gridColumn("kivd", "Kiadás", 0, F::Date),
+        ui::gridColumn("e_veny", "E-vény", 0),
+        ui::gridColumn("taj", "TAJ", 0),
+        ui::gridColumn("kiadcikkn", "Termék", 0),
+        ui::gridColumn("kiadttt", "TTT", 0),
+        ui::gridColumn("", "Menny.", 0, F::Number),
+        ui::gridColumn("kiadme", "Kisz.", 0),
+        ui::gridColumn("forghely", "Forg.hely", 0),
+    };
+    columns[0].sample = QString::fromUtf8("Országos Egészségbiztosító");
+    columns[1].sample = QString::fromUtf8("Gyógyászati Segédeszköz Bolt");
+    columns[3].sample = QStringLiteral("200000000000000000");
+    columns[4].sample = QStringLiteral("123456789");
+    // Item names: those of the item master, in the room of a usual one.
+    columns[5].sample = ui::textSample(34);
+    columns[6].sample = QStringLiteral("000000000");
+    columns[8].sample = QStringLiteral("darab");
+    columns[7].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[7].sample = QStringLiteral("9999,5");
+    columns[7].compute = [](const store::Table& t) { return quantityText(t.text("kiadmeny")); };
+    return columns;
+}
+
 constexpr const char* kEvxAlias = "evx";
 
 } // namespace
 
 EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state),
-      paths_(importPathsFor(state.fokonyvtar, state.aktdata)), tables_(session) {
-    ceg_ = &tables_.open(core::tablePath(paths_.orgDir, "ceg"), "ev_scr_ceg");
+    : ui::Screen(session, parent), state_(state) {
+    if (!workDir_.isValid())
+        throw core::Error(workDir_.path().toStdString(),
+                          "no work folder: " + workDir_.errorString().toStdString());
+    paths_ = importPathsFor(state.fokonyvtar, state.aktdata, workDir_.path().toStdString());
+    ceg_ = &tables().open(core::tablePath(paths_.orgDir, "ceg"), "ev_scr_ceg");
     store::Table& places =
-        tables_.open(core::tablePath(paths_.orgDir, "forghely"), "ev_scr_forghely", "forghely");
-    cikkek_ = &tables_.open(core::tablePath(paths_.orgDir, "cikkek"), "ev_scr_cikkek", "cikk");
-    orszag_ = &tables_.open(core::tablePath(paths_.dataDir, "orszag"), "ev_scr_orszag");
-    nyomtip_ = &tables_.open(core::tablePath(paths_.dataDir, "nyomtip"), "ev_scr_nyomtip");
+        tables().open(core::tablePath(paths_.orgDir, "forghely"), "ev_scr_forghely", "forghely");
+    cikkek_ = &tables().open(core::tablePath(paths_.orgDir, "cikkek"), "ev_scr_cikkek", "cikk");
+    orszag_ = &tables().open(core::tablePath(paths_.dataDir, "orszag"), "ev_scr_orszag");
+    nyomtip_ = &tables().open(core::tablePath(paths_.dataDir, "nyomtip"), "ev_scr_nyomtip");
     createTemplate(paths_);
-    chooseFile_ = [](QWidget* p, const QString& folder) {
-        QFileDialog dialog(p, QString::fromUtf8("Letöltött E-vények kiválasztása"), folder,
-                           QStringLiteral("E-vény export (*.csv *.CSV)"));
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Fájlnév"));
-        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Megnyit"));
-        dialog.setLabelText(QFileDialog::Reject, QString::fromUtf8("Mégse"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return QString();
-        return dialog.selectedFiles().first();
-    };
 
     setObjectName(QStringLiteral("eveny"));
     setWindowTitle(QString::fromUtf8("Letöltött E-vények beolvasása a forgalomba"));
@@ -186,7 +223,18 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
     placeholder_ = new QFrame(this);
     placeholder_->setObjectName(QStringLiteral("listPlaceholder"));
     placeholder_->setFrameShape(QFrame::StyledPanel);
-    placeholder_->setMinimumHeight(fontMetrics().height() * 2 * ui::TableGrid::kMinimumRows);
+    {
+        // The room of the list is that of its columns over the empty template, as far as the
+        // display's width allows; beyond it the columns scroll.
+        store::Table& empty =
+            tables().open(core::tablePath(paths_.workDir, "eveny"), "ev_scr_eveny");
+        const ui::TableGrid sample(empty, listColumns());
+        const QMargins m = layout->contentsMargins();
+        const int widest = kDisplayWidth - m.left() - m.right() - kWindowFrame;
+        QSize room = sample.minimumSizeHint();
+        room.setWidth(std::min(room.width(), widest));
+        placeholder_->setMinimumSize(room);
+    }
     gridArea_->addWidget(placeholder_);
     layout->addLayout(gridArea_, 1);
 
@@ -298,33 +346,21 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
                                  return ui::Leave::accept();
                              }});
     runtime_->addField(place_, {{}, [this] {
-                                    placeChosen();
+                                    guard([this] { placeChosen(); });
                                     return ui::Leave::accept();
                                 }});
     runtime_->setEscape([this] { reject(); });
 
-    // A failure cannot be thrown through the event loop: it closes the screen and is thrown
-    // again once the screen has closed.
-    auto guarded = [this](std::function<void()> action) {
-        return [this, action = std::move(action)] {
-            try {
-                action();
-            } catch (...) {
-                failure_ = std::current_exception();
-                reject();
-            }
-        };
-    };
-    connect(browse_, &QPushButton::clicked, this, guarded([this] { browse(); }));
-    connect(readButton_, &QPushButton::clicked, this, guarded([this] {
-                if (runtime_->validateFocused()) read();
-            }));
-    connect(markButton_, &QPushButton::clicked, this, guarded([this] { toggleMark(); }));
-    connect(loadButton_, &QPushButton::clicked, this, guarded([this] {
-                if (runtime_->validateFocused()) load();
-            }));
-    connect(place_, &QComboBox::activated, this, guarded([this] { placeChosen(); }));
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(browse_, &QPushButton::clicked, [this] { browse(); });
+    on(readButton_, &QPushButton::clicked, [this] {
+        if (runtime_->validateFocused()) read();
+    });
+    on(markButton_, &QPushButton::clicked, [this] { toggleMark(); });
+    on(loadButton_, &QPushButton::clicked, [this] {
+        if (runtime_->validateFocused()) load();
+    });
+    on(place_, &QComboBox::activated, [this] { placeChosen(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 
     // The remembered file and the next period to settle.
     const std::string evpath = ceg_->trimmed("evpath");
@@ -338,7 +374,9 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
 
 EvenyScreen::~EvenyScreen() {
     try {
+        // Every table is closed before the work folder goes with its files.
         closeGrid();
+        tables().closeAll();
     } catch (...) { // a destructor must not throw; the session closes what is left at the end
     }
 }
@@ -363,7 +401,13 @@ void EvenyScreen::rememberFile(const QString& path) {
 }
 
 void EvenyScreen::browse() {
-    const QString chosen = chooseFile_(this, startFolder());
+    ui::FileRequest request;
+    request.title = QString::fromUtf8("Letöltött E-vények kiválasztása");
+    request.folder = startFolder().toStdString();
+    request.filter = QStringLiteral("E-vény export (*.csv *.CSV)");
+    request.acceptCaption = QStringLiteral("Megnyit");
+    const auto path = files().openFile(this, request);
+    const QString chosen = path ? QString::fromStdString(path->string()) : QString();
     file_->setText(chosen);
     if (!chosen.isEmpty()) rememberFile(chosen);
     // Another file: the rows of the last read are no longer what is to be loaded.
@@ -382,38 +426,17 @@ void EvenyScreen::closeGrid() {
         placeholder_->show();
     }
     evx_ = nullptr;
-    if (session_.isOpen(kEvxAlias)) session_.close(kEvxAlias);
+    if (session().isOpen(kEvxAlias)) session().close(kEvxAlias);
 }
 
 void EvenyScreen::openGrid() {
-    evx_ = &session_.open(core::tablePath(paths_.mainDir, "evx"), store::openOptions(kEvxAlias));
-    using F = ui::GridColumn::Format;
-    std::vector<ui::GridColumn> columns = {
-        ui::gridColumn("kuldnev", "Küldő", 0),
-        ui::gridColumn("kiadnev", "Kiadó", 0),
-        ui::gridColumn("kivd", "Kiadás", 0, F::Date),
-        ui::gridColumn("e_veny", "E-vény", 0),
-        ui::gridColumn("taj", "TAJ", 0),
-        ui::gridColumn("kiadcikkn", "Termék", 0),
-        ui::gridColumn("kiadttt", "TTT", 0),
-        ui::gridColumn("", "Menny.", 0, F::Number),
-        ui::gridColumn("kiadme", "Kisz.", 0),
-        ui::gridColumn("forghely", "Forg.hely", 0),
-    };
-    // The file's long texts get a usual width, not their whole field.
-    columns[0].sample = QString::fromUtf8("Országos Egészségbiztosító");
-    columns[1].sample = QString::fromUtf8("Gyógyászati Segédeszköz Bolt");
-    columns[3].sample = QStringLiteral("200000000000000000");
-    columns[4].sample = QStringLiteral("123456789");
-    // Item names: those of the item master, in the room of a usual one.
-    columns[5].sample = ui::textSample(34);
-    columns[6].sample = QStringLiteral("000000000");
-    columns[8].sample = QStringLiteral("darab");
-    columns[7].alignment = Qt::AlignRight | Qt::AlignVCenter;
-    columns[7].sample = QStringLiteral("9999,5");
-    columns[7].compute = [](const store::Table& t) { return quantityText(t.text("kiadmeny")); };
-    grid_ = new ui::TableGrid(*evx_, std::move(columns), this);
+    evx_ = &session().open(core::tablePath(paths_.workDir, "evx"), store::openOptions(kEvxAlias));
+    grid_ = new ui::TableGrid(*evx_, listColumns(), this);
     grid_->setObjectName(QStringLiteral("lista"));
+    // The list takes the room kept for it and scrolls its columns: a read never resizes the
+    // window.
+    grid_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    grid_->setMinimumSize(placeholder_->minimumSize());
     grid_->setRowColour([](const store::Table& t) -> std::optional<QColor> {
         if (core::isBlank(t.text("hiba"))) return std::nullopt;
         return QColor(255, 204, 204);
@@ -421,7 +444,7 @@ void EvenyScreen::openGrid() {
     grid_->setStruckThrough([](const store::Table& t) { return markedLeftOut(t.text("jel")); });
     placeholder_->hide();
     gridArea_->addWidget(grid_);
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, &EvenyScreen::showCurrent);
+    on(grid_, &ui::TableGrid::currentRecordChanged, [this] { showCurrent(); });
     evx_->goTop();
     grid_->syncToTable();
     showCurrent();
@@ -511,7 +534,7 @@ void EvenyScreen::read() {
     showCurrent();
     BarProgress progress(bar_);
     const ReadResult result =
-        readExport(session_, paths_, request, ui::messageBoxes(), state_.err_ret, &progress);
+        readExport(session(), paths_, request, ui::messageBoxes(), state_.err_ret, &progress);
     bar_->setRange(0, 1);
     bar_->setValue(result.status == ReadStatus::Read ? 1 : 0);
     // A file that could not be taken in is named, and the screen goes on without rows.
@@ -538,12 +561,12 @@ void EvenyScreen::load() {
     setCounters(0, 0, 0, 0, 0);
     // The load reads the work table itself; the list lets go of it meanwhile.
     closeGrid();
-    DialogCountryChooser countries(*orszag_, *nyomtip_, this);
+    DialogCountryChooser countries(session(), *orszag_, *nyomtip_, this);
     BarProgress progress(bar_);
     LoadResult result;
     bool failed = false;
     try {
-        result = loadWorkRows(session_, paths_, place_->currentData().toString().toStdString(),
+        result = loadWorkRows(session(), paths_, place_->currentData().toString().toStdString(),
                               ui::messageBoxes(), countries, &progress);
     } catch (const std::exception& e) {
         failed = true;
@@ -552,19 +575,20 @@ void EvenyScreen::load() {
     }
     bar_->setRange(0, 1);
     bar_->setValue(result.status == LoadStatus::Loaded ? 1 : 0);
+    const bool loaded = !failed && result.status == LoadStatus::Loaded;
+    if (!failed) {
+        const LoadCounters& n = result.counters;
+        setCounters(n.olvasott, n.hibas, n.marLetezo, n.torolt, n.betoltott);
+    }
+    // Loaded is loaded, whatever happens to the list now: the rows are not offered again.
+    if (loaded) loadButton_->setEnabled(false);
     openGrid();
     if (here != 0 && here <= evx_->recordCount()) {
         evx_->goTo(here);
         grid_->syncToTable();
         showCurrent();
     }
-    if (failed) return;
-    const LoadCounters& n = result.counters;
-    setCounters(n.olvasott, n.hibas, n.marLetezo, n.torolt, n.betoltott);
-    if (result.status == LoadStatus::Loaded) {
-        loadButton_->setEnabled(false);
-        exit_->setFocus(Qt::OtherFocusReason);
-    }
+    if (loaded) exit_->setFocus(Qt::OtherFocusReason);
 }
 
 QString EvenyScreen::detailText() const {
@@ -589,8 +613,7 @@ bool EvenyScreen::problemShown() const {
 
 void runEvenyScreen(store::Session& session, core::RunState& state, QWidget* parent) {
     EvenyScreen screen(session, state, parent);
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    screen.run();
 }
 
 } // namespace wz::eprescription

@@ -2,13 +2,11 @@
 // "Letöltött E-vények beolvasása a forgalomba": choosing an export file and the period, the
 // read into the work table with its review list and detail area, marking rows to leave out,
 // and the load into the prescriptions with its counters.
-#include "core/store/opened_tables.h"
+#include "core/ui/screen.h"
 #include "eprescription/import_paths.h"
 
-#include <QDialog>
 #include <QString>
-#include <exception>
-#include <functional>
+#include <QTemporaryDir>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,17 +35,11 @@ class TableGrid;
 
 namespace wz::eprescription {
 
-class EvenyScreen : public QDialog {
+class EvenyScreen : public ui::Screen {
     Q_OBJECT
 public:
-    // The file chooser: given the folder to start in, the chosen path ("" when cancelled).
-    using FileChooser = std::function<QString(QWidget* parent, const QString& startFolder)>;
-
     EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
     ~EvenyScreen() override;
-
-    // Tests put a script in place of the real file dialog.
-    void setFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
 
     // The buttons' actions, for the buttons and for tests.
     void browse();
@@ -71,8 +63,8 @@ public:
     QString detailText() const;
     bool itemMissingShown() const;
     bool problemShown() const;
-    // What failed inside a button's action; the screen closed on it.
-    std::exception_ptr failure() const { return failure_; }
+    // The workstation's own folder of the template and the work tables.
+    const ImportPaths& paths() const { return paths_; }
 
 private:
     void openGrid();
@@ -85,18 +77,16 @@ private:
     QString startFolder() const;
     void rememberFile(const QString& path);
 
-    store::Session& session_;
     core::RunState& state_;
+    // The work tables of this workstation's import, gone with the screen.
+    QTemporaryDir workDir_;
     ImportPaths paths_;
-    store::OpenedTables tables_;
     store::Table* ceg_ = nullptr;
     store::Table* cikkek_ = nullptr;
     store::Table* orszag_ = nullptr;
     store::Table* nyomtip_ = nullptr;
     store::Table* evx_ = nullptr;
     bool readDone_ = false;
-    FileChooser chooseFile_;
-    std::exception_ptr failure_;
 
     QLineEdit* file_ = nullptr;
     ui::DateEdit* from_ = nullptr;

@@ -4,6 +4,8 @@
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
+#include "core/store/io/fault_file.h"
+#include "core/store/io/file.h"
 #include "core/store/session.h"
 #include "eprescription/export_reader.h"
 #include "eprescription/export_rows.h" // tests/eprescription
@@ -14,6 +16,7 @@
 #include "eprescription/screens/country_dialog.h"
 #include "eprescription/screens/eveny_screen.h"
 #include "qt_test_main.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <filesystem>
 #include <fstream>
 
@@ -154,10 +158,15 @@ private slots:
     void readAndLoad_data();
     void readAndLoad();
     void detailArea();
+    void aNumberThatIsNoneIsShownAsWritten();
     void placeAndMarksGoIntoTheCurrentRow();
     void foreignPatientAsksForTheCountry();
     void unreadableFileIsNamedAndTheScreenGoesOn();
-    void loadFailingHalfWayChangesNothing();
+    void loadFailingBeforeItsCommitChangesNothing();
+    void loadFailingAfterItsCommitSaysWhatWasLoaded();
+    void twoWorkstationsReadingAtOnceKeepTheirOwnRows();
+    void aReadKeepsTheWindowsSizeWithinTheDisplay();
+    void aStoreErrorInASlotReachesTheOpener();
 };
 
 void EvenyScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
@@ -180,31 +189,37 @@ void EvenyScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
     QVERIFY(!screen.loadButton()->isEnabled());
     QVERIFY(!screen.markButton()->isEnabled());
     QVERIFY(!screen.itemMissingShown());
-    store::Session s;
-    QCOMPARE(s.open(core::tablePath(in.data, "eveny")).recordCount(), 0u);
+    // The template and the work tables are this workstation's own, not the installation's.
+    store::Session s, t;
+    QCOMPARE(s.open(core::tablePath(screen.paths().workDir, "eveny")).recordCount(), 0u);
+    QCOMPARE(t.open(core::tablePath(in.data, "eveny")).recordCount(), 1u);
+    QVERIFY(!QString::fromStdString(screen.paths().workDir)
+                 .startsWith(QString::fromStdString(in.main)));
 }
 
 void EvenyScreenTest::browsingRemembersTheChosenFile() {
     Installation in;
     const std::string path = in.exportFile({goodRow(eid(1))}, false, "marcius.csv");
     wz::ui::ScriptedMessageBoxes boxes;
+    wz::ui::ScriptedFileChooser files;
     EvenyScreen screen(in.session, in.state);
-    QStringList startedIn;
-    QString answer = QString::fromStdString(path);
-    screen.setFileChooser([&](QWidget*, const QString& folder) {
-        startedIn << folder;
-        return answer;
-    });
-    screen.browse();
-    QCOMPARE(screen.fileField()->text(), answer);
+    files.choose(path);
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("talloz")), Qt::LeftButton);
+    QCOMPARE(files.requests().size(), size_t(1));
+    QCOMPARE(files.requests()[0].kind, std::string("open"));
+    QCOMPARE(files.requests()[0].request.title,
+             QString::fromUtf8("Letöltött E-vények kiválasztása"));
+    QCOMPARE(files.requests()[0].request.acceptCaption, QStringLiteral("Megnyit"));
+    QVERIFY(files.requests()[0].request.filter.contains(QStringLiteral("*.csv")));
+    QCOMPARE(screen.fileField()->text(), QString::fromStdString(path));
     QCOMPARE(in.rows("ceg", {"evpath"}), std::vector<std::string>{path});
     screen.read();
     QVERIFY(screen.loadButton()->isEnabled());
     // The next choice starts in the folder of the last; choosing again drops the list of the
     // read, and cancelling empties the field and keeps the remembered file.
-    answer.clear();
+    files.cancel();
     screen.browse();
-    QCOMPARE(startedIn.last(), QString::fromStdString(std::filesystem::path(path).parent_path()));
+    QCOMPARE(files.requests().back().request.folder, std::filesystem::path(path).parent_path());
     QCOMPARE(screen.fileField()->text(), QString());
     QVERIFY(!screen.loadButton()->isEnabled());
     QVERIFY(!screen.markButton()->isEnabled());
@@ -386,6 +401,22 @@ void EvenyScreenTest::detailArea() {
     QVERIFY(!screen.detailText().contains(QString::fromUtf8("Közgyógy (")));
 }
 
+// A number the file writes in a form no field takes is shown as written, in a red row.
+void EvenyScreenTest::aNumberThatIsNoneIsShownAsWritten() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    EvenyScreen screen(in.session, in.state);
+    screen.fileField()->setText(QString::fromStdString(in.exportFile(
+        {goodRow(eid(1)).set("kiadmeny", "1e308").set("far", "12e3").set("tamog", "100")}, false)));
+    screen.read();
+    QCOMPARE(listed(screen), QStringList{QString::fromStdString(eid(1)) +
+                                         QLatin1String(" 123456789 1e308 2000 !")});
+    const QString detail = screen.detailText();
+    QVERIFY2(detail.contains(QStringLiteral("12e3")), qPrintable(detail));
+    QVERIFY2(detail.contains(QStringLiteral("100,00")), qPrintable(detail));
+    QVERIFY(detail.contains(QString::fromUtf8(" Hiba: Hibás kiadmeny Hibás far")));
+}
+
 void EvenyScreenTest::placeAndMarksGoIntoTheCurrentRow() {
     Installation in;
     in.build.append(in.org, "forghely",
@@ -466,22 +497,24 @@ void EvenyScreenTest::unreadableFileIsNamedAndTheScreenGoesOn() {
     QCOMPARE(boxes.shown, (std::vector<ShownBox>{box("warning", "Nincs beolvasható fájl!")}));
 }
 
-void EvenyScreenTest::loadFailingHalfWayChangesNothing() {
+void EvenyScreenTest::loadFailingBeforeItsCommitChangesNothing() {
     Installation in;
-    // A received forgtet whose quantity field cannot hold 1000: the lines fail after the
-    // headers were appended.
-    std::vector<store::FieldSpec> specs = core::fieldSpecs(core::tableDefn("forgtet"));
-    for (auto& s : specs)
-        if (s.name == "menny") s.length = 5;
-    store::Session::createTable(core::tablePath(in.org, "forgtet"), specs,
-                                core::tableDefn("forgtet").tags);
     in.addPrescription("     1", eid(900));
     wz::ui::ScriptedMessageBoxes boxes;
     EvenyScreen screen(in.session, in.state);
-    screen.fileField()->setText(QString::fromStdString(
-        in.exportFile({goodRow(eid(1)), goodRow(eid(2)).set("kiadmeny", "1000")}, false)));
+    screen.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false)));
     screen.read();
-    screen.load();
+    // The disk is gone from the load's first write on.
+    store::FaultPlan plan;
+    plan.failWrite = 1;
+    plan.sticky = true;
+    store::FaultInjector faults(plan);
+    {
+        store::ScopedFileSystem scoped(faults);
+        screen.load();
+    }
+    QVERIFY(faults.counters().failed);
     QCOMPARE(boxes.shown.size(), size_t(1));
     QCOMPARE(boxes.shown[0].kind, std::string("error"));
     QVERIFY(boxes.shown[0].text.rfind("A betöltés nem sikerült, a forgalom nem változott.", 0) ==
@@ -490,6 +523,108 @@ void EvenyScreenTest::loadFailingHalfWayChangesNothing() {
     QVERIFY(in.rows("forgtet", {"sorszam"}).empty());
     QVERIFY(screen.loadButton()->isEnabled());
     QCOMPARE(screen.grid()->model()->rowCount(), 2);
+}
+
+void EvenyScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    EvenyScreen screen(in.session, in.state);
+    screen.fileField()->setText(QString::fromStdString(
+        in.exportFile({goodRow(eid(1)), goodRow(eid(2)).set("allamp", "osztrák")}, false)));
+    screen.read();
+    // The work copy of the load cannot be opened once the prescriptions are committed.
+    const std::string work = core::tablePath(screen.paths().workDir, "tmpforg");
+    wz::ui::test::whenModal<CountryDialog>([&](CountryDialog* d) {
+        std::filesystem::remove(work);
+        std::filesystem::create_directory(work);
+        d->okButton()->click();
+    });
+    screen.load();
+    QCOMPARE(boxes.shown.size(), size_t(1));
+    QCOMPARE(boxes.shown[0].kind, std::string("warning"));
+    QVERIFY2(boxes.shown[0].text.rfind("A betöltés a forgalomba megtörtént: 2 vény (sorszám 1 - "
+                                       "2), de utána hiba történt:\n",
+                                       0) == 0,
+             boxes.shown[0].text.c_str());
+    QCOMPARE(in.rows("forg", {"orvos"}), (std::vector<std::string>{eid(1), eid(2)}));
+    // Loaded is loaded: the rows are not offered a second time.
+    QVERIFY(!screen.loadButton()->isEnabled());
+    QCOMPARE(screen.counter(QString::fromUtf8("Betöltött:")), QStringLiteral("2"));
+}
+
+// Two workstations' screens on one installation: each lists and loads the rows it read.
+void EvenyScreenTest::twoWorkstationsReadingAtOnceKeepTheirOwnRows() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    store::Session otherSession;
+    EvenyScreen mine(in.session, in.state);
+    EvenyScreen theirs(otherSession, in.state);
+    QVERIFY(mine.paths().workDir != theirs.paths().workDir);
+    mine.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false, "a.csv")));
+    theirs.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(3))}, false, "b.csv")));
+    mine.read();
+    theirs.read();
+    const QString e1 = QString::fromStdString(eid(1)), e2 = QString::fromStdString(eid(2));
+    QCOMPARE(listed(mine), (QStringList{e1 + QLatin1String(" 123456789 1 2000"),
+                                        e2 + QLatin1String(" 123456789 1 2000")}));
+    mine.load();
+    QCOMPARE(in.rows("forg", {"orvos"}), (std::vector<std::string>{eid(1), eid(2)}));
+    theirs.load();
+    QCOMPARE(in.rows("forg", {"orvos"}), (std::vector<std::string>{eid(1), eid(2), eid(3)}));
+}
+
+// In a large font the list's columns are wider than the display: the window keeps the size it
+// opened with, within the display, and the columns scroll.
+void EvenyScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
+    const QFont usual = QApplication::font();
+    QFont large = usual;
+    large.setPointSizeF(usual.pointSizeF() * 1.15);
+    QApplication::setFont(large);
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{usual};
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    EvenyScreen screen(in.session, in.state);
+    screen.fileField()->setText(
+        QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false)));
+    wz::ui::test::activate(&screen);
+    QCoreApplication::processEvents();
+    const QSize before = screen.size();
+    QVERIFY2(before.width() <= 1280, qPrintable(QString::number(before.width())));
+    screen.read();
+    QCoreApplication::processEvents();
+    QVERIFY(screen.grid());
+    QCOMPARE(screen.size(), before);
+    QVERIFY(screen.grid()->horizontalScrollBar()->maximum() > 0);
+}
+
+// A store error inside one of the screen's slots closes it and reaches its opener.
+void EvenyScreenTest::aStoreErrorInASlotReachesTheOpener() {
+    Installation in;
+    wz::ui::ScriptedMessageBoxes boxes;
+    in.state.fokonyvtar = in.main;
+    const std::string file = in.exportFile({goodRow(eid(1))}, false);
+    store::Session other;
+    bool shown = false;
+    wz::ui::test::whenModal<EvenyScreen>([&](EvenyScreen* w) {
+        shown = true;
+        w->fileField()->setText(QString::fromStdString(file));
+        // A service tool on another workstation holds forg for itself.
+        other.open(core::tablePath(in.org, "forg"), store::openOptions("forg", "", true));
+        QTest::mouseClick(w->readButton(), Qt::LeftButton);
+    });
+    try {
+        wz::eprescription::runEvenyScreen(in.session, in.state);
+        QFAIL("the failure did not reach the opener");
+    } catch (const store::StoreError& e) {
+        QCOMPARE(e.code(), store::ErrorCode::InUse);
+    }
+    QVERIFY(shown);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 WZ_QTEST_MAIN(EvenyScreenTest)
