@@ -57,7 +57,7 @@ void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& 
     registry.add("jelent", [password](ui::ScreenContext& c) {
         DialogPasswordPrompt prompt(c.parent);
         JelentScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
-        screen.exec();
+        screen.run();
     });
 }
 

@@ -183,8 +183,14 @@ void TbelszamScreen::buildForm() {
 
     drive_ = new QComboBox(this);
     drive_->setObjectName(QStringLiteral("drive"));
+    // A chosen folder's path may be long: the list keeps its width and shows the whole path
+    // as its tip, and the kind beside it always has room for its longest word.
+    drive_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    drive_->setMinimumContentsLength(44);
     kind_ = new QLabel(QString::fromUtf8("Próba"), this);
     kind_->setObjectName(QStringLiteral("kind"));
+    kind_->setMinimumWidth(kind_->fontMetrics().horizontalAdvance(QString::fromUtf8("Merevlemez")) +
+                           8);
     fillDrives();
     grid->addWidget(label("Adatlemez meghajtó"), row, 0);
     grid->addWidget(drive_, row, 1);
@@ -384,6 +390,7 @@ void TbelszamScreen::updateKind() {
         break;
     }
     kind_->setText(QString::fromUtf8(kind));
+    drive_->setToolTip(drive_->currentText());
     if (!state_.xejelent && place_->currentIndex() <= 0) {
         const bool any =
             t.kind != Target::None &&

@@ -128,6 +128,17 @@ struct Org {
         w->show();
         return *w;
     }
+    // With WZ_SCREENSHOT_DIR set, the screen (or a report, as PDF) is left there to be looked at.
+    static void snap(QWidget* widget, const char* name) {
+        if (const char* dir = std::getenv("WZ_SCREENSHOT_DIR"))
+            widget->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') +
+                                QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
+    static void snap(const ui::Report& report, const char* name) {
+        if (const char* dir = std::getenv("WZ_SCREENSHOT_DIR"))
+            ui::exportPdf(report, QString::fromUtf8(dir) + QLatin1Char('/') +
+                                      QString::fromUtf8(name) + QStringLiteral(".pdf"));
+    }
     // The drive list as the user works it: focus, then Down until the entry is current.
     void pickWithKeys(const QString& text) {
         QApplication::setActiveWindow(w.get());
@@ -308,7 +319,14 @@ private slots:
                      QString::fromUtf8("Mappa: ") + QString::fromStdString(folder));
             QCOMPARE(w.kindLabel()->text(), QStringLiteral("Mappa"));
             QVERIFY(w.serialBox()->isEnabled());
+            Org::snap(&w, "tbelszam-mappa");
+            w.driveList()->showPopup();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                Org::snap(popup, "tbelszam-lista");
+            w.driveList()->hidePopup();
             w.okButton()->click();
+            Org::snap(&w, "tbelszam-futas-utan");
+            for (const ui::Report& r : o.reports.shown) Org::snap(r, r.name.toUtf8().constData());
             w.writeButton()->click();
             QVERIFY(fs::exists(folder + "/Fej.txt"));
             QCOMPARE(wz::core::readFileBytes(folder + "/Frg01401.txt").size(), 384u + 1);
@@ -448,6 +466,23 @@ private slots:
         w.sendButton()->click();
         QVERIFY(wz::core::readFileBytes(ej + "/read").starts_with("\rTitok\r"));
         QVERIFY(!fs::exists(ej + "/ejelent.txt"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void aStoreErrorInASlotReachesTheOpenerWithTheScreenClosed() {
+        Org o;
+        // The organisation record is damaged: the hand-off fails reading it.
+        o.state.aktdata = o.org.dir.mkdir("serult") + "/";
+        std::ofstream(o.state.aktdata + "ceg.dbf") << "nem tábla";
+        JelentScreen w(o.session, o.state, o.prompt);
+        QTimer::singleShot(0, &w, [&w] { w.sendButton()->click(); });
+        bool thrown = false;
+        try {
+            w.run();
+        } catch (const store::StoreError&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
         QVERIFY(!w.isVisible());
     }
 
