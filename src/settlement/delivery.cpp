@@ -1,6 +1,7 @@
 #include "settlement/delivery.h"
 
 #include "core/rules/text.h"
+#include "core/store/store_error.h"
 #include "settlement/delivery_cd.h"
 #include "settlement/file_names.h"
 #include "settlement/header_record.h"
@@ -96,7 +97,7 @@ bool e_lemez(const std::string& tbutv, const SettlementOutput& out, const Delive
     } catch (const DeliveryFailure& e) {
         return failed(ctx, e.what(), "Sikertelen TB. elszámolás készítés!");
     }
-    if (ctx.storeSerial) ctx.storeSerial();
+    if (!storeDeliveredSerial(ctx)) return failed(ctx, {}, "Sikertelen TB. elszámolás készítés!");
     if (ctx.messages) ctx.messages->warning("Sikeres TB. elszámolás készítés!", "");
     return true;
 }
@@ -140,7 +141,7 @@ bool deliverToDrive(const Medium& medium, DriveAccess* access, const SettlementO
     } catch (const DeliveryFailure& e) {
         return failed(ctx, e.what(), kDriveFailed);
     }
-    if (ctx.storeSerial) ctx.storeSerial();
+    if (!storeDeliveredSerial(ctx)) return failed(ctx, {}, kDriveFailed);
     if (ctx.messages) ctx.messages->warning("Sikeres TB lemez készítés!", "");
     return true;
 }
@@ -162,6 +163,23 @@ bool deliver(const Medium& medium, const SettlementOutput& out, const DeliveryCo
                            services.writerStarted);
     }
     return false;
+}
+
+bool storeDeliveredSerial(const DeliveryContext& ctx) {
+    try {
+        if (ctx.storeSerial) ctx.storeSerial();
+        return true;
+    } catch (const store::StoreError& e) {
+        if (ctx.messages)
+            ctx.messages->error(
+                std::string("Az állományok elkészültek, de a TB elszámolás sorszáma nem "
+                            "menthető: ") +
+                    (e.code() == store::ErrorCode::Locked
+                         ? std::string("a cég adatait egy másik munkaállomáson éppen módosítják.")
+                         : std::string(e.what())),
+                kDeliveryTitle);
+        return false;
+    }
 }
 
 void storeSerialNumber(store::Table& ceg, int64_t tbsorsz) {

@@ -98,6 +98,10 @@ struct DeliveryServices {
 bool deliver(const Medium& medium, const SettlementOutput& out, const DeliveryContext& ctx,
              const DeliveryServices& services = {});
 
+// Runs ctx.storeSerial once the delivery is whole. A serial number that cannot be stored (the
+// organisation record held by another workstation, a failing disk) is said, and false.
+bool storeDeliveredSerial(const DeliveryContext& ctx);
+
 // Stores `tbsorsz` in the organisation record.
 void storeSerialNumber(store::Table& ceg, int64_t tbsorsz);
 

@@ -114,7 +114,7 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     const std::string problem = writerProblem(status, target.drive);
     fs::remove(status, ec);
     if (!problem.empty()) return fail(problem);
-    if (ctx.storeSerial) ctx.storeSerial();
+    if (!storeDeliveredSerial(ctx)) return fail();
     if (ctx.messages) ctx.messages->warning("Sikeres TB lemez készítés!", "");
     return true;
 }

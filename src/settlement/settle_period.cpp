@@ -1,5 +1,6 @@
 #include "settlement/settle_period.h"
 
+#include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/settlement_file.h"
 
@@ -33,9 +34,24 @@ DeliveryContext deliveryContext(store::Session& session, const SettledPeriod& se
     c.evan = ereportInstalled;
     const int64_t serial = settled.result.settings.tbsorsz;
     c.storeSerial = [&session, serial] {
-        store::TransactionGuard tx(session);
-        storeSerialNumber(session.table("ceg"), serial);
-        tx.commit();
+        // Under the record's lock: a colleague's settings form saving the record afterwards
+        // would otherwise put back the number it read before.
+        store::Table& ceg = session.table("ceg");
+        ceg.goTop();
+        if (ceg.eof()) return;
+        const uint32_t recno = ceg.recno();
+        if (!ceg.lockRecord(recno))
+            throw store::StoreError(store::ErrorCode::Locked, ceg.path(),
+                                    "the organisation record is locked by another workstation");
+        try {
+            store::TransactionGuard tx(session);
+            storeSerialNumber(ceg, serial);
+            tx.commit();
+        } catch (...) {
+            ceg.unlockRecord(recno);
+            throw;
+        }
+        ceg.unlockRecord(recno);
     };
     return c;
 }

@@ -5,6 +5,7 @@
 #include "core/store/transaction_guard.h"
 #include "settlement/settle_period.h"
 #include "settlement/settlement_tables.h"
+#include "support/scripted_messages.h"
 
 #include "org_fixture.h"
 
@@ -95,6 +96,42 @@ TEST(SettlementSharing, ASecondSettlementIsToldWhoHasItOpen) {
     first.wait();
     // Once it is gone, the settlement opens here.
     EXPECT_NO_THROW(openHere(s, tables, org));
+}
+
+TEST(SettlementSharing, ASerialNumberThatCannotBeStoredIsNoSuccess) {
+    OrgFixture org;
+    org.prescription(1, {}, {{}});
+    // The organisation settings are being edited on another workstation: its record is locked.
+    ChildProcess settings([&] {
+        store::Session s;
+        store::Table& ceg = s.open(org.path("ceg"));
+        ceg.goTop();
+        if (!ceg.lockRecord()) return 1;
+        ChildProcess::notifyParent();
+        ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(settings.waitReady());
+    store::Session s;
+    store::OpenedTables tables(s);
+    openHere(s, tables, org);
+    const SettledPeriod p = settlePeriod(s, {org.input(), "1", org.dir.path() + "/tbfelad"});
+    wz::test::ScriptedMessages messages;
+    DeliveryContext ctx = deliveryContext(s, p, "1", false);
+    ctx.messages = &messages;
+    const std::string stick = org.dir.mkdir("stick");
+    EXPECT_FALSE(deliver({Medium::Kind::Removable, stick, '\0'}, p.output, ctx));
+    ASSERT_EQ(messages.shown.size(), 2u);
+    EXPECT_TRUE(messages.shown[0].text.starts_with(
+        "Az állományok elkészültek, de a TB elszámolás sorszáma nem menthető: "))
+        << messages.shown[0].text;
+    EXPECT_EQ(messages.shown[1].text, "Sikertelen TB. elszámolás készítés!");
+    settings.kill();
+    settings.wait();
+    store::Session check;
+    store::Table& ceg = check.open(org.path("ceg"));
+    ceg.goTop();
+    EXPECT_EQ(ceg.number("tbsorsz").units(), 4);
 }
 
 } // namespace

@@ -197,6 +197,7 @@ void TbelszamScreen::buildForm() {
     grid->addWidget(kind_, row++, 2);
     on(drive_, &QComboBox::currentIndexChanged, [this] { updateKind(); });
     for (QComboBox* list : {place_, drive_}) list->view()->installEventFilter(this);
+    drive_->installEventFilter(this);
     on(drive_, &QComboBox::activated, [this](int index) { driveActivated(index); });
 
     tbsorsz_ = numberBox(this, "tbsorsz", 9999999);
@@ -339,6 +340,12 @@ TbelszamScreen::Target TbelszamScreen::chosen() const {
 }
 
 void TbelszamScreen::driveActivated(int index) {
+    // Picked from the open list: the folder is asked at once. Walking the closed list with the
+    // arrows asks nothing; Enter on the entry (or OK) does.
+    if (popupClosed_.isValid() && popupClosed_.elapsed() < 500) chooseFolderFor(index);
+}
+
+void TbelszamScreen::chooseFolderFor(int index) {
     if (index < 0 || size_t(index) >= targets_.size()) return;
     Target& t = targets_[size_t(index)];
     if (t.kind != Target::Folder && t.kind != Target::Image) return;
@@ -445,6 +452,11 @@ void TbelszamScreen::startRun() {
     if (!d1 || !d2 || d1->empty() || d2->empty()) return;
     write_->setEnabled(false);
     xls_->setEnabled(false);
+    if (const Target t = chosen();
+        (t.kind == Target::Folder || t.kind == Target::Image) && t.folder.empty()) {
+        chooseFolderFor(drive_->currentIndex());
+        if (chosen().kind != Target::Folder && chosen().kind != Target::Image) return;
+    }
     const Target target = chosen();
     const bool drive =
         target.kind != Target::None &&
@@ -561,6 +573,16 @@ void TbelszamScreen::writeToMedium() {
 }
 
 bool TbelszamScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == drive_->view() && event->type() == QEvent::Hide) popupClosed_.restart();
+    if (watched == drive_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const Target t = chosen();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            (t.kind == Target::Folder || t.kind == Target::Image)) {
+            guard([&] { chooseFolderFor(drive_->currentIndex()); });
+            return true;
+        }
+    }
     // Esc in an open list is the list's: it closes, and the screen's Esc does not fire.
     if (event->type() == QEvent::ShortcutOverride &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {

@@ -11,6 +11,7 @@
 #include "settlement/settlement_tables.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -100,6 +101,7 @@ private:
     void placeChosen();
     Target chosen() const;
     void driveActivated(int index);
+    void chooseFolderFor(int index);
     QString targetText(const Target& t) const;
     Medium medium(const Target& t) const;
     void lockFields();
@@ -109,6 +111,7 @@ private:
     core::RunState& state_;
     TbelszamServices services_;
     std::unique_ptr<SettlementHolder> holder_;
+    QElapsedTimer popupClosed_; // when the drive list's popup last closed
     core::Period proposed_;
     std::string tbdb_, tbkod_, afakor_;
     int64_t cegSerial_ = 0;

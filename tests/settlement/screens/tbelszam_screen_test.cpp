@@ -21,6 +21,7 @@
 #include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -139,15 +140,16 @@ struct Org {
             ui::exportPdf(report, QString::fromUtf8(dir) + QLatin1Char('/') +
                                       QString::fromUtf8(name) + QStringLiteral(".pdf"));
     }
-    // The drive list as the user works it: focus, then Down until the entry is current.
+    // The drive list as the user works it: focus, Down until the entry is current, then Enter
+    // (which asks for the folder of a folder entry).
     void pickWithKeys(const QString& text) {
         QApplication::setActiveWindow(w.get());
         w->driveList()->setFocus();
         const int target = w->driveList()->findText(text);
         QVERIFY(target > 0);
-        // Once: a cancelled folder choice puts the list back on its first entry.
         for (int i = w->driveList()->currentIndex(); i < target; ++i)
             QTest::keyClick(w->driveList(), Qt::Key_Down);
+        QTest::keyClick(w->driveList(), Qt::Key_Return);
     }
     void choose(const char* drive) {
         const int i = w->driveList()->findText(QString::fromUtf8(drive));
@@ -342,12 +344,43 @@ private slots:
         QCOMPARE(core::settingValue(o.org.dir.path(), "tbmappa_123456"), folder);
     }
 
+    void withDiscsTheWritersAndAnImageIntoAFolderAreOffered() {
+        Org o;
+        o.state.tbcd = true;
+        o.volumes = core::FolderVolumes({{"C:", o.hdd, core::VolumeKind::Fixed}},
+                                        {{"/dev/sr9", "/dev/sr9", core::VolumeKind::Optical}});
+        const std::string writer = o.org.dir.file("createcd");
+        std::filesystem::copy_file(WZ_CREATECD, writer);
+        o.setting("createcdprg", writer);
+        const std::string images = o.org.dir.mkdir("kepek");
+        ui::ScriptedFileChooser chooser;
+        chooser.choose(images);
+        TbelszamScreen& w = o.open();
+        o.choose("/dev/sr9");
+        QCOMPARE(w.kindLabel()->text(), QStringLiteral("CD"));
+        o.pickWithKeys(QString::fromUtf8("ISO kép mappába..."));
+        QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("ISO kép"));
+        w.okButton()->click();
+        w.writeButton()->click();
+        QVERIFY(fs::exists(images + "/tbcd.iso"));
+        QCOMPARE(o.serial(), int64_t(5));
+        QCOMPARE(o.boxes.shown.back(), (ShownBox{"warning", "", "Sikeres TB lemez készítés!"}));
+        QCOMPARE(core::settingValue(o.org.dir.path(), "tbisomappa_123456"), images);
+    }
+
     void cancellingTheFolderChoiceIsATrialRunAgain() {
         Org o;
         ui::ScriptedFileChooser chooser;
         chooser.cancel();
         TbelszamScreen& w = o.open();
-        o.pickWithKeys(QString::fromUtf8("Mappa választása..."));
+        QApplication::setActiveWindow(&w);
+        // Picked with the mouse from the open list, the entry asks at once.
+        w.driveList()->showPopup();
+        QAbstractItemView* view = w.driveList()->view();
+        const QModelIndex entry = view->model()->index(
+            w.driveList()->findText(QString::fromUtf8("Mappa választása...")), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+        QCOMPARE(chooser.requests().size(), size_t(1));
         QCOMPARE(w.driveList()->currentIndex(), 0);
         QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("Próba"));
         QVERIFY(!w.serialBox()->isEnabled());
