@@ -159,8 +159,9 @@ bool deliver(const Medium& medium, const SettlementOutput& out, const DeliveryCo
     case Medium::Kind::Disc:
     case Medium::Kind::Image:
         if (!services.writer) return failed(ctx, "A CD író program nincs beállítva.", kDriveFailed);
-        return deliverToCd(*services.writer, {medium.root, services.discEmpty}, out, ctx,
-                           services.writerStarted);
+        return deliverToCd(*services.writer,
+                           {medium.root, services.discEmpty, medium.kind == Medium::Kind::Image},
+                           out, ctx, services.writerStarted);
     }
     return false;
 }

@@ -23,7 +23,8 @@ constexpr std::string_view kDiscNotEmpty =
 
 // The writer's word: empty when the disc holds both files, otherwise why not, for the user.
 // Its status line is "0", or "1 " with a reason word and the details.
-std::string writerProblem(const fs::path& status, const std::string& drive) {
+std::string writerProblem(const fs::path& status, const CdTarget& target) {
+    const std::string& drive = target.drive;
     std::ifstream in(status);
     std::string first;
     if (!in || !std::getline(in, first)) return "A CD író program nem jelezte, hogy elkészült.";
@@ -31,6 +32,9 @@ std::string writerProblem(const fs::path& status, const std::string& drive) {
     std::istringstream words(first.size() > 2 ? first.substr(2) : std::string());
     std::string reason;
     words >> reason;
+    if (reason == "not-empty" && target.image)
+        return "A mappában már van egy CD kép (tbcd.iso): " + drive +
+               ". Válasszon másik mappát, vagy törölje a régi képet!";
     if (reason == "not-empty") return std::string(kDiscNotEmpty);
     if (reason == "no-disc") return "Nincs lemez a CD íróban: " + drive;
     if (reason == "busy") return "A CD író foglalt (egy másik program használja): " + drive;
@@ -111,7 +115,7 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     }
     if (ctx.progress) ctx.progress->hide();
     run.wait();
-    const std::string problem = writerProblem(status, target.drive);
+    const std::string problem = writerProblem(status, target);
     fs::remove(status, ec);
     if (!problem.empty()) return fail(problem);
     if (!storeDeliveredSerial(ctx)) return fail();

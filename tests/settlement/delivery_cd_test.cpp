@@ -150,6 +150,23 @@ TEST(CdDelivery, NothingIsDeliveredAndTheSerialStaysOnEveryFailure) {
     }
 }
 
+TEST(CdDelivery, AnImageFolderHoldingAnImageIsSaidAsSuch) {
+    Cd cd;
+    cd.disc.write("tbcd.iso", "old");
+    DeliveryServices services;
+    services.writer = &cd.writer;
+    EXPECT_FALSE(
+        deliver({Medium::Kind::Image, cd.disc.path(), '\0'}, output(1), cd.ctx(), services));
+    ASSERT_EQ(cd.messages.shown.size(), 3u);
+    EXPECT_EQ(cd.messages.shown[1],
+              (ShownMessage{"error",
+                            "A mappában már van egy CD kép (tbcd.iso): " + cd.disc.path() +
+                                ". Válasszon másik mappát, vagy törölje a régi képet!",
+                            "TB lemez készítés"}));
+    EXPECT_EQ(readOut("cat '" + cd.disc.file("tbcd.iso") + "'"), "old");
+    EXPECT_EQ(cd.serialStored, 0);
+}
+
 TEST(CdWriterTool, RefusesAnImageAlreadyThereAndABadCommandLine) {
     wz::test::TempDir dir;
     dir.write("Fej.txt", "h");
