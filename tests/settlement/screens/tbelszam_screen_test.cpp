@@ -360,6 +360,11 @@ private slots:
         QCOMPARE(w.kindLabel()->text(), QStringLiteral("CD"));
         o.pickWithKeys(QString::fromUtf8("ISO kép mappába..."));
         QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("ISO kép"));
+        Org::snap(&w, "tbelszam-iso");
+        w.driveList()->showPopup();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            Org::snap(popup, "tbelszam-cd-lista");
+        w.driveList()->hidePopup();
         w.okButton()->click();
         w.writeButton()->click();
         QVERIFY(fs::exists(images + "/tbcd.iso"));
