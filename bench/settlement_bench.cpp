@@ -1,11 +1,13 @@
 // Measures a settlement run over one month of 20 000 prescriptions with 60 000 lines, the
-// files included. Usage: settlement_bench [prescriptions]
+// files included. Usage: settlement_bench [prescriptions [keep-dir]]
 #include "settlement_month.h"
 
 #include "core/schema/schema.h"
+#include "core/store/opened_tables.h"
 #include "core/store/session.h"
 #include "settlement/delivery.h"
-#include "settlement/settlement_run.h"
+#include "settlement/settle_period.h"
+#include "settlement/settlement_tables.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,19 +25,22 @@ int main(int argc, char** argv) {
 
     const auto t0 = std::chrono::steady_clock::now();
     store::Session s;
-    settlement::openSettlementTables(s, dir, dir, false, false);
-    settlement::RunInput in;
-    in.settings.datum1 = core::Date(2025, 1, 1);
-    in.settings.datum2 = core::Date(2025, 1, 31);
-    in.settings.tbkod = "123456";
-    in.settings.tbsorsz = 1;
-    const settlement::RunResult r = settlement::runSettlement(s, in);
-    const settlement::SettlementOutput out = settlement::readSettlementOutput(s);
+    store::OpenedTables tables(s);
+    settlement::openSettlement(s, tables, {dir, dir, false, false});
+    settlement::SettleInput in;
+    in.run.settings.datum1 = core::Date(2025, 1, 1);
+    in.run.settings.datum2 = core::Date(2025, 1, 31);
+    in.run.settings.tbkod = "123456";
+    in.run.settings.tbsorsz = 1;
+    in.tbdb = "1";
+    in.tbfeladDir = dir;
+    const settlement::SettledPeriod settled = settlement::settlePeriod(s, in);
+    const settlement::RunResult& r = settled.result;
+    const settlement::SettlementOutput& out = settled.output;
     settlement::DeliveryContext ctx;
     ctx.tbdb = "1";
-    ctx.datum1 = in.settings.datum1;
-    ctx.datum2 = in.settings.datum2;
-    settlement::writeTbfelad(dir, out, ctx);
+    ctx.datum1 = in.run.settings.datum1;
+    ctx.datum2 = in.run.settings.datum2;
     const auto t1 = std::chrono::steady_clock::now();
     std::printf("%d prescriptions, %lld records, %lld rejected: %.3f s\n", n,
                 static_cast<long long>(r.records), static_cast<long long>(r.rejected),
@@ -53,11 +58,18 @@ int main(int argc, char** argv) {
     const std::string floppy = dir + "/floppy";
     std::filesystem::create_directories(floppy);
     const auto t2 = std::chrono::steady_clock::now();
-    settlement::deliverToDrive({'A', true, floppy}, access, many, ctx);
+    settlement::DeliveryServices services;
+    services.diskette = &access;
+    settlement::deliver({settlement::Medium::Kind::Diskette, floppy, 'A'}, many, ctx, services);
     const auto t3 = std::chrono::steady_clock::now();
     std::printf("diskette split of %zu records: %.3f s\n", many.items.size(),
                 std::chrono::duration<double>(t3 - t2).count());
+    tables.closeAll();
     s.closeAll();
-    std::filesystem::remove_all(dir);
+    // The files stay for a comparison when asked: settlement_bench N KEEP_DIR.
+    if (argc > 2)
+        std::filesystem::rename(dir, argv[2]);
+    else
+        std::filesystem::remove_all(dir);
     return 0;
 }

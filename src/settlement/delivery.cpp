@@ -1,6 +1,8 @@
 #include "settlement/delivery.h"
 
 #include "core/rules/text.h"
+#include "core/store/store_error.h"
+#include "settlement/delivery_cd.h"
 #include "settlement/file_names.h"
 #include "settlement/header_record.h"
 #include "settlement/record.h"
@@ -13,18 +15,22 @@ namespace wz::settlement {
 
 namespace {
 
+constexpr std::string_view kDeliveryTitle = "TB lemez készítés";
+constexpr std::string_view kDriveFailed = "Sikertelen TB. elszámolás készítés!";
+
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     const char last = dir.back();
     return last == '/' || last == '\\' ? dir + name : dir + "/" + name;
 }
 
-// Writes one file under the wait window titled "Másolás" showing its path.
-void writeShown(const DeliveryContext& ctx, const std::string& path,
-                const std::vector<std::string>& lines, size_t first = 0, size_t count = SIZE_MAX) {
-    if (ctx.progress) ctx.progress->show("Másolás", path);
+// Writes one delivery's files as one under the wait window titled "Másolás" showing the item
+// file's path.
+void writeShown(const DeliveryContext& ctx, const std::string& dir,
+                const std::vector<FileToWrite>& files) {
+    if (ctx.progress) ctx.progress->show("Másolás", join(dir, files.back().name));
     try {
-        writeSettlementFile(path, lines, first, count);
+        writeFileSet(dir, files);
     } catch (...) {
         if (ctx.progress) ctx.progress->hide();
         throw;
@@ -36,6 +42,19 @@ std::string withDiskettes(std::string header, int diskettes) {
     const auto off = static_cast<size_t>(Layout::header().offset("floppydb"));
     if (header.size() >= off + 2) header.replace(off, 2, core::strzero(diskettes, 2));
     return header;
+}
+
+std::string fileName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The reason in an error box, then the spec's closing word.
+bool failed(const DeliveryContext& ctx, const std::string& why, std::string_view closing) {
+    if (ctx.messages) {
+        if (!why.empty()) ctx.messages->error(why, kDeliveryTitle);
+        ctx.messages->warning(closing, "");
+    }
+    return false;
 }
 
 } // namespace
@@ -60,46 +79,39 @@ std::optional<WrittenFiles> writeTbfelad(const std::string& dir, const Settlemen
     const auto d = decadeDigit(ctx.tbdb, ctx.datum2);
     if (!d) return std::nullopt;
     const FileNames names = tbfeladNames(ctx.datum1, *d);
-    WrittenFiles w{join(dir, names.header), join(dir, names.items)};
-    writeSettlementFile(w.header, {out.header});
-    writeSettlementFile(w.items, out.items);
-    return w;
+    writeFileSet(dir, {{names.header, settlementFileBytes({out.header})},
+                       {names.items, settlementFileBytes(out.items)}});
+    return WrittenFiles{join(dir, names.header), join(dir, names.items)};
 }
 
 bool e_lemez(const std::string& tbutv, const SettlementOutput& out, const DeliveryContext& ctx) {
     const auto d = decadeOrError(ctx);
     if (!d) return false;
     const FileNames names = ereportNames(ctx.datum1, *d);
-    const std::string header = join(tbutv, names.header), items = join(tbutv, names.items);
+    const std::string items = settlementFileBytes(out.items);
     try {
-        writeShown(ctx, header, {out.header});
-        writeShown(ctx, items, out.items);
-        copySettlementFile(items, shortCopyName(items));
-    } catch (const store::StoreError&) {
-        // Judged below by what is on disk.
+        writeShown(ctx, tbutv,
+                   {{names.header, settlementFileBytes({out.header})},
+                    {names.items, items},
+                    {fileName(shortCopyName(names.items)), items}});
+    } catch (const DeliveryFailure& e) {
+        return failed(ctx, e.what(), "Sikertelen TB. elszámolás készítés!");
     }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const bool ok = fs::exists(header, ec) && fs::exists(items, ec);
-    if (ok && ctx.storeSerial) ctx.storeSerial();
-    if (ctx.messages)
-        ctx.messages->warning(
-            ok ? "Sikeres TB. elszámolás készítés!" : "Sikertelen TB. elszámolás készítés!", "");
-    return ok;
+    if (!storeDeliveredSerial(ctx)) return failed(ctx, {}, "Sikertelen TB. elszámolás készítés!");
+    if (ctx.messages) ctx.messages->warning("Sikeres TB. elszámolás készítés!", "");
+    return true;
 }
 
-bool deliverToDrive(const DriveTarget& drive, DriveAccess& access, const SettlementOutput& out,
+bool deliverToDrive(const Medium& medium, DriveAccess* access, const SettlementOutput& out,
                     const DeliveryContext& ctx) {
     const auto d = decadeOrError(ctx);
     if (!d) return false;
-    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(drive.letter)));
-    const bool diskette = letter == 'A' || letter == 'B';
-    const bool split = letter == 'A' && drive.removable;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(medium.letter)));
+    const bool diskette = medium.kind == Medium::Kind::Diskette;
+    const bool split = diskette && letter == 'A';
     const int diskettes = split ? disketteCount(static_cast<int64_t>(out.items.size())) : 1;
-    const std::string header = withDiskettes(out.header, diskettes);
+    const std::string header = settlementFileBytes({withDiskettes(out.header, diskettes)});
 
-    bool ok = true;
-    std::string lastItems;
     try {
         size_t next = 0;
         int number = 1;
@@ -109,30 +121,66 @@ bool deliverToDrive(const DriveTarget& drive, DriveAccess& access, const Settlem
                     ctx.messages->warning("Kérem tegye be az " + std::to_string(number) +
                                               ". lemezt a meghajtóba!",
                                           "");
-                if (!access.ready() || !access.empty()) {
+                if (access && (!access->ready() || !access->empty())) {
                     if (ctx.messages) ctx.messages->error("A TB lemez másolása sikertelen!", "");
-                    ok = false;
-                    break;
+                    return failed(ctx, {}, kDriveFailed);
                 }
             }
             const FileNames names = driveNames(ctx.datum1, *d, number, ctx.evan);
-            writeShown(ctx, join(drive.root, names.header), {header});
-            lastItems = join(drive.root, names.items);
             const size_t count =
                 split ? static_cast<size_t>(kRecordsPerDiskette) : out.items.size();
-            writeShown(ctx, lastItems, out.items, next, count);
+            const std::string items = settlementFileBytes(out.items, next, count);
             next += count;
             ++number;
+            std::vector<FileToWrite> files{{names.header, header}, {names.items, items}};
+            // The ".tx" copy goes with the last item file only.
+            if (next >= out.items.size())
+                files.push_back({fileName(shortCopyName(names.items)), items});
+            writeShown(ctx, medium.root, files);
         } while (next < out.items.size());
-        if (ok) copySettlementFile(lastItems, shortCopyName(lastItems));
-    } catch (const store::StoreError&) {
-        ok = false;
+    } catch (const DeliveryFailure& e) {
+        return failed(ctx, e.what(), kDriveFailed);
     }
-    if (ok && ctx.storeSerial) ctx.storeSerial();
-    if (ctx.messages)
-        ctx.messages->warning(
-            ok ? "Sikeres TB lemez készítés!" : "Sikertelen TB. elszámolás készítés!", "");
-    return ok;
+    if (!storeDeliveredSerial(ctx)) return failed(ctx, {}, kDriveFailed);
+    if (ctx.messages) ctx.messages->warning("Sikeres TB lemez készítés!", "");
+    return true;
+}
+
+bool deliver(const Medium& medium, const SettlementOutput& out, const DeliveryContext& ctx,
+             const DeliveryServices& services) {
+    switch (medium.kind) {
+    case Medium::Kind::Ereport:
+        return e_lemez(medium.root, out, ctx);
+    case Medium::Kind::Diskette:
+    case Medium::Kind::Removable:
+    case Medium::Kind::Fixed:
+    case Medium::Kind::Folder:
+        return deliverToDrive(medium, services.diskette, out, ctx);
+    case Medium::Kind::Disc:
+    case Medium::Kind::Image:
+        if (!services.writer) return failed(ctx, "A CD író program nincs beállítva.", kDriveFailed);
+        return deliverToCd(*services.writer,
+                           {medium.root, services.discEmpty, medium.kind == Medium::Kind::Image},
+                           out, ctx, services.writerStarted);
+    }
+    return false;
+}
+
+bool storeDeliveredSerial(const DeliveryContext& ctx) {
+    try {
+        if (ctx.storeSerial) ctx.storeSerial();
+        return true;
+    } catch (const store::StoreError& e) {
+        if (ctx.messages)
+            ctx.messages->error(
+                std::string("Az állományok elkészültek, de a TB elszámolás sorszáma nem "
+                            "menthető: ") +
+                    (e.code() == store::ErrorCode::Locked
+                         ? std::string("a cég adatait egy másik munkaállomáson éppen módosítják.")
+                         : std::string(e.what())),
+                kDeliveryTitle);
+        return false;
+    }
 }
 
 void storeSerialNumber(store::Table& ceg, int64_t tbsorsz) {

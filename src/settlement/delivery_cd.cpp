@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -17,11 +18,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStatusFile = "createcd.sta";
+constexpr std::string_view kDiscNotEmpty =
+    "A betett CD nem üres!\n\nA TB lemez készítése sikertelen!";
 
-bool writerSaidOk(const fs::path& status) {
+// The writer's word: empty when the disc holds both files, otherwise why not, for the user.
+// Its status line is "0", or "1 " with a reason word and the details.
+std::string writerProblem(const fs::path& status, const CdTarget& target) {
+    const std::string& drive = target.drive;
     std::ifstream in(status);
     std::string first;
-    return in && std::getline(in, first) && first == "0";
+    if (!in || !std::getline(in, first)) return "A CD író program nem jelezte, hogy elkészült.";
+    if (first == "0") return {};
+    std::istringstream words(first.size() > 2 ? first.substr(2) : std::string());
+    std::string reason;
+    words >> reason;
+    if (reason == "not-empty" && target.image)
+        return "A mappában már van egy CD kép (tbcd.iso): " + drive +
+               ". Válasszon másik mappát, vagy törölje a régi képet!";
+    if (reason == "not-empty") return std::string(kDiscNotEmpty);
+    if (reason == "no-disc") return "Nincs lemez a CD íróban: " + drive;
+    if (reason == "busy") return "A CD író foglalt (egy másik program használja): " + drive;
+    if (reason == "not-blank") return "A CD íróban lévő lemez nem üres vagy nem írható: " + drive;
+    return "A CD írása nem sikerült: " + first.substr(first.size() > 2 ? 2 : 0);
 }
 
 } // namespace
@@ -36,19 +54,20 @@ bool writerBusy(const fs::path& program) {
 
 bool deliverToCd(const CdWriter& writer, const CdTarget& target, const SettlementOutput& out,
                  const DeliveryContext& ctx, const std::function<void()>& started) {
-    auto fail = [&ctx] {
-        if (ctx.messages) ctx.messages->warning("Sikertelen TB. elszámolás készítés!", "");
+    auto fail = [&ctx](const std::string& why = {}) {
+        if (ctx.messages) {
+            if (why == kDiscNotEmpty)
+                ctx.messages->error(why, "Hiba");
+            else if (!why.empty())
+                ctx.messages->error(why, "TB lemez készítés");
+            ctx.messages->warning("Sikertelen TB. elszámolás készítés!", "");
+        }
         return false;
     };
     const auto d = decadeOrError(ctx);
     if (!d) return false;
     if (ctx.messages) ctx.messages->warning("Kérem tegyen be egy üres CD lemezt a meghajtóba!", "");
-    if (target.empty && !target.empty()) {
-        if (ctx.messages)
-            ctx.messages->error("A betett CD nem üres!\n\nA TB lemez készítése sikertelen!",
-                                "Hiba");
-        return fail();
-    }
+    if (target.empty && !target.empty()) return fail(std::string(kDiscNotEmpty));
     const FileNames names = driveNames(ctx.datum1, *d, 1, ctx.evan);
     const fs::path header = writer.mainDir / names.header, items = writer.mainDir / names.items;
     const fs::path status = writer.mainDir / kStatusFile;
@@ -63,16 +82,16 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     std::error_code ec;
     fs::remove(status, ec);
     try {
-        writeSettlementFile(header.string(), {out.header});
-        writeSettlementFile(items.string(), out.items);
-    } catch (const store::StoreError&) {
-        return fail();
+        writeFileSet(writer.mainDir.string(), {{names.header, settlementFileBytes({out.header})},
+                                               {names.items, settlementFileBytes(out.items)}});
+    } catch (const DeliveryFailure& e) {
+        return fail(e.what());
     }
     if (started) started();
     const std::string title = "CD írás - " + names.header + " + " + names.items;
     core::BackgroundProgram run(writer.program, {"-r:" + target.drive, names.header, names.items},
                                 writer.mainDir);
-    if (!run.started()) return fail();
+    if (!run.started()) return fail("A CD író program nem indítható: " + writer.program.string());
     const auto begin = std::chrono::steady_clock::now();
     // The writer has ended when its lock is gone and it has left its word.
     while (writerBusy(writer.program) || !fs::exists(status, ec)) {
@@ -96,10 +115,10 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     }
     if (ctx.progress) ctx.progress->hide();
     run.wait();
-    const bool ok = writerSaidOk(status);
+    const std::string problem = writerProblem(status, target);
     fs::remove(status, ec);
-    if (!ok) return fail();
-    if (ctx.storeSerial) ctx.storeSerial();
+    if (!problem.empty()) return fail(problem);
+    if (!storeDeliveredSerial(ctx)) return fail();
     if (ctx.messages) ctx.messages->warning("Sikeres TB lemez készítés!", "");
     return true;
 }

@@ -23,6 +23,7 @@ struct CdTarget {
     std::string drive; // what follows "-r:": the drive letter, a device or a folder
     // Whether the disc holds nothing yet.
     std::function<bool()> empty;
+    bool image = false; // drive is a folder the user chose for an ISO image
 };
 
 // "CD írás indul...." is shown through `started` once the files are ready for the writer.

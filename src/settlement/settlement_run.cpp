@@ -36,7 +36,7 @@ std::string openSettlementTables(store::Session& s, const std::string& orgDir,
     tables.kinyit(path(orgDir, "forgtet"), "forgtet", "sorszam");
     tables.kinyit(path(orgDir, "cikkek"), "cikkek", "cikk");
     tables.kinyit(path(orgDir, "ceg"), "ceg");
-    tables.kinyit(path(orgDir, "forghely"), "forghely", "", true);
+    tables.kinyit(path(orgDir, "forghely"), "forghely");
     if (withBno) tables.kinyit(path(dataDir, "bnotorzs"), "bnotorzs", "bno");
     return tables.release();
 }
@@ -117,9 +117,8 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
     result.settings = s;
     result.summary = Summary(s.afakor);
 
-    store::Table& forghely = session.table("forghely");
-    forghely.pack();
-    const uint32_t places = forghely.recordCount();
+    // Counted without packing the table, which entry keeps open on other workstations.
+    const uint32_t places = session.table("forghely").visibleCount();
     result.telepsz = places > 0 ? static_cast<int>(places) - 1 : 0;
 
     store::Table& tbforg = session.table("tbforg");

@@ -16,8 +16,8 @@ namespace wz::settlement {
 void recreateSettlementTables(const std::string& orgDir);
 
 // Opens what the run reads and writes under the aliases it uses: tbfej, tbhiba and the item
-// table (tbforg6 when `nineCharStamp`, opened as "tbforg") and forghely exclusively; forg by
-// datum, forgtet by sorszam, cikkek by cikk and ceg shared; bnotorzs of `dataDir` by bno when
+// table (tbforg6 when `nineCharStamp`, opened as "tbforg") exclusively; forg by datum, forgtet
+// by sorszam, cikkek by cikk, ceg and forghely shared; bnotorzs of `dataDir` by bno when
 // `withBno`. Returns the open-table list for becsuk.
 std::string openSettlementTables(store::Session& session, const std::string& orgDir,
                                  const std::string& dataDir, bool nineCharStamp, bool withBno);

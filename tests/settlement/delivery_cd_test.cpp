@@ -98,18 +98,28 @@ TEST(CdDelivery, NothingIsDeliveredAndTheSerialStaysOnEveryFailure) {
     struct Case {
         const char* name;
         std::function<void(Cd&)> arrange;
-        std::vector<ShownMessage> last; // after the request for a blank disc
+        std::vector<ShownMessage> last; // after the request for a blank disc; {disc}, {main}
     } cases[] = {
         {"disc not empty",
          [](Cd& cd) { cd.disc.write("old.txt", "x"); },
          {{"error", "A betett CD nem üres!\n\nA TB lemez készítése sikertelen!", "Hiba"},
           {"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
-        {"writer fails",
-         [](Cd& cd) { cd.fakeWriter("echo '1 no disc' > createcd.sta"); },
-         {{"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
+        {"no disc in the writer",
+         [](Cd& cd) { cd.fakeWriter("echo '1 no-disc /dev/sr0' > createcd.sta"); },
+         {{"error", "Nincs lemez a CD íróban: {disc}", "TB lemez készítés"},
+          {"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
+        {"writer busy",
+         [](Cd& cd) { cd.fakeWriter("echo '1 busy /dev/sr0' > createcd.sta"); },
+         {{"error", "A CD író foglalt (egy másik program használja): {disc}", "TB lemez készítés"},
+          {"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
+        {"writer fails otherwise",
+         [](Cd& cd) { cd.fakeWriter("echo '1 failed xorriso (5)' > createcd.sta"); },
+         {{"error", "A CD írása nem sikerült: failed xorriso (5)", "TB lemez készítés"},
+          {"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
         {"writer missing",
          [](Cd& cd) { cd.writer.program = cd.main.file("nincs"); },
-         {{"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
+         {{"error", "A CD író program nem indítható: {main}/nincs", "TB lemez készítés"},
+          {"warning", "Sikertelen TB. elszámolás készítés!", ""}}},
         {"writer never ends",
          [](Cd& cd) {
              cd.fakeWriter("exec flock -s \"$0\" sleep 30");
@@ -128,9 +138,33 @@ TEST(CdDelivery, NothingIsDeliveredAndTheSerialStaysOnEveryFailure) {
         EXPECT_FALSE(fs::exists(cd.disc.file("tbcd.iso")));
         EXPECT_FALSE(writerBusy(cd.writer.program)); // a writer past its time is stopped
         ASSERT_GE(cd.messages.shown.size(), 1u);
+        std::vector<ShownMessage> last = c.last;
+        for (ShownMessage& m : last)
+            for (auto [mark, value] :
+                 {std::pair<std::string, std::string>{"{disc}", cd.disc.path()},
+                  {"{main}", cd.main.path()}})
+                if (auto at = m.text.find(mark); at != std::string::npos)
+                    m.text.replace(at, mark.size(), value);
         EXPECT_EQ(std::vector<ShownMessage>(cd.messages.shown.begin() + 1, cd.messages.shown.end()),
-                  c.last);
+                  last);
     }
+}
+
+TEST(CdDelivery, AnImageFolderHoldingAnImageIsSaidAsSuch) {
+    Cd cd;
+    cd.disc.write("tbcd.iso", "old");
+    DeliveryServices services;
+    services.writer = &cd.writer;
+    EXPECT_FALSE(
+        deliver({Medium::Kind::Image, cd.disc.path(), '\0'}, output(1), cd.ctx(), services));
+    ASSERT_EQ(cd.messages.shown.size(), 3u);
+    EXPECT_EQ(cd.messages.shown[1],
+              (ShownMessage{"error",
+                            "A mappában már van egy CD kép (tbcd.iso): " + cd.disc.path() +
+                                ". Válasszon másik mappát, vagy törölje a régi képet!",
+                            "TB lemez készítés"}));
+    EXPECT_EQ(readOut("cat '" + cd.disc.file("tbcd.iso") + "'"), "old");
+    EXPECT_EQ(cd.serialStored, 0);
 }
 
 TEST(CdWriterTool, RefusesAnImageAlreadyThereAndABadCommandLine) {
@@ -144,6 +178,39 @@ TEST(CdWriterTool, RefusesAnImageAlreadyThereAndABadCommandLine) {
     EXPECT_NE(std::system((in + "'" + cdw + "' -r:disc Fej.txt Frg.txt 2>/dev/null").c_str()), 0);
     EXPECT_EQ(readOut("cat '" + dir.file("createcd.sta") + "'").substr(0, 2), "1 ");
     EXPECT_NE(std::system((in + "'" + cdw + "' disc Fej.txt 2>/dev/null").c_str()), 0);
+}
+
+TEST(CdWriterTool, AWriterIsWrittenOnlyWhenItHoldsABlankDisc) {
+    // xorriso stands in for the drive: what its table of contents says decides.
+    struct Case {
+        const char* toc;
+        const char* status;
+    } cases[] = {
+        {"Media status : is blank", "0"},
+        {"Media status : is written , is closed", "1 not-empty /dev/sr9"},
+        {"Media current: is not present", "1 no-disc /dev/sr9"},
+        {"libburn : SORRY : Cannot open busy device '/dev/sr9'", "1 busy /dev/sr9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toc);
+        wz::test::TempDir dir;
+        dir.write("Fej.txt", "h");
+        dir.write("Frg.txt", "i");
+        dir.mkdir("bin");
+        const std::string fake = dir.file("bin/xorriso");
+        std::ofstream(fake) << "#!/bin/sh\n"
+                            << "for a; do [ \"$a\" = -toc ] && { echo \"$TOC\"; exit 0; }; done\n"
+                            << "echo write >> \"" << dir.file("written") << "\"\n";
+        fs::permissions(fake, fs::perms::owner_all);
+        const std::string cmd = "cd '" + dir.path() + "' && PATH='" + dir.file("bin") +
+                                ":/usr/bin:/bin' TOC=\"" + c.toc + "\" '" + WZ_CREATECD +
+                                "' -r:/dev/sr9 Fej.txt Frg.txt 2>/dev/null";
+        (void)std::system(cmd.c_str());
+        std::string status = readOut("cat '" + dir.file("createcd.sta") + "'");
+        if (!status.empty() && status.back() == '\n') status.pop_back();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(fs::exists(dir.file("written")), std::string(c.status) == "0");
+    }
 }
 
 } // namespace

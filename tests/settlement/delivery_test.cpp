@@ -1,4 +1,5 @@
-// Delivery of the settlement files: e-report directory, drives, diskettes of 3600 records.
+// Delivery of the settlement files: e-report directory, drives, folders, diskettes of 3600
+// records; a delivery that fails half way leaves the earlier files and says why.
 #include "settlement/delivery.h"
 #include "support/scripted_messages.h"
 #include "support/settlement_fields.h"
@@ -28,6 +29,10 @@ SettlementOutput output(size_t records) {
                  std::to_string(records) + "2025030120250315000000000500";
     for (size_t i = 0; i < records; ++i) out.items.push_back(std::string(382, 'x'));
     return out;
+}
+
+Medium diskette(const std::string& root, char letter = 'A') {
+    return {Medium::Kind::Diskette, root, letter};
 }
 
 struct Delivery {
@@ -70,10 +75,9 @@ TEST(Delivery, EreportDirectoryGetsBothFilesAndTheShortCopy) {
     RecordingProgress progress;
     DeliveryContext c = d.ctx();
     c.progress = &progress;
-    ASSERT_TRUE(e_lemez(dir.path(), output(2), c));
+    ASSERT_TRUE(deliver({Medium::Kind::Ereport, dir.path(), '\0'}, output(2), c));
     EXPECT_EQ(progress.shown,
-              (std::vector<std::string>{"Másolás: " + dir.file("FEJ03201.txt"), "-",
-                                        "Másolás: " + dir.file("FRG03201.txt"), "-"}));
+              (std::vector<std::string>{"Másolás: " + dir.file("FRG03201.tx"), "-"}));
     EXPECT_EQ(slurp(dir.file("FEJ03201.txt")).size(), 54u);
     EXPECT_EQ(slurp(dir.file("FRG03201.txt")).size(), 2 * 384u + 1);
     EXPECT_EQ(slurp(dir.file("FRG03201.tx")), slurp(dir.file("FRG03201.txt")));
@@ -87,8 +91,10 @@ TEST(Delivery, EreportFailureKeepsTheSerialNumber) {
     Delivery d;
     EXPECT_FALSE(e_lemez(dir.file("missing"), output(1), d.ctx()));
     EXPECT_EQ(d.serialStored, 0);
-    EXPECT_EQ(d.messages.shown,
-              (std::vector<ShownMessage>{{"warning", "Sikertelen TB. elszámolás készítés!", ""}}));
+    EXPECT_EQ(d.messages.shown, (std::vector<ShownMessage>{
+                                    {"error", "A célmappa nem érhető el: " + dir.file("missing"),
+                                     "TB lemez készítés"},
+                                    {"warning", "Sikertelen TB. elszámolás készítés!", ""}}));
 }
 
 TEST(Delivery, UnknownFrequencyStopsEveryDelivery) {
@@ -98,7 +104,7 @@ TEST(Delivery, UnknownFrequencyStopsEveryDelivery) {
     c.tbdb = "3";
     FakeDrive drive;
     EXPECT_FALSE(e_lemez(dir.path(), output(1), c));
-    EXPECT_FALSE(deliverToDrive({'E', true, dir.path()}, drive, output(1), c));
+    EXPECT_FALSE(deliverToDrive({Medium::Kind::Removable, dir.path(), 'E'}, &drive, output(1), c));
     EXPECT_FALSE(writeTbfelad(dir.path(), output(1), c));
     const ShownMessage box{"error", "Elszámolások száma: 3", "Hiba a feldolgozásban!!!"};
     EXPECT_EQ(d.messages.shown, (std::vector<ShownMessage>{box, box}));
@@ -113,7 +119,7 @@ TEST(Delivery, DriveASplitsBy3600) {
         FakeDrive drive;
         // The same folder stands for every diskette; each diskette's files have their own
         // names, so both stay to be looked at.
-        ASSERT_TRUE(deliverToDrive({'A', true, dir.path()}, drive, output(records), d.ctx()));
+        ASSERT_TRUE(deliverToDrive(diskette(dir.path()), &drive, output(records), d.ctx()));
         const std::string diskettes = records == 3600 ? "01" : "02";
         const std::string count = records == 3600 ? "003600" : "003601";
         const std::string h1 = slurp(dir.file("Fej.txt"));
@@ -134,24 +140,33 @@ TEST(Delivery, DriveASplitsBy3600) {
     }
 }
 
-TEST(Delivery, OtherDrivesGetEverythingInOneFileNamedForTheEreportProgram) {
-    wz::test::TempDir dir;
-    Delivery d;
-    DeliveryContext c = d.ctx();
-    c.evan = true;
-    FakeDrive drive;
-    ASSERT_TRUE(deliverToDrive({'E', true, dir.path()}, drive, output(3601), c));
-    EXPECT_EQ(drive.checks, 0); // only diskettes are asked for
-    EXPECT_EQ(recordFields(slurp(dir.file("Fej03201.txt")), "floppydb", "recdb"), "01003601");
-    EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3601 * 384u + 1);
-    EXPECT_EQ(d.messages.shown.size(), 1u);
+TEST(Delivery, OtherMediaGetEverythingInOneFileNamedForTheEreportProgram) {
+    // The kind is the user's choice: a pen drive that happens to be lettered A is no diskette.
+    for (const Medium::Kind kind :
+         {Medium::Kind::Removable, Medium::Kind::Fixed, Medium::Kind::Folder}) {
+        wz::test::TempDir dir;
+        Delivery d;
+        DeliveryContext c = d.ctx();
+        c.evan = true;
+        FakeDrive drive;
+        DeliveryServices services;
+        services.diskette = &drive;
+        ASSERT_TRUE(deliver({kind, dir.path(), 'A'}, output(3601), c, services));
+        EXPECT_EQ(drive.checks, 0); // only diskettes are asked for
+        EXPECT_EQ(recordFields(slurp(dir.file("Fej03201.txt")), "floppydb", "recdb"), "01003601");
+        EXPECT_EQ(slurp(dir.file("Frg03201.txt")).size(), 3601 * 384u + 1);
+        EXPECT_EQ(slurp(dir.file("Frg03201.tx")), slurp(dir.file("Frg03201.txt")));
+        EXPECT_EQ(d.messages.shown,
+                  (std::vector<ShownMessage>{{"warning", "Sikeres TB lemez készítés!", ""}}));
+        EXPECT_EQ(d.serialStored, 1);
+    }
 }
 
 TEST(Delivery, EmptySettlementOnADisketteIsAHeaderAndOneByte) {
     wz::test::TempDir dir;
     Delivery d;
     FakeDrive drive;
-    ASSERT_TRUE(deliverToDrive({'A', true, dir.path()}, drive, output(0), d.ctx()));
+    ASSERT_TRUE(deliverToDrive(diskette(dir.path()), &drive, output(0), d.ctx()));
     EXPECT_EQ(recordFields(slurp(dir.file("Fej.txt")), "floppydb", "recdb"), "01000000");
     EXPECT_EQ(slurp(dir.file("Frg03201.txt")), "\x1A");
 }
@@ -161,7 +176,7 @@ TEST(Delivery, DisketteNotReadyStopsTheDelivery) {
     Delivery d;
     FakeDrive drive;
     drive.isEmpty = false;
-    EXPECT_FALSE(deliverToDrive({'A', true, dir.path()}, drive, output(1), d.ctx()));
+    EXPECT_FALSE(deliverToDrive(diskette(dir.path()), &drive, output(1), d.ctx()));
     EXPECT_EQ(d.messages.shown, (std::vector<ShownMessage>{
                                     {"warning", "Kérem tegye be az 1. lemezt a meghajtóba!", ""},
                                     {"error", "A TB lemez másolása sikertelen!", ""},

@@ -7,7 +7,9 @@
 #include "settlement/file_check_save.h"
 #include "settlement/file_names.h"
 #include "settlement/period_close.h"
+#include "settlement/settle_period.h"
 #include "settlement/settlement_file.h"
+#include "settlement/settlement_tables.h"
 #include "support/scripted_messages.h"
 
 #include <gtest/gtest.h>
@@ -31,15 +33,12 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         FileNames names;
         {
             wz::store::Session s;
+            wz::store::OpenedTables tables(s);
             RunInput in = org.input();
             in.settings.nineCharStamp = nine;
-            const std::string list =
-                openSettlementTables(s, org.dir.path(), org.dir.path(), nine, false);
-            runSettlement(s, in);
+            openSettlement(s, tables, {org.dir.path(), org.dir.path(), nine, false});
+            settlePeriod(s, {in, "1", tbfelad});
             names = tbfeladNames(in.settings.datum1, '4');
-            writeSettlementFile(tbfelad + "/" + names.header, tableLines(s.table("tbfej")));
-            writeSettlementFile(tbfelad + "/" + names.items, tableLines(s.table("tbforg")));
-            s.becsuk(list);
         }
         const std::string header = tbfelad + "/" + names.header;
         const std::string items = tbfelad + "/" + names.items;

@@ -2,8 +2,10 @@
 // files, what it rejects, and that it leaves the prescriptions alone.
 #include "core/rules/messages.h"
 #include "settlement/delivery.h"
+#include "settlement/settle_period.h"
 #include "settlement/settlement_file.h"
 #include "settlement/settlement_run.h"
+#include "settlement/settlement_tables.h"
 #include "support/scripted_messages.h"
 #include "support/settlement_fields.h"
 
@@ -35,17 +37,17 @@ struct Ran {
 
 Ran run(OrgFixture& org, const RunInput& in, bool withBno = false) {
     store::Session s;
-    const std::string list =
-        openSettlementTables(s, org.dir.path(), org.dir.path(), in.settings.nineCharStamp, withBno);
+    store::OpenedTables tables(s);
+    openSettlement(s, tables, {org.dir.path(), org.dir.path(), in.settings.nineCharStamp, withBno});
     Ran r;
-    r.result = runSettlement(s, in);
-    r.out = readSettlementOutput(s);
+    const SettledPeriod settled = settlePeriod(s, {in, "1", org.dir.path() + "/tbfelad"});
+    r.result = settled.result;
+    r.out = settled.output;
     store::Table& h = s.table("tbhiba");
     for (h.goTop(); !h.eof(); h.skip())
         r.errors.push_back({h.number("hiba").toString(), h.trimmed("sorszam"),
                             h.trimmed("hibamezo"), h.trimmed("orvos"),
                             std::to_string(h.date("datum").ymd)});
-    s.becsuk(list);
     return r;
 }
 
@@ -291,18 +293,36 @@ TEST(Run, FailureHalfWayUndoesTheRunsWritesAndLeavesNoLevelOpen) {
 }
 
 TEST(Run, TablesHeldElsewhereStopTheOpeningWithNothingLeftOpen) {
-    OrgFixture org;
-    store::Session other;
-    other.open(org.path("forghely"), store::openOptions("", "", true));
-    store::Session s;
-    s.kinyit(org.path("ceg"), "ceg"); // the caller's own stays open
-    try {
-        openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
-        FAIL() << "opened while another workstation held forghely";
-    } catch (const store::StoreError& e) {
-        EXPECT_EQ(e.code(), store::ErrorCode::InUse);
+    struct Case {
+        const char* table;
+        bool exclusive;
+        std::string said;
+    } cases[] = {
+        // A reindex or a restore elsewhere: the table is named.
+        {"forg", true,
+         "A(z) forg táblát egy másik munkaállomás vagy program kizárólagosan használja, ezért a "
+         "TB elszámolás most nem nyitható meg. Próbálja később!"},
+        // A shared reader of a result table (the file check, say) keeps the run out too.
+        {"tbhiba", false,
+         "A(z) tbhiba táblát egy másik munkaállomás vagy program kizárólagosan használja, ezért "
+         "a TB elszámolás most nem nyitható meg. Próbálja később!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        OrgFixture org;
+        store::Session other;
+        other.open(org.path(c.table), store::openOptions("", "", c.exclusive));
+        store::Session s;
+        s.kinyit(org.path("ceg"), "ceg"); // the caller's own stays open
+        store::OpenedTables tables(s);
+        try {
+            openSettlement(s, tables, {org.dir.path(), org.dir.path(), false, false});
+            ADD_FAILURE() << "opened while another workstation held " << c.table;
+        } catch (const SettlementInUse& e) {
+            EXPECT_EQ(std::string(e.what()), c.said);
+        }
+        EXPECT_EQ(s.aliases(), (std::vector<std::string>{"CEG"}));
     }
-    EXPECT_EQ(s.aliases(), (std::vector<std::string>{"CEG"}));
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The spreadsheet export, read back with an independent reader (xlrd).
 #include "core/store/io/whole_file.h"
 #include "settlement/biff5_writer.h"
+#include "settlement/settle_period.h"
+#include "settlement/settlement_tables.h"
 #include "settlement/xls_export.h"
 #include "support/scripted_messages.h"
 
@@ -97,8 +99,9 @@ TEST(XlsExport, RowsNetAmountsTotalsAndName) {
         2, {{"orszag", text("276")}, {"nyomtip", text("E1")}, {"taj", text("DE12345678")}},
         {{{"cikk", text("312345679")}, {"tbft", num(10000)}}});
     store::Session s;
-    openSettlementTables(s, org.dir.path(), org.dir.path(), false, false);
-    runSettlement(s, org.input());
+    store::OpenedTables tables(s);
+    openSettlement(s, tables, {org.dir.path(), org.dir.path(), false, false});
+    settlePeriod(s, {org.input(), "1", org.dir.file("tbfelad")});
     wz::test::ScriptedMessages messages;
     const std::string xlstb = org.dir.file("XLSTB");
     const std::string path =

@@ -72,6 +72,11 @@ std::string blockDeviceOf(std::string_view device) {
     return name;
 }
 
+// Where desktops mount what is plugged in.
+bool isDesktopMount(std::string_view path) {
+    return path.starts_with("/media/") || path.starts_with("/run/media/");
+}
+
 std::optional<VolumeSpace> statSpace(const fs::path& root) {
     struct statvfs st {};
     if (::statvfs(root.c_str(), &st) != 0) return std::nullopt;
@@ -127,7 +132,9 @@ std::vector<Volume> parseMountInfo(std::string_view mountinfo,
         else if (isOptical(type, source))
             v.kind = VolumeKind::Optical;
         else if (source.starts_with("/dev/"))
-            v.kind = removable(blockDeviceOf(source)) ? VolumeKind::Removable : VolumeKind::Fixed;
+            v.kind = removable(blockDeviceOf(source)) || isDesktopMount(v.name)
+                         ? VolumeKind::Removable
+                         : VolumeKind::Fixed;
         else
             v.kind = isLocalWithoutDevice(type) ? VolumeKind::Fixed : VolumeKind::Other;
         // A later mount on the same path hides the earlier one.
@@ -151,6 +158,22 @@ std::optional<VolumeSpace> SystemVolumes::space(std::string_view name) const {
     for (const Volume& v : list())
         if (v.name == name) return statSpace(v.root);
     return std::nullopt;
+}
+
+std::vector<Volume> SystemVolumes::discWriters(const fs::path& sysBlock) {
+    std::vector<Volume> out;
+    std::error_code ec;
+    for (fs::directory_iterator it(sysBlock, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.starts_with("sr") || name.size() < 3 ||
+            !std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const std::string dev = "/dev/" + name;
+        out.push_back({dev, dev, VolumeKind::Optical});
+    }
+    std::sort(out.begin(), out.end(),
+              [](const Volume& a, const Volume& b) { return a.name < b.name; });
+    return out;
 }
 
 std::optional<VolumeSpace> FolderVolumes::space(std::string_view name) const {

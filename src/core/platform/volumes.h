@@ -32,6 +32,9 @@ public:
     virtual std::vector<Volume> list() const = 0;
     // nullopt when the drive is unknown or not ready (no medium in it).
     virtual std::optional<VolumeSpace> space(std::string_view name) const = 0;
+    // The disc writers, named and rooted by their device: a blank disc is never mounted, so it
+    // is not among the volumes.
+    virtual std::vector<Volume> writers() const { return {}; }
 };
 
 // The mounted file systems of this machine, from /proc/self/mountinfo and the block devices'
@@ -40,6 +43,10 @@ class SystemVolumes : public Volumes {
 public:
     std::vector<Volume> list() const override;
     std::optional<VolumeSpace> space(std::string_view name) const override;
+    std::vector<Volume> writers() const override { return discWriters("/sys/block"); }
+
+    // The optical drives the kernel lists under `sysBlock` (sr0 ... as /dev/sr0 ...).
+    static std::vector<Volume> discWriters(const std::filesystem::path& sysBlock);
 };
 
 // A fixed list of folders acting as drives. A missing folder is a drive without a medium; each
@@ -47,17 +54,21 @@ public:
 // folder is an empty medium.
 class FolderVolumes : public Volumes {
 public:
-    explicit FolderVolumes(std::vector<Volume> volumes) : volumes_(std::move(volumes)) {}
+    explicit FolderVolumes(std::vector<Volume> volumes, std::vector<Volume> writers = {})
+        : volumes_(std::move(volumes)), writers_(std::move(writers)) {}
     std::vector<Volume> list() const override { return volumes_; }
     std::optional<VolumeSpace> space(std::string_view name) const override;
+    std::vector<Volume> writers() const override { return writers_; }
 
 private:
     std::vector<Volume> volumes_;
+    std::vector<Volume> writers_;
 };
 
 // The volumes described by the text of /proc/self/mountinfo. `removable` tells for a block
-// device name ("sdb") whether the kernel marks it removable. Pseudo file systems (proc, sysfs,
-// tmpfs ...) are left out.
+// device name ("sdb") whether the kernel marks it removable; what the desktop mounts under
+// /media or /run/media (a USB stick) is removable whatever the flag says. Pseudo file systems
+// (proc, sysfs, tmpfs ...) are left out.
 std::vector<Volume> parseMountInfo(std::string_view mountinfo,
                                    const std::function<bool(std::string_view)>& removable);
 

@@ -94,6 +94,18 @@ void createTable(const TableDefn& defn, const std::string& path) {
     store::Session::createTable(path, fieldSpecs(defn), defn.tags);
 }
 
+bool hasLayout(const store::Table& table, const TableDefn& defn) {
+    if (table.fieldCount() != static_cast<int>(defn.fields.size())) return false;
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        const store::FieldDef& f = table.field(i);
+        const FieldDefn& d = defn.fields[static_cast<size_t>(i)];
+        if (lower(f.name) != lower(d.name) || f.type != d.type || f.length != d.length ||
+            f.decimals != d.decimals)
+            return false;
+    }
+    return true;
+}
+
 std::string tablePath(const std::string& dir, std::string_view name) {
     std::string file = lower(name) + ".dbf";
     if (auto found = store::findInDirectory(dir, file)) return *found;

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace wz::store {
+class Table;
+}
+
 namespace wz::core {
 
 struct FieldDefn {
@@ -52,6 +56,10 @@ std::vector<store::FieldSpec> fieldSpecs(const TableDefn& defn);
 
 // Creates the table at path (fields in the binding order, plus its tags); overwrites.
 void createTable(const TableDefn& defn, const std::string& path);
+
+// Whether the open table has exactly the defined fields, in order, with their types and widths
+// (names compared whatever their case): false for a table of an older layout.
+bool hasLayout(const store::Table& table, const TableDefn& defn);
 
 // dir + "/" + lower-case name + ".dbf", or the existing file of that name in any letter case.
 std::string tablePath(const std::string& dir, std::string_view name);

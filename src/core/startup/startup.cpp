@@ -11,6 +11,7 @@
 #include "core/startup/kilep.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/opened_tables.h"
+#include "core/store/store_error.h"
 #include "core/store/tag_catalog.h"
 
 #include <array>
@@ -80,6 +81,21 @@ std::string fitText(std::string_view s, int width) {
 }
 
 // The table and its index file gone, so it can be made anew with no trace of an old layout.
+// Whether tbfej is missing, damaged or of an older layout. Held exclusively elsewhere, it is a
+// settlement screen's, which made it of the present layout.
+bool settlementHeaderNeedsCreating(store::Session& session, const fs::path& tbfej) {
+    if (!fileExists(tbfej)) return true;
+    bool old = false;
+    try {
+        withTable(session, tbfej, true, [&](Table& t) { old = !hasLayout(t, tableDefn("tbfej")); });
+    } catch (const store::StoreError& e) {
+        if (e.code() == store::ErrorCode::InUse) return false;
+        if (e.code() == store::ErrorCode::Io) throw;
+        return true; // damaged: a work table, made anew
+    }
+    return old;
+}
+
 void removeTableFiles(const fs::path& dbf) {
     removeFile(store::companionPath(dbf.string(), ".cdx"));
     removeFile(dbf);
@@ -250,11 +266,14 @@ void Startup::upgradeOrganisation(const std::string& entry) {
     state_.aktdata = subdirPath(state_.fokonyvtar, entry);
     if (!developerMode_) {
         // The store keeps no catalogue of an organisation's tables, so rebuilding it leaves
-        // only the fresh settlement header.
+        // the settlement header, made anew only when it is missing or of an older layout: a
+        // settlement screen open on another workstation holds it, and empties it itself.
         const fs::path tbfej = tablePath(path(dir), "tbfej");
         WZ_ATTEMPT("create " + path(tbfej), [&] {
-            removeTableFiles(tbfej);
-            createTable(tableDefn("tbfej"), path(tbfej));
+            if (settlementHeaderNeedsCreating(session_, tbfej)) {
+                removeTableFiles(tbfej);
+                createTable(tableDefn("tbfej"), path(tbfej));
+            }
         });
         if (auto cikkek = findEntry(dir, "cikkek.dbf")) {
             WZ_ATTEMPT("open " + path(*cikkek) + " exclusive, add ufd", [&] {

@@ -38,42 +38,34 @@ bool handOffFor(store::Session& session, store::Table& ceg, const core::RunState
 
 JelentScreen::JelentScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
                            QWidget* parent)
-    : QDialog(parent), session_(session), state_(state), password_(password) {
+    : ui::Screen(session, parent), state_(state), password_(password) {
     setObjectName(QStringLiteral("jelent"));
     setWindowTitle(QString::fromUtf8("E-Jelentés küldése"));
-    send_ = new QPushButton(QString::fromUtf8("E-Jelentés"), this);
-    send_->setObjectName(QStringLiteral("ejelent"));
-    reset_ = new QPushButton(QString::fromUtf8("E_jelent alapállapot"), this);
-    reset_->setObjectName(QStringLiteral("alapallapot"));
-    exit_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this);
-    exit_->setObjectName(QStringLiteral("kilep"));
+    auto* row = new QHBoxLayout(this);
+    send_ = addButton(row, QString::fromUtf8("E-Jelentés"), "ejelent", [this] { send(); });
+    reset_ = addButton(row, QString::fromUtf8("E_jelent alapállapot"), "alapallapot",
+                       [this] { resetQueue(); });
+    row->addStretch();
+    exit_ = addButton(row, QString(), "kilep", [this] { reject(); });
+    exit_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit_->setToolTip(QString::fromUtf8("Kilépés"));
-    for (QPushButton* b : {send_, reset_, exit_}) b->setAutoDefault(false);
     // The captions whole, with room on either side.
     for (QPushButton* b : {send_, reset_})
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(send_);
-    row->addWidget(reset_);
-    row->addStretch();
-    row->addWidget(exit_);
-    connect(send_, &QPushButton::clicked, this, &JelentScreen::send);
-    connect(reset_, &QPushButton::clicked, this, &JelentScreen::resetQueue);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void JelentScreen::send() {
     bool done = false;
     {
-        store::OpenedTables tables(session_);
-        store::Table& ceg = tables.open(core::tablePath(state_.aktdata, "ceg"), "jelent_ceg");
-        done = handOffFor(session_, ceg, state_, password_);
+        store::OpenedTables opened(session());
+        store::Table& ceg = opened.open(core::tablePath(state_.aktdata, "ceg"), "jelent_ceg");
+        done = handOffFor(session(), ceg, state_, password_);
     }
     if (done) accept();
 }
 
 void JelentScreen::resetQueue() {
-    if (settlement::resetQueue(session_, core::ejelentDirectory(state_.fokonyvtar)) ==
+    if (settlement::resetQueue(session(), core::ejelentDirectory(state_.fokonyvtar)) ==
         QueueReset::CannotOpen)
         reject();
 }

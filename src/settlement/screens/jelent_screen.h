@@ -1,9 +1,8 @@
 #pragma once
 // The screen `jelent`, "E-Jelentés küldése": hands the settlement files of the e-report
 // directory to the e-report program again, or resets the program's queue.
+#include "core/ui/screen.h"
 #include "settlement/ereport_handoff.h"
-
-#include <QDialog>
 
 class QPushButton;
 
@@ -13,7 +12,7 @@ struct RunState;
 
 namespace wz::settlement {
 
-class JelentScreen : public QDialog {
+class JelentScreen : public ui::Screen {
     Q_OBJECT
 public:
     JelentScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
@@ -27,7 +26,6 @@ public:
     void resetQueue();
 
 private:
-    store::Session& session_;
     core::RunState& state_;
     PasswordPrompt& password_;
     QPushButton *send_ = nullptr, *reset_ = nullptr, *exit_ = nullptr;

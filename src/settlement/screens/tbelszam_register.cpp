@@ -1,6 +1,7 @@
 #include "settlement/screens/tbelszam_register.h"
 
 #include "core/platform/volumes.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
 #include "settlement/screens/jelent_screen.h"
 #include "settlement/screens/tbelszam_reports.h"
@@ -8,6 +9,7 @@
 
 #include <QInputDialog>
 #include <QLineEdit>
+#include <memory>
 
 namespace wz::settlement {
 
@@ -42,13 +44,20 @@ void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& 
         services.volumes = &volumes;
         services.reports = reports ? reports : &preview;
         services.password = password ? password : &prompt;
-        TbelszamScreen screen(c.session, c.state, services, c.parent);
-        screen.exec();
+        std::unique_ptr<TbelszamScreen> screen;
+        try {
+            screen = std::make_unique<TbelszamScreen>(c.session, c.state, services, c.parent);
+        } catch (const SettlementInUse& e) {
+            // Another workstation's settlement or service work: said, and back to the menu.
+            ui::messageBoxes().error(e.what(), "TB elszámolás");
+            return;
+        }
+        screen->run();
     });
     registry.add("jelent", [password](ui::ScreenContext& c) {
         DialogPasswordPrompt prompt(c.parent);
         JelentScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
-        screen.exec();
+        screen.run();
     });
 }
 

@@ -9,7 +9,6 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/store/store_error.h"
-#include "core/store/transaction_guard.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/field_width.h"
@@ -19,14 +18,17 @@
 #include "settlement/delivery_cd.h"
 #include "settlement/screens/jelent_screen.h"
 #include "settlement/screens/tbelszam_reports.h"
+#include "settlement/settlement_file.h"
 #include "settlement/xls_export.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,14 +114,15 @@ QLineEdit* pathBox(QWidget* owner, const char* name) {
 
 TbelszamScreen::TbelszamScreen(store::Session& session, core::RunState& state,
                                const TbelszamServices& services, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state), services_(services) {
+    : ui::Screen(session, parent), state_(state), services_(services) {
     setObjectName(QStringLiteral("tbelszam"));
     setWindowTitle(QString::fromUtf8("TB elszámolás"));
     const std::string org = state_.aktdata;
-    recreateSettlementTables(org);
-    tables_ = openSettlementTables(session_, org, core::subdirPath(state_.fokonyvtar, "DATA"),
-                                   state_.pecset6, state_.vanbno);
-    store::Table& ceg = session_.table("ceg");
+    openSettlement(
+        session, tables(),
+        {org, core::subdirPath(state_.fokonyvtar, "DATA"), state_.pecset6, state_.vanbno});
+    holder_ = std::make_unique<SettlementHolder>(org);
+    store::Table& ceg = session.table("ceg");
     ceg.goTop();
     tbdb_ = ceg.trimmed("tbdb");
     tbkod_ = core::decrypt(ceg.trimmed("tbkod"));
@@ -131,13 +134,7 @@ TbelszamScreen::TbelszamScreen(store::Session& session, core::RunState& state,
     buildForm();
 }
 
-TbelszamScreen::~TbelszamScreen() {
-    try {
-        session_.becsuk(tables_);
-    } catch (...) {
-        // Closing never throws out of a destructor; the store has reported it.
-    }
-}
+TbelszamScreen::~TbelszamScreen() = default;
 
 void TbelszamScreen::buildForm() {
     runtime_ = new ui::FormRuntime(this);
@@ -176,23 +173,32 @@ void TbelszamScreen::buildForm() {
     place_ = new QComboBox(this);
     place_->setObjectName(QStringLiteral("forghely"));
     place_->addItem(QString(), QString());
-    store::Table& places = session_.table("forghely");
+    store::Table& places = session().table("forghely");
     for (places.goTop(); !places.eof(); places.skip())
         place_->addItem(qs(places.trimmed("forgnev")), qs(places.trimmed("forghely")));
     places.goTop();
     grid->addWidget(label("Forgalmazói hely"), row, 0);
     grid->addWidget(place_, row++, 1, 1, 2);
-    connect(place_, &QComboBox::currentIndexChanged, this, [this] { placeChosen(); });
+    on(place_, &QComboBox::currentIndexChanged, [this] { placeChosen(); });
 
     drive_ = new QComboBox(this);
     drive_->setObjectName(QStringLiteral("drive"));
+    // A chosen folder's path may be long: the list keeps its width and shows the whole path
+    // as its tip, and the kind beside it always has room for its longest word.
+    drive_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    drive_->setMinimumContentsLength(44);
     kind_ = new QLabel(QString::fromUtf8("Próba"), this);
     kind_->setObjectName(QStringLiteral("kind"));
+    kind_->setMinimumWidth(kind_->fontMetrics().horizontalAdvance(QString::fromUtf8("Merevlemez")) +
+                           8);
     fillDrives();
     grid->addWidget(label("Adatlemez meghajtó"), row, 0);
     grid->addWidget(drive_, row, 1);
     grid->addWidget(kind_, row++, 2);
-    connect(drive_, &QComboBox::currentIndexChanged, this, [this] { updateKind(); });
+    on(drive_, &QComboBox::currentIndexChanged, [this] { updateKind(); });
+    for (QComboBox* list : {place_, drive_}) list->view()->installEventFilter(this);
+    drive_->installEventFilter(this);
+    on(drive_, &QComboBox::activated, [this](int index) { driveActivated(index); });
 
     tbsorsz_ = numberBox(this, "tbsorsz", 9999999);
     tbsorsz_->setValue(int(cegSerial_ + 1));
@@ -235,22 +241,23 @@ void TbelszamScreen::buildForm() {
     cdLabel_->hide();
     grid->addWidget(cdLabel_, row++, 0, 1, 3);
 
-    exit_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QString(), this);
-    exit_->setObjectName(QStringLiteral("kilep"));
+    auto* buttons = new QHBoxLayout;
+    exit_ = addButton(buttons, QString(), "kilep", [this] { reject(); });
+    exit_->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     exit_->setToolTip(QString::fromUtf8("Kilépés"));
-    ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("ok"));
-    write_ = new QPushButton(style()->standardIcon(QStyle::SP_DriveFDIcon), QString(), this);
-    write_->setObjectName(QStringLiteral("lemez"));
+    buttons->addStretch();
+    ok_ = addButton(buttons, QStringLiteral("OK"), "ok", [this] {
+        if (runtime_->validateFocused()) startRun();
+    });
+    write_ = addButton(buttons, QString(), "lemez", [this] { writeToMedium(); });
+    write_->setIcon(style()->standardIcon(QStyle::SP_DriveFDIcon));
     write_->setToolTip(QString::fromUtf8("Adatlemez írása"));
     write_->setEnabled(false);
-    xls_ = new QPushButton(QStringLiteral("XLS"), this);
-    xls_->setObjectName(QStringLiteral("xls"));
+    xls_ = addButton(buttons, QStringLiteral("XLS"), "xls", [this] { exportSpreadsheet(); });
     xls_->setEnabled(false);
-    ereport_ = new QPushButton(QString::fromUtf8("E-jelentés\nküldés"), this);
-    ereport_->setObjectName(QStringLiteral("ejelent"));
+    ereport_ = addButton(buttons, QString::fromUtf8("E-jelentés\nküldés"), "ejelent",
+                         [this] { sendEreport(); });
     ereport_->setEnabled(false);
-    for (QPushButton* b : {exit_, ok_, write_, xls_, ereport_}) b->setAutoDefault(false);
 
     const std::string xlsCode(core::trim(
         core::getiniFile(core::entryPath(state_.fokonyvtar, core::kIniFileName), kXlsCodeSetting)));
@@ -266,22 +273,10 @@ void TbelszamScreen::buildForm() {
                                                       onkorrjkv_, egyedidb_, bnoellen_})
         ui::keepDisabledTextBlack(w);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(exit_);
-    buttons->addStretch();
-    for (QPushButton* b : {ok_, write_, xls_, ereport_}) buttons->addWidget(b);
-
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
     outer->addLayout(buttons);
 
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ok_, &QPushButton::clicked, this, [this] {
-        if (runtime_->validateFocused()) startRun();
-    });
-    connect(write_, &QPushButton::clicked, this, [this] { writeToMedium(); });
-    connect(xls_, &QPushButton::clicked, this, [this] { exportSpreadsheet(); });
-    connect(ereport_, &QPushButton::clicked, this, [this] { sendEreport(); });
     updateKind();
 }
 
@@ -289,33 +284,90 @@ void TbelszamScreen::fillDrives() {
     targets_.clear();
     targets_.push_back({});
     if (state_.xejelent) {
-        targets_.push_back({Target::Ereport, {"X", {}, core::VolumeKind::Other}});
-    } else if (services_.volumes) {
-        for (const core::Volume& v : services_.volumes->list()) {
-            const char letter = letterOf(v.name);
-            switch (v.kind) {
-            case core::VolumeKind::Removable:
-                targets_.push_back({Target::Removable, v});
-                break;
-            case core::VolumeKind::Fixed:
-                // Where there are letters only C is offered; elsewhere every fixed volume.
-                if (letter == 'C' || letter == '\0') targets_.push_back({Target::Fixed, v});
-                break;
-            case core::VolumeKind::Optical:
-                if (state_.tbcd) targets_.push_back({Target::Optical, v});
-                break;
-            default:
-                break;
+        targets_.push_back({Target::Ereport, {"X", {}, core::VolumeKind::Other}, {}});
+    } else {
+        const std::string remembered =
+            core::settingValue(state_.fokonyvtar, std::string(kFolderSetting) + tbkod_);
+        if (services_.volumes) {
+            for (const core::Volume& v : services_.volumes->list()) {
+                const char letter = letterOf(v.name);
+                switch (v.kind) {
+                case core::VolumeKind::Removable:
+                    targets_.push_back({Target::Removable, v, {}});
+                    break;
+                case core::VolumeKind::Fixed:
+                    // Only C of the lettered disks; a disk without letters is reached as a folder.
+                    if (letter == 'C') targets_.push_back({Target::Fixed, v, {}});
+                    break;
+                case core::VolumeKind::Optical:
+                    if (state_.tbcd) targets_.push_back({Target::Optical, v, {}});
+                    break;
+                default:
+                    break;
+                }
             }
+            if (state_.tbcd)
+                for (const core::Volume& w : services_.volumes->writers())
+                    targets_.push_back({Target::Writer, w, {}});
         }
+        targets_.push_back({Target::Folder, {}, remembered});
+        if (state_.tbcd)
+            targets_.push_back(
+                {Target::Image,
+                 {},
+                 core::settingValue(state_.fokonyvtar, std::string(kImageFolderSetting) + tbkod_)});
     }
     drive_->clear();
-    for (const Target& t : targets_) drive_->addItem(qs(t.volume.name));
+    for (const Target& t : targets_) drive_->addItem(targetText(t));
+}
+
+QString TbelszamScreen::targetText(const Target& t) const {
+    switch (t.kind) {
+    case Target::Folder:
+        return t.folder.empty() ? QString::fromUtf8("Mappa választása...")
+                                : QString::fromUtf8("Mappa: ") + qs(t.folder);
+    case Target::Image:
+        return t.folder.empty() ? QString::fromUtf8("ISO kép mappába...")
+                                : QString::fromUtf8("ISO kép: ") + qs(t.folder);
+    default:
+        return qs(t.volume.name);
+    }
 }
 
 TbelszamScreen::Target TbelszamScreen::chosen() const {
     const int i = drive_->currentIndex();
     return i >= 0 && size_t(i) < targets_.size() ? targets_[size_t(i)] : Target{};
+}
+
+void TbelszamScreen::driveActivated(int index) {
+    // Picked from the open list: the folder is asked at once. Walking the closed list with the
+    // arrows asks nothing; Enter on the entry (or OK) does.
+    if (popupClosed_.isValid() && popupClosed_.elapsed() < 500) chooseFolderFor(index);
+}
+
+void TbelszamScreen::chooseFolderFor(int index) {
+    if (index < 0 || size_t(index) >= targets_.size()) return;
+    Target& t = targets_[size_t(index)];
+    if (t.kind != Target::Folder && t.kind != Target::Image) return;
+    ui::FileRequest request;
+    request.title = t.kind == Target::Folder ? QString::fromUtf8("A TB állományok mappája")
+                                             : QString::fromUtf8("Az ISO kép mappája");
+    request.folder = t.folder;
+    const auto folder = files().chooseFolder(this, request);
+    if (folder) {
+        t.folder = folder->string();
+        drive_->setItemText(index, targetText(t));
+        const std::string key =
+            std::string(t.kind == Target::Folder ? kFolderSetting : kImageFolderSetting) + tbkod_;
+        if (const fs::path settings = core::userSettingsFile(); !settings.empty()) {
+            std::error_code ec;
+            fs::create_directories(settings.parent_path(), ec);
+            core::setiniFile(settings, key, t.folder);
+        }
+    } else if (t.folder.empty()) {
+        drive_->setCurrentIndex(0); // nothing chosen: a trial run again
+    }
+    updateKind();
 }
 
 void TbelszamScreen::updateKind() {
@@ -332,17 +384,51 @@ void TbelszamScreen::updateKind() {
         kind = "Merevlemez";
         break;
     case Target::Optical:
+    case Target::Writer:
         kind = "CD";
+        break;
+    case Target::Folder:
+        kind = t.folder.empty() ? "Próba" : "Mappa";
+        break;
+    case Target::Image:
+        kind = t.folder.empty() ? "Próba" : "ISO kép";
         break;
     case Target::None:
         break;
     }
     kind_->setText(QString::fromUtf8(kind));
+    drive_->setToolTip(drive_->currentText());
     if (!state_.xejelent && place_->currentIndex() <= 0) {
-        const bool drive = t.kind != Target::None;
-        tbsorsz_->setEnabled(drive);
-        for (QWidget* w : attachmentWidgets_) w->setEnabled(drive);
+        const bool any =
+            t.kind != Target::None &&
+            !((t.kind == Target::Folder || t.kind == Target::Image) && t.folder.empty());
+        tbsorsz_->setEnabled(any);
+        for (QWidget* w : attachmentWidgets_) w->setEnabled(any);
     }
+}
+
+Medium TbelszamScreen::medium(const Target& t) const {
+    const char letter = letterOf(t.volume.name);
+    switch (t.kind) {
+    case Target::Ereport:
+        return {Medium::Kind::Ereport, state_.tbutv, '\0'};
+    case Target::Removable:
+        if (letter == 'A' || letter == 'B')
+            return {Medium::Kind::Diskette, t.volume.root.string(), letter};
+        return {Medium::Kind::Removable, t.volume.root.string(), letter};
+    case Target::Fixed:
+        return {Medium::Kind::Fixed, t.volume.root.string(), letter};
+    case Target::Optical:
+    case Target::Writer:
+        return {Medium::Kind::Disc, t.volume.root.string(), letter};
+    case Target::Folder:
+        return {Medium::Kind::Folder, t.folder, '\0'};
+    case Target::Image:
+        return {Medium::Kind::Image, t.folder, '\0'};
+    case Target::None:
+        break;
+    }
+    return {Medium::Kind::Ereport, {}, '\0'};
 }
 
 void TbelszamScreen::placeChosen() {
@@ -361,51 +447,54 @@ void TbelszamScreen::lockFields() {
         w->setEnabled(false);
 }
 
-DeliveryContext TbelszamScreen::context() {
-    DeliveryContext c;
-    c.tbdb = tbdb_;
-    c.datum1 = result_ ? result_->settings.datum1 : proposed_.datum1;
-    c.datum2 = result_ ? result_->settings.datum2 : proposed_.datum2;
-    c.evan = state_.evan;
-    c.messages = &ui::messageBoxes();
-    c.storeSerial = [this] { storeSerial(); };
-    return c;
-}
-
-void TbelszamScreen::storeSerial() {
-    if (!result_) return;
-    store::Table& ceg = session_.table("ceg");
-    store::TransactionGuard tx(session_);
-    storeSerialNumber(ceg, result_->settings.tbsorsz);
-    tx.commit();
-}
-
 void TbelszamScreen::startRun() {
     const auto d1 = datum1_->date(), d2 = datum2_->date();
     if (!d1 || !d2 || d1->empty() || d2->empty()) return;
     write_->setEnabled(false);
     xls_->setEnabled(false);
+    if (const Target t = chosen();
+        (t.kind == Target::Folder || t.kind == Target::Image) && t.folder.empty()) {
+        chooseFolderFor(drive_->currentIndex());
+        if (chosen().kind != Target::Folder && chosen().kind != Target::Image) return;
+    }
     const Target target = chosen();
+    const bool drive =
+        target.kind != Target::None &&
+        !((target.kind == Target::Folder || target.kind == Target::Image) && target.folder.empty());
     lockFields();
 
-    RunInput in;
-    in.settings.datum1 = *d1;
-    in.settings.datum2 = *d2;
-    in.settings.tbkod = tbkod_;
-    in.settings.afakor = afakor_;
-    in.settings.tbdb = tbdb_;
-    in.settings.tbsorsz = tbsorsz_->value();
-    in.settings.nineCharStamp = state_.pecset6;
-    in.forghely = str(place_->currentData().toString());
-    in.checkBno = state_.vanbno && bnoellen_->isChecked();
+    SettleInput in;
+    in.run.settings.datum1 = *d1;
+    in.run.settings.datum2 = *d2;
+    in.run.settings.tbkod = tbkod_;
+    in.run.settings.afakor = afakor_;
+    in.run.settings.tbdb = tbdb_;
+    in.run.settings.tbsorsz = tbsorsz_->value();
+    in.run.settings.nineCharStamp = state_.pecset6;
+    in.run.forghely = str(place_->currentData().toString());
+    in.run.checkBno = state_.vanbno && bnoellen_->isChecked();
+    in.tbdb = tbdb_;
+    in.tbfeladDir = state_.tb_path;
 
     WaitWindow wait(this);
     wait.show("Elszámolás", "Kérem várjon, a vények feldolgozása folyik...");
-    result_ = runSettlement(session_, in);
-    output_ = readSettlementOutput(session_);
+    std::optional<SettledPeriod> settled;
+    std::string tbfeladProblem;
+    try {
+        settled = settlePeriod(session(), in);
+    } catch (const DeliveryFailure& e) {
+        // The run itself is done and its tables hold it; only the tbfelad copy is missing.
+        tbfeladProblem = e.what();
+    }
     wait.hide();
+    if (!settled) {
+        settled.emplace();
+        settled->output = readSettlementOutput(session());
+    }
+    result_ = settled->result;
+    output_ = settled->output;
 
-    store::Table& ceg = session_.table("ceg");
+    store::Table& ceg = session().table("ceg");
     ceg.goTop();
     SummaryHeading h;
     h.nev = qs(ceg.trimmed("gyfnev"));
@@ -414,27 +503,25 @@ void TbelszamScreen::startRun() {
     h.onkorrjkv = onkorrjkv_->value();
     h.egyedidb = egyedidb_->value();
     if (services_.reports) {
-        store::Table& tbhiba = session_.table("tbhiba");
+        store::Table& tbhiba = session().table("tbhiba");
         if (tbhiba.recordCount() > 0) services_.reports->show(errorListReport(tbhiba, h.nev));
         services_.reports->show(summaryReport(*result_, h));
     }
-
-    DeliveryContext ctx = context();
-    std::error_code ec;
-    fs::create_directories(state_.tb_path, ec);
-    if (auto files = writeTbfelad(state_.tb_path, output_, ctx)) {
-        headerPath_->setText(qs(files->header));
-        itemsPath_->setText(qs(files->items));
+    if (!tbfeladProblem.empty()) ui::messageBoxes().error(tbfeladProblem, "TB elszámolás");
+    if (settled->tbfelad) {
+        headerPath_->setText(qs(settled->tbfelad->header));
+        itemsPath_->setText(qs(settled->tbfelad->items));
     }
 
-    const bool drive = target.kind != Target::None;
     xls_->setEnabled(true);
     if (drive) ok_->setEnabled(false);
     if (state_.xejelent) {
         if (target.kind == Target::Ereport) {
+            DeliveryContext ctx = deliveryContext(session(), *settled, tbdb_, state_.evan);
+            ctx.messages = &ui::messageBoxes();
             WaitWindow copying(this);
             ctx.progress = &copying;
-            const bool ok = e_lemez(state_.tbutv, output_, ctx);
+            const bool ok = deliver(medium(target), output_, ctx);
             ereport_->setEnabled(ok);
             if (!ok) return reject();
         }
@@ -449,38 +536,80 @@ void TbelszamScreen::writeToMedium() {
     const Target t = chosen();
     if (!result_ || t.kind == Target::None || t.kind == Target::Ereport) return;
     write_->setEnabled(false);
-    DeliveryContext ctx = context();
+    SettledPeriod settled;
+    settled.result = *result_;
+    DeliveryContext ctx = deliveryContext(session(), settled, tbdb_, state_.evan);
+    ctx.messages = &ui::messageBoxes();
     WaitWindow wait(this);
     ctx.progress = &wait;
-    if (t.kind == Target::Optical) {
-        CdWriter writer{core::outsideProgramPath(state_.fokonyvtar, core::OutsideProgram::CdWriter),
-                        state_.fokonyvtar, services_.cdInterval, services_.cdTimeout};
-        const std::string root = t.volume.root.string();
-        CdTarget target{root, [root] {
-                            std::error_code ec;
-                            return fs::is_directory(root, ec) ? fs::is_empty(root, ec) : true;
-                        }};
-        deliverToCd(writer, target, output_, ctx, [this] {
+    DeliveryServices services;
+    const CdWriter writer{
+        core::outsideProgramPath(state_.fokonyvtar, core::OutsideProgram::CdWriter),
+        state_.fokonyvtar, services_.cdInterval, services_.cdTimeout};
+    std::unique_ptr<VolumeAccess> access;
+    const Medium m = medium(t);
+    if (m.kind == Medium::Kind::Diskette && services_.volumes) {
+        access = std::make_unique<VolumeAccess>(*services_.volumes, t.volume.name);
+        services.diskette = access.get();
+    }
+    if (m.kind == Medium::Kind::Disc || m.kind == Medium::Kind::Image) {
+        services.writer = &writer;
+        // A drive's folder stands for the disc where there is one; a writer's device is
+        // looked at by the writer itself.
+        const std::string root = m.root;
+        if (t.kind == Target::Optical)
+            services.discEmpty = [root] {
+                std::error_code ec;
+                return fs::is_directory(root, ec) ? fs::is_empty(root, ec) : true;
+            };
+        services.writerStarted = [this] {
             cdLabel_->show();
             QApplication::processEvents();
-        });
-        cdLabel_->hide();
-    } else if (services_.volumes) {
-        DriveTarget drive;
-        drive.letter = letterOf(t.volume.name) ? letterOf(t.volume.name) : 'E';
-        drive.removable = t.kind == Target::Removable;
-        drive.root = t.volume.root.string();
-        VolumeAccess access(*services_.volumes, t.volume.name);
-        deliverToDrive(drive, access, output_, ctx);
+        };
     }
+    deliver(m, output_, ctx, services);
+    cdLabel_->hide();
     accept();
+}
+
+bool TbelszamScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == drive_->view() && event->type() == QEvent::Hide) popupClosed_.restart();
+    if (watched == drive_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const Target t = chosen();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+            (t.kind == Target::Folder || t.kind == Target::Image)) {
+            guard([&] { chooseFolderFor(drive_->currentIndex()); });
+            return true;
+        }
+    }
+    // Esc in an open list is the list's: it closes, and the screen's Esc does not fire.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        for (QComboBox* list : {place_, drive_}) {
+            if (watched != list->view()) continue;
+            guard([&] { list->hidePopup(); });
+            event->accept();
+            return true;
+        }
+    }
+    return ui::Screen::eventFilter(watched, event);
+}
+
+void TbelszamScreen::keyPressEvent(QKeyEvent* event) {
+    // Every other Esc is the form's shortcut; one that gets here closed a list already.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    ui::Screen::keyPressEvent(event);
 }
 
 void TbelszamScreen::exportSpreadsheet() {
     if (!result_) return;
     WaitWindow wait(this);
     try {
-        exportXls(session_.table("tbforg"), session_.table("cikkek"),
+        exportXls(session().table("tbforg"), session().table("cikkek"),
                   core::entryPath(state_.fokonyvtar, "XLSTB").string(), proposed_.datum1,
                   proposed_.datum2, &ui::messageBoxes(), &wait);
     } catch (const store::StoreError& e) {
@@ -495,7 +624,7 @@ void TbelszamScreen::exportSpreadsheet() {
 
 void TbelszamScreen::sendEreport() {
     if (services_.password &&
-        handOffFor(session_, session_.table("ceg"), state_, *services_.password))
+        handOffFor(session(), session().table("ceg"), state_, *services_.password))
         accept();
 }
 

@@ -4,17 +4,21 @@
 // e-report directory, the spreadsheet export and the hand-off to the e-report program.
 #include "core/platform/volumes.h"
 #include "core/rules/period.h"
+#include "core/ui/screen.h"
 #include "settlement/delivery.h"
 #include "settlement/ereport_handoff.h"
-#include "settlement/settlement_run.h"
+#include "settlement/settle_period.h"
+#include "settlement/settlement_tables.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,10 +48,16 @@ struct TbelszamServices {
 // The settings key naming the settling code that gets the "XLS" button.
 inline constexpr std::string_view kXlsCodeSetting = "xlstbkod";
 
-class TbelszamScreen : public QDialog {
+// The settings keys remembering, per settling code, the folder last chosen for a delivery and
+// for a disc image (in the user's settings file: the folders are this workstation's).
+inline constexpr std::string_view kFolderSetting = "tbmappa_";
+inline constexpr std::string_view kImageFolderSetting = "tbisomappa_";
+
+class TbelszamScreen : public ui::Screen {
     Q_OBJECT
 public:
-    // Recreates the settlement tables and opens what the run needs; they close with the screen.
+    // Empties the settlement tables and opens what the run needs; they close with the screen.
+    // SettlementInUse when another workstation holds them.
     TbelszamScreen(store::Session& session, core::RunState& state, const TbelszamServices& services,
                    QWidget* parent = nullptr);
     ~TbelszamScreen() override;
@@ -81,22 +91,27 @@ public:
 
 private:
     struct Target {
-        enum Kind { None, Ereport, Removable, Fixed, Optical } kind = None;
+        enum Kind { None, Ereport, Removable, Fixed, Optical, Writer, Folder, Image } kind = None;
         core::Volume volume;
+        std::string folder; // the chosen folder of Folder and Image
     };
     void buildForm();
     void fillDrives();
     void updateKind();
     void placeChosen();
     Target chosen() const;
-    DeliveryContext context();
-    void storeSerial();
+    void driveActivated(int index);
+    void chooseFolderFor(int index);
+    QString targetText(const Target& t) const;
+    Medium medium(const Target& t) const;
     void lockFields();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
-    store::Session& session_;
     core::RunState& state_;
     TbelszamServices services_;
-    std::string tables_;
+    std::unique_ptr<SettlementHolder> holder_;
+    QElapsedTimer popupClosed_; // when the drive list's popup last closed
     core::Period proposed_;
     std::string tbdb_, tbkod_, afakor_;
     int64_t cegSerial_ = 0;

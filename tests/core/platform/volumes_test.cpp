@@ -27,6 +27,7 @@ constexpr std::string_view kMountInfo =
     "43 28 0:51 / /mnt/nfs rw shared:33 - nfs4 server:/export rw\n"
     "44 28 179:1 / /media/user/SD rw shared:34 - exfat /dev/mmcblk0p1 rw\n"
     "45 28 0:60 / /mnt/share rw shared:35 - ext4 /dev/sdc1 rw\n"
+    "46 28 8:49 / /run/media/anna/SSD rw shared:36 - ext4 /dev/sdd1 rw\n"
     "broken line\n";
 
 TEST(Volumes, MountedFileSystemsBecomeDrivesOfTheirKind) {
@@ -46,10 +47,21 @@ TEST(Volumes, MountedFileSystemsBecomeDrivesOfTheirKind) {
         {"/media/user/SD", "/media/user/SD", VolumeKind::Removable},
         // mounted over the share: the later mount is what the path shows
         {"/mnt/share", "/mnt/share", VolumeKind::Fixed},
+        // a USB disk that the kernel does not flag removable, mounted by the desktop
+        {"/run/media/anna/SSD", "/run/media/anna/SSD", VolumeKind::Removable},
     };
     EXPECT_EQ(got, expected);
     EXPECT_NE(std::find(asked.begin(), asked.end(), "nvme0n1"), asked.end())
         << "the partition's disk is asked, not the partition";
+}
+
+TEST(Volumes, DiscWritersAreTheKernelsOpticalDrives) {
+    test::TempDir sys;
+    for (const char* d : {"sr1", "sda", "sr0", "srx", "loop0"}) sys.mkdir(d);
+    EXPECT_EQ(SystemVolumes::discWriters(sys.path()),
+              (std::vector<Volume>{{"/dev/sr0", "/dev/sr0", VolumeKind::Optical},
+                                   {"/dev/sr1", "/dev/sr1", VolumeKind::Optical}}));
+    EXPECT_TRUE(SystemVolumes::discWriters(sys.file("none")).empty());
 }
 
 TEST(Volumes, AFolderDriveIsEmptyMediumMissingMediumOrFull) {

@@ -1,6 +1,7 @@
 #include "core/platform/files.h"
 #include "core/rules/crypt.h"
 #include "core/startup/startup.h"
+#include "core/store/child_process.h"
 #include "startup_fixture.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,30 @@ TEST_F(StartupTest, DeveloperModeLeavesTheOrganisationTablesAlone) {
     // The upgrades outside the organisation repair still happen.
     EXPECT_EQ(fieldOf(snapshot(inst.org("123456") / "forg.dbf"), "PECSET"), "PECSET C8,0");
     EXPECT_EQ(fieldOf(snapshot(inst.org("123456") / "forgtet.dbf"), "ORVOS"), "ORVOS C18,0");
+}
+
+TEST_F(StartupTest, TheSettlementHeaderIsMadeAnewOnlyWhenMissingOrOld) {
+    inst.standard();
+    const fs::path tbfej = inst.org("123456") / "tbfej.dbf";
+    makeTable(inst.org("123456"), "tbfej", test_support::without({"afakor"}));
+    ASSERT_EQ(start(), Startup::Result::Ready) << errorText();
+    EXPECT_EQ(snapshot(tbfej).fields.size(), 10u);
+    appendRecord(tbfej, {{"oephit", "QZ17"}});
+    ASSERT_EQ(start(), Startup::Result::Ready) << errorText();
+    EXPECT_EQ(snapshot(tbfej).records.size(), 1u) << "a header of the present layout is kept";
+    // Another workstation's settlement screen holds it: start-up goes on and leaves it.
+    wz::test::ChildProcess settlement([&] {
+        store::Session s;
+        s.open(tbfej.string(), store::openOptions("", "", true));
+        wz::test::ChildProcess::notifyParent();
+        ::pause();
+        return 0;
+    });
+    ASSERT_TRUE(settlement.waitReady());
+    ASSERT_EQ(start(), Startup::Result::Ready) << errorText();
+    settlement.kill();
+    settlement.wait();
+    EXPECT_EQ(snapshot(tbfej).records.size(), 1u);
 }
 
 } // namespace

@@ -3,18 +3,25 @@
 #ifndef Q_MOC_RUN
 #include "core/platform/files.h" // moc does not read its standard headers
 #endif
+#include "core/platform/settings.h"
 #include "core/platform/volumes.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
+#include "core/store/child_process.h"
+#include "core/store/store_error.h"
 #include "core/ui/field_formats.h"
+#include "core/ui/screen_registry.h"
 #include "settlement/org_fixture.h"
 #include "settlement/screens/jelent_screen.h"
+#include "settlement/screens/tbelszam_register.h"
 #include "settlement/screens/tbelszam_reports.h"
 #include "settlement/screens/tbelszam_screen.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -22,6 +29,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +129,28 @@ struct Org {
         w->show();
         return *w;
     }
+    // With WZ_SCREENSHOT_DIR set, the screen (or a report, as PDF) is left there to be looked at.
+    static void snap(QWidget* widget, const char* name) {
+        if (const char* dir = std::getenv("WZ_SCREENSHOT_DIR"))
+            widget->grab().save(QString::fromUtf8(dir) + QLatin1Char('/') +
+                                QString::fromUtf8(name) + QStringLiteral(".png"));
+    }
+    static void snap(const ui::Report& report, const char* name) {
+        if (const char* dir = std::getenv("WZ_SCREENSHOT_DIR"))
+            ui::exportPdf(report, QString::fromUtf8(dir) + QLatin1Char('/') +
+                                      QString::fromUtf8(name) + QStringLiteral(".pdf"));
+    }
+    // The drive list as the user works it: focus, Down until the entry is current, then Enter
+    // (which asks for the folder of a folder entry).
+    void pickWithKeys(const QString& text) {
+        QApplication::setActiveWindow(w.get());
+        w->driveList()->setFocus();
+        const int target = w->driveList()->findText(text);
+        QVERIFY(target > 0);
+        for (int i = w->driveList()->currentIndex(); i < target; ++i)
+            QTest::keyClick(w->driveList(), Qt::Key_Down);
+        QTest::keyClick(w->driveList(), Qt::Key_Return);
+    }
     void choose(const char* drive) {
         const int i = w->driveList()->findText(QString::fromUtf8(drive));
         QVERIFY2(i >= 0, drive);
@@ -147,9 +177,10 @@ private slots:
         QCOMPARE(w.serialBox()->value(), 5);
         QStringList drives;
         for (int i = 0; i < w.driveList()->count(); ++i) drives << w.driveList()->itemText(i);
-        // No optical drive without the setting, no network drive ever.
-        QCOMPARE(drives, (QStringList{QString(), QStringLiteral("A:"), QStringLiteral("E:"),
-                                      QStringLiteral("C:")}));
+        // No optical drive without the setting, no network drive ever; a folder of one's own.
+        QCOMPARE(drives,
+                 (QStringList{QString(), QStringLiteral("A:"), QStringLiteral("E:"),
+                              QStringLiteral("C:"), QString::fromUtf8("Mappa választása...")}));
         QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("Próba"));
         QVERIFY(!w.serialBox()->isEnabled());
         QVERIFY(!w.writeButton()->isEnabled());
@@ -276,6 +307,150 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void aChosenFolderIsDeliveredToAndRemembered() {
+        Org o;
+        const std::string folder = o.org.dir.mkdir("sajat mappa");
+        {
+            ui::ScriptedFileChooser chooser;
+            chooser.choose(folder);
+            TbelszamScreen& w = o.open();
+            o.pickWithKeys(QString::fromUtf8("Mappa választása..."));
+            QCOMPARE(chooser.requests().size(), size_t(1));
+            QCOMPARE(chooser.requests()[0].kind, std::string("folder"));
+            QCOMPARE(w.driveList()->currentText(),
+                     QString::fromUtf8("Mappa: ") + QString::fromStdString(folder));
+            QCOMPARE(w.kindLabel()->text(), QStringLiteral("Mappa"));
+            QVERIFY(w.serialBox()->isEnabled());
+            Org::snap(&w, "tbelszam-mappa");
+            w.driveList()->showPopup();
+            if (QWidget* popup = QApplication::activePopupWidget())
+                Org::snap(popup, "tbelszam-lista");
+            w.driveList()->hidePopup();
+            w.okButton()->click();
+            Org::snap(&w, "tbelszam-futas-utan");
+            for (const ui::Report& r : o.reports.shown) Org::snap(r, r.name.toUtf8().constData());
+            w.writeButton()->click();
+            QVERIFY(fs::exists(folder + "/Fej.txt"));
+            QCOMPARE(wz::core::readFileBytes(folder + "/Frg01401.txt").size(), 384u + 1);
+            QVERIFY(fs::exists(folder + "/Frg01401.tx"));
+            QCOMPARE(o.serial(), int64_t(5));
+            QCOMPARE(o.boxes.shown.back(), (ShownBox{"warning", "", "Sikeres TB lemez készítés!"}));
+        }
+        // The next opening offers the same folder, for this organisation.
+        o.w.reset();
+        TbelszamScreen& w = o.open();
+        QVERIFY(w.driveList()->findText(QString::fromUtf8("Mappa: ") +
+                                        QString::fromStdString(folder)) >= 0);
+        QCOMPARE(core::settingValue(o.org.dir.path(), "tbmappa_123456"), folder);
+    }
+
+    void withDiscsTheWritersAndAnImageIntoAFolderAreOffered() {
+        Org o;
+        o.state.tbcd = true;
+        o.volumes = core::FolderVolumes({{"C:", o.hdd, core::VolumeKind::Fixed}},
+                                        {{"/dev/sr9", "/dev/sr9", core::VolumeKind::Optical}});
+        const std::string writer = o.org.dir.file("createcd");
+        std::filesystem::copy_file(WZ_CREATECD, writer);
+        o.setting("createcdprg", writer);
+        const std::string images = o.org.dir.mkdir("kepek");
+        ui::ScriptedFileChooser chooser;
+        chooser.choose(images);
+        TbelszamScreen& w = o.open();
+        o.choose("/dev/sr9");
+        QCOMPARE(w.kindLabel()->text(), QStringLiteral("CD"));
+        o.pickWithKeys(QString::fromUtf8("ISO kép mappába..."));
+        QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("ISO kép"));
+        Org::snap(&w, "tbelszam-iso");
+        w.driveList()->showPopup();
+        if (QWidget* popup = QApplication::activePopupWidget())
+            Org::snap(popup, "tbelszam-cd-lista");
+        w.driveList()->hidePopup();
+        w.okButton()->click();
+        w.writeButton()->click();
+        QVERIFY(fs::exists(images + "/tbcd.iso"));
+        QCOMPARE(o.serial(), int64_t(5));
+        QCOMPARE(o.boxes.shown.back(), (ShownBox{"warning", "", "Sikeres TB lemez készítés!"}));
+        QCOMPARE(core::settingValue(o.org.dir.path(), "tbisomappa_123456"), images);
+    }
+
+    void cancellingTheFolderChoiceIsATrialRunAgain() {
+        Org o;
+        ui::ScriptedFileChooser chooser;
+        chooser.cancel();
+        TbelszamScreen& w = o.open();
+        QApplication::setActiveWindow(&w);
+        // Picked with the mouse from the open list, the entry asks at once.
+        w.driveList()->showPopup();
+        QAbstractItemView* view = w.driveList()->view();
+        const QModelIndex entry = view->model()->index(
+            w.driveList()->findText(QString::fromUtf8("Mappa választása...")), 0);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(entry).center());
+        QCOMPARE(chooser.requests().size(), size_t(1));
+        QCOMPARE(w.driveList()->currentIndex(), 0);
+        QCOMPARE(w.kindLabel()->text(), QString::fromUtf8("Próba"));
+        QVERIFY(!w.serialBox()->isEnabled());
+    }
+
+    void escWithTheListOpenClosesOnlyTheList() {
+        Org o;
+        TbelszamScreen& w = o.open();
+        QApplication::setActiveWindow(&w);
+        w.datum1Edit()->setFocus();
+        w.datum1Edit()->setText(QStringLiteral("2025.01.05")); // typed, to be kept
+        w.driveList()->setFocus();
+        w.driveList()->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        // The key goes where it goes on a desktop: to the list's view inside the popup.
+        QWidget* view = QApplication::activePopupWidget()->focusWidget();
+        QTest::keyClick(view ? view : QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.datum1Edit()->text(), QStringLiteral("2025.01.05"));
+        // With no list open, Esc closes the screen.
+        QTest::keyClick(w.driveList(), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void aStoreErrorInASlotReachesTheOpenerWithTheScreenClosed() {
+        Org o;
+        TbelszamScreen& w = o.open();
+        // The item table goes away under the screen: the run fails inside the OK button's slot.
+        o.session.close("tbforg");
+        QTimer::singleShot(0, &w, [&w] { w.okButton()->click(); });
+        bool thrown = false;
+        try {
+            w.run();
+        } catch (const store::StoreError&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QVERIFY(!w.isVisible());
+    }
+
+    void aSettlementOpenElsewhereIsSaidAndTheMenuStays() {
+        Org o;
+        wz::test::ChildProcess other([&] {
+            store::Session s;
+            store::OpenedTables tables(s);
+            openSettlement(s, tables, {o.org.dir.path(), o.org.dir.path(), false, false});
+            SettlementHolder holder(o.org.dir.path());
+            wz::test::ChildProcess::notifyParent();
+            ::pause();
+            return 0;
+        });
+        QVERIFY(other.waitReady());
+        ui::ScreenRegistry registry;
+        registerTbelszamScreens(registry, o.volumes, &o.reports, &o.prompt);
+        ui::ScreenContext context{nullptr, o.session, o.state};
+        (*registry.find("tbelszam"))(context); // no failure: back to the menu
+        QCOMPARE(o.boxes.shown.size(), size_t(1));
+        QCOMPARE(o.boxes.shown[0].kind, std::string("error"));
+        QVERIFY(o.boxes.shown[0].text.starts_with("A TB elszámolás már nyitva van a(z) "));
+        QVERIFY(o.session.aliases().empty());
+        other.kill();
+        other.wait();
+    }
+
     void ereportModeDeliversAtOnceAndHandsOff() {
         Org o;
         o.state.xejelent = true;
@@ -329,6 +504,23 @@ private slots:
         w.sendButton()->click();
         QVERIFY(wz::core::readFileBytes(ej + "/read").starts_with("\rTitok\r"));
         QVERIFY(!fs::exists(ej + "/ejelent.txt"));
+        QVERIFY(!w.isVisible());
+    }
+
+    void aStoreErrorInASlotReachesTheOpenerWithTheScreenClosed() {
+        Org o;
+        // The organisation record is damaged: the hand-off fails reading it.
+        o.state.aktdata = o.org.dir.mkdir("serult") + "/";
+        std::ofstream(o.state.aktdata + "ceg.dbf") << "nem tábla";
+        JelentScreen w(o.session, o.state, o.prompt);
+        QTimer::singleShot(0, &w, [&w] { w.sendButton()->click(); });
+        bool thrown = false;
+        try {
+            w.run();
+        } catch (const store::StoreError&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
         QVERIFY(!w.isVisible());
     }
 
