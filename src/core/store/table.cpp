@@ -1033,6 +1033,36 @@ uint32_t Table::visibleCount() {
     return n;
 }
 
+std::optional<uint32_t> Table::visibleBefore() {
+    if (!hasRecord() || hasChanges()) return std::nullopt;
+    ReadScope scope(*this);
+    const uint32_t here = recno_;
+    const uint32_t total = committedCount(true);
+    if (here > total) return std::nullopt;
+    invalidateBlock();
+    std::optional<uint32_t> n = 0;
+    if (orderTag_ < 0) {
+        for (uint32_t r = 1; r < here; ++r)
+            if (!hidden(r, true)) ++*n;
+    } else {
+        std::vector<bool> gone;
+        if (!showDeleted_) {
+            gone.assign(size_t(total) + 1, false);
+            for (uint32_t r = 1; r <= total; ++r) gone[r] = imageDeleted(r, true);
+        }
+        auto& c = *cursors_[size_t(orderTag_)];
+        bool ok = c.first();
+        for (; ok; ok = c.next()) {
+            const idx::Entry& e = c.entry();
+            if (e.recno == here && e.key == curKey_) break;
+            if (e.recno >= 1 && e.recno <= total && (gone.empty() || !gone[e.recno])) ++*n;
+        }
+        if (!ok) n.reset();
+    }
+    invalidateBlock();
+    return n;
+}
+
 bool Table::lockRecord() {
     return hasRecord() && lockRecord(recno_);
 }
