@@ -924,10 +924,16 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t recno = first + k;
             uint8_t* rec = op.bytes.data() + size_t(k) * len;
+            const std::vector<uint8_t>& img = images_.at(recno);
             if (upd) std::memcpy(stored.data(), rec, len);
-            mergeDirty(recno, images_.at(recno).data(), rec);
+            mergeDirty(recno, img.data(), rec);
             if (!upd) continue;
+            // Only the fields this transaction wrote go over the stored record: a tag over
+            // none of them (every tag, when a record was only deleted) keeps its key.
+            const uint8_t* mask = img.data() + len;
+            auto written = [&](int f) { return (mask[size_t(f) / 8] >> (size_t(f) % 8)) & 1; };
             for (size_t t = 0; t < tags_.size(); ++t) {
+                if (std::none_of(tags_[t].fields.begin(), tags_[t].fields.end(), written)) continue;
                 std::string oldKey = keyOf(tags_[t], stored.data());
                 std::string newKey = keyOf(tags_[t], rec);
                 if (oldKey == newKey) continue;
