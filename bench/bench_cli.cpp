@@ -9,15 +9,16 @@ namespace wz::bench {
 
 namespace {
 
+// Without a problem (--help) the usage goes to stdout and the exit status is 0.
 [[noreturn]] void usage(const char* argv0, std::initializer_list<std::string_view> workloads,
                         const std::string& problem) {
-    std::fprintf(stderr,
-                 "%s: %s\nusage: %s [WORKLOAD...] --n N --dir DIR [--seed S]\nworkloads:", argv0,
-                 problem.c_str(), argv0);
+    FILE* out = problem.empty() ? stdout : stderr;
+    if (!problem.empty()) std::fprintf(out, "%s: %s\n", argv0, problem.c_str());
+    std::fprintf(out, "usage: %s [WORKLOAD...] --n N --dir DIR [--seed S]\nworkloads:", argv0);
     for (std::string_view w : workloads)
-        std::fprintf(stderr, " %.*s", static_cast<int>(w.size()), w.data());
-    std::fprintf(stderr, "\n");
-    std::exit(2);
+        std::fprintf(out, " %.*s", static_cast<int>(w.size()), w.data());
+    std::fprintf(out, "\n");
+    std::exit(problem.empty() ? 0 : 2);
 }
 
 uint64_t number(const char* argv0, std::initializer_list<std::string_view> workloads,
@@ -37,7 +38,9 @@ BenchOptions parseBenchOptions(int argc, char** argv,
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         bool hasValue = i + 1 < argc;
-        if (arg == "--n" && hasValue) {
+        if (arg == "--help" || arg == "-h") {
+            usage(argv[0], workloads, "");
+        } else if (arg == "--n" && hasValue) {
             o.n = number(argv[0], workloads, "--n", argv[++i]);
         } else if (arg == "--seed" && hasValue) {
             o.seed = number(argv[0], workloads, "--seed", argv[++i]);
@@ -57,6 +60,29 @@ BenchOptions parseBenchOptions(int argc, char** argv,
     if (o.workloads.empty())
         for (std::string_view w : workloads) o.workloads.emplace_back(w);
     return o;
+}
+
+std::vector<uint64_t> parseSizes(int argc, char** argv, std::string_view usage,
+                                 std::initializer_list<uint64_t> defaults) {
+    auto fail = [&](const std::string& problem, int status) {
+        if (!problem.empty()) std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
+        std::fprintf(status == 0 ? stdout : stderr, "usage: %s %.*s\n", argv[0],
+                     static_cast<int>(usage.size()), usage.data());
+        std::exit(status);
+    };
+    std::vector<uint64_t> sizes(defaults);
+    size_t given = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") fail("", 0);
+        if (given == sizes.size()) fail("too many arguments", 2);
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(argv[i], &end, 10);
+        if (arg.empty() || arg[0] == '-' || *end != '\0' || v == 0)
+            fail("not a size of at least 1: " + std::string(arg), 2);
+        sizes[given++] = v;
+    }
+    return sizes;
 }
 
 void printResult(std::string_view workload, uint64_t n, double seconds) {

@@ -23,6 +23,12 @@ struct BenchOptions {
 BenchOptions parseBenchOptions(int argc, char** argv,
                                std::initializer_list<std::string_view> workloads);
 
+// For the programs that take their sizes by position: PROGRAM [SIZE...]. Returns one size for
+// each default, the given ones first. --help prints the usage and exits with status 0; a size
+// that is not a whole number of at least 1, or one too many, prints it and exits with 2.
+std::vector<uint64_t> parseSizes(int argc, char** argv, std::string_view usage,
+                                 std::initializer_list<uint64_t> defaults);
+
 void printResult(std::string_view workload, uint64_t n, double seconds);
 
 // A scan's checksum goes to stderr, so runs can be compared without disturbing the results.

@@ -3,6 +3,7 @@
 // with its Next button, on the demo installation with its prescriptions replaced by N of three
 // lines each. The save of a new prescription through the rules is entry_bench's "save".
 // Usage: entry_form_bench [prescriptions] [moves]
+#include "bench_cli.h"
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
@@ -26,7 +27,7 @@ using namespace wz;
 
 namespace {
 
-std::string pad(int n, size_t width, char c) {
+std::string pad(int64_t n, size_t width, char c) {
     std::string s = std::to_string(n);
     return std::string(width > s.size() ? width - s.size() : 0, c) + s;
 }
@@ -42,9 +43,9 @@ void fill(const std::string& org, int n) {
     }
     core::TableFiller forg(core::tableDefn("forg"), core::tablePath(org, "forg"));
     core::TableFiller tet(core::tableDefn("forgtet"), core::tablePath(org, "forgtet"));
-    for (int i = 1; i <= n; ++i) {
+    for (int64_t i = 1; i <= n; ++i) {
         const std::string sorszam = pad(i, 6, ' ');
-        const store::Date day(2025, 1 + (i - 1) * 12 / n, 1 + i % 28);
+        const store::Date day(2025, int(1 + (i - 1) * 12 / n), int(1 + i % 28));
         forg.row().set("sorszam", sorszam).date("datum", day.ymd).set("forghely", "2000");
         forg.number("jog", 1).set("orvos", "1234567" + pad(i * 7919 % 1000003, 6, '0'));
         forg.set("taj", pad(i * 104729 % 999999937, 9, '0')).date("fdat", day.ymd);
@@ -69,9 +70,11 @@ double since(std::chrono::steady_clock::time_point t0) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::vector<uint64_t> sizes =
+        bench::parseSizes(argc, argv, "[prescriptions] [moves]", {200000, 500});
+    const int n = int(sizes[0]);
+    const int moves = int(sizes[1]);
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
-    const int moves = argc > 2 ? std::atoi(argv[2]) : 500;
     const std::string main =
         (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
             .string();
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
     const std::string org = main + "/D" + core::kDemoCodes[0];
     auto t0 = std::chrono::steady_clock::now();
     fill(org, n);
-    std::printf("build %d prescriptions %.3f s\n", n, since(t0));
+    bench::printResult("build", uint64_t(n), since(t0));
 
     store::Session session;
     session.searchPath().setDirectories({org, main + "/DATA"});
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
                                                            prescriptions::EntryFormLinks{});
     form->show();
     QApplication::processEvents();
-    std::printf("form_open %d prescriptions %.4f s\n", n, since(t0));
+    bench::printResult("form_open", uint64_t(n), since(t0));
 
     QAbstractButton* top = form->buttons().button(ui::Unigomb::Gomb_Top);
     QAbstractButton* next = form->buttons().button(ui::Unigomb::Gomb_Next);
@@ -118,9 +121,10 @@ int main(int argc, char** argv) {
         total += s;
         worst = std::max(worst, s);
     }
-    std::printf("form_next %d moves mean %.3f ms (repaint %.3f ms) worst %.3f ms (%s)\n", moves,
-                total * 1000 / moves, painting * 1000 / moves, worst * 1000,
-                form->edit().sorszam().c_str());
+    bench::printResult("form_next", uint64_t(n), total / moves);
+    std::fprintf(stderr, "form_next %d moves mean %.3f ms (repaint %.3f ms) worst %.3f ms (%s)\n",
+                 moves, total * 1000 / moves, painting * 1000 / moves, worst * 1000,
+                 form->edit().sorszam().c_str());
     form.reset();
     session.closeAll();
     std::filesystem::remove_all(main);

@@ -1,6 +1,7 @@
 // Measures opening the item picker dialog and the fund master screen, and a search typed into
 // their search field, on a fund master of 50 000 products and an item master of 20 000 items,
 // widgets included (offscreen). Usage: master_screens_bench [products] [items]
+#include "bench_cli.h"
 #include "bench_products.h"
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
@@ -47,9 +48,11 @@ void settle(masterdata::SearchListView& list) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::vector<uint64_t> sizes =
+        bench::parseSizes(argc, argv, "[products] [items]", {50000, 20000});
+    const int products = int(sizes[0]);
+    const int items = int(sizes[1]);
     QApplication app(argc, argv);
-    const int products = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int items = argc > 2 ? std::atoi(argv[2]) : 20000;
     char tmpl[] = "/tmp/wz-screens-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const std::string main = tmpl;
@@ -79,42 +82,42 @@ int main(int argc, char** argv) {
     {
         std::unique_ptr<masterdata::ItemPicker> picker;
         std::unique_ptr<masterdata::ItemPickerDialog> dialog;
-        std::printf("picker_dialog_open %d %.4f\n", products, bench::timed([&] {
-                        picker = std::make_unique<masterdata::ItemPicker>(
-                            s, cikkek, boxes, masterdata::fundMasterFile(main));
-                        picker->start("orté 12");
-                        dialog = std::make_unique<masterdata::ItemPickerDialog>(*picker, cikkek,
-                                                                                QString());
-                        dialog->show();
-                        QApplication::processEvents();
-                    }));
-        std::printf("picker_dialog_idle_walk %d %.4f\n", items,
-                    bench::timed([&] { settle(dialog->list()); }));
-        std::printf("picker_dialog_search_name %d %.4f\n", items, bench::timed([&] {
-                        typeSearch(dialog->list(), QStringLiteral("SZEMÜVEG 1234"));
-                    }));
-        std::printf("picker_dialog_search_contains %d %.4f\n", items, bench::timed([&] {
-                        typeSearch(dialog->list(), QStringLiteral("?ÜVEG 1999"));
-                    }));
+        bench::printResult(
+            "picker_dialog_open", uint64_t(items), bench::timed([&] {
+                picker = std::make_unique<masterdata::ItemPicker>(s, cikkek, boxes,
+                                                                  masterdata::fundMasterFile(main));
+                picker->start("orté 12");
+                dialog = std::make_unique<masterdata::ItemPickerDialog>(*picker, cikkek, QString());
+                dialog->show();
+                QApplication::processEvents();
+            }));
+        bench::printResult("picker_dialog_idle_walk", uint64_t(items),
+                           bench::timed([&] { settle(dialog->list()); }));
+        bench::printResult("picker_dialog_search_name", uint64_t(items), bench::timed([&] {
+                               typeSearch(dialog->list(), QStringLiteral("SZEMÜVEG 1234"));
+                           }));
+        bench::printResult("picker_dialog_search_contains", uint64_t(items), bench::timed([&] {
+                               typeSearch(dialog->list(), QStringLiteral("?ÜVEG 1999"));
+                           }));
         dialog.reset();
         picker.reset();
     }
     s.closeAll();
     {
         std::unique_ptr<masterdata::FundScreen> screen;
-        std::printf("fund_screen_open %d %.4f\n", products, bench::timed([&] {
-                        screen = std::make_unique<masterdata::FundScreen>(s, state);
-                        screen->show();
-                        QApplication::processEvents();
-                    }));
-        std::printf("fund_screen_idle_walk %d %.4f\n", products,
-                    bench::timed([&] { settle(screen->list()); }));
-        std::printf("fund_screen_search_name %d %.4f\n", products, bench::timed([&] {
-                        typeSearch(screen->list(), QStringLiteral("KATÉTER 4711"));
-                    }));
-        std::printf("fund_screen_search_contains %d %.4f\n", products, bench::timed([&] {
-                        typeSearch(screen->list(), QStringLiteral("?TASAK 49999"));
-                    }));
+        bench::printResult("fund_screen_open", uint64_t(products), bench::timed([&] {
+                               screen = std::make_unique<masterdata::FundScreen>(s, state);
+                               screen->show();
+                               QApplication::processEvents();
+                           }));
+        bench::printResult("fund_screen_idle_walk", uint64_t(products),
+                           bench::timed([&] { settle(screen->list()); }));
+        bench::printResult("fund_screen_search_name", uint64_t(products), bench::timed([&] {
+                               typeSearch(screen->list(), QStringLiteral("KATÉTER 4711"));
+                           }));
+        bench::printResult("fund_screen_search_contains", uint64_t(products), bench::timed([&] {
+                               typeSearch(screen->list(), QStringLiteral("?TASAK 49999"));
+                           }));
     }
     s.closeAll();
     std::filesystem::remove_all(main);

@@ -1,5 +1,6 @@
 // Measures opening the item picker and the fund master list and searching them on a fund master
 // of 50 000 products and an item master of 20 000 items. Usage: picker_bench [products] [items]
+#include "bench_cli.h"
 #include "bench_products.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
@@ -29,8 +30,10 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    const int products = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int items = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const std::vector<uint64_t> sizes =
+        bench::parseSizes(argc, argv, "[products] [items]", {50000, 20000});
+    const int products = int(sizes[0]);
+    const int items = int(sizes[1]);
     char tmpl[] = "/tmp/wz-picker-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const std::string dir = tmpl;
@@ -46,33 +49,33 @@ int main(int argc, char** argv) {
     Silent messages;
     store::Session s;
     store::Table& cikkek = s.open(dir + "/cikkek.dbf", store::openOptions("cikkek", "cikk"));
-    std::printf("picker_open %d %.4f\n", products, bench::timed([&] {
-                    masterdata::ItemPicker p(s, cikkek, messages, dir + "/oep.dbf");
-                    p.start("orté 12");
-                    (void)p.fundPanel();
-                }));
+    bench::printResult("picker_open", uint64_t(items), bench::timed([&] {
+                           masterdata::ItemPicker p(s, cikkek, messages, dir + "/oep.dbf");
+                           p.start("orté 12");
+                           (void)p.fundPanel();
+                       }));
     masterdata::ItemPicker picker(s, cikkek, messages, dir + "/oep.dbf");
     picker.start("");
-    std::printf("picker_search_name %d %.4f\n", items,
-                bench::timed([&] { picker.list().search("SZEMÜVEG 1234"); }));
-    std::printf("picker_search_contains %d %.4f\n", items,
-                bench::timed([&] { picker.list().search("?ÜVEG 1999"); }));
+    bench::printResult("picker_search_name", uint64_t(items),
+                       bench::timed([&] { picker.list().search("SZEMÜVEG 1234"); }));
+    bench::printResult("picker_search_contains", uint64_t(items),
+                       bench::timed([&] { picker.list().search("?ÜVEG 1999"); }));
     picker.close();
 
     store::Table* oep = nullptr;
-    std::printf("fund_open %d %.4f\n", products, bench::timed([&] {
-                    oep = &s.open(dir + "/oep.dbf", store::openOptions("oep", "cikknev"));
-                    oep->goTop();
-                }));
+    bench::printResult("fund_open", uint64_t(products), bench::timed([&] {
+                           oep = &s.open(dir + "/oep.dbf", store::openOptions("oep", "cikknev"));
+                           oep->goTop();
+                       }));
     masterdata::ListSearch list(*oep, masterdata::kFundTags, messages);
-    std::printf("fund_search_name %d %.4f\n", products,
-                bench::timed([&] { list.search("KATÉTER 4711"); }));
+    bench::printResult("fund_search_name", uint64_t(products),
+                       bench::timed([&] { list.search("KATÉTER 4711"); }));
     list.setOrder(masterdata::ListOrder::Code);
-    std::printf("fund_search_code %d %.4f\n", products,
-                bench::timed([&] { list.search(bench::productCode(products / 2)); }));
+    bench::printResult("fund_search_code", uint64_t(products),
+                       bench::timed([&] { list.search(bench::productCode(products / 2)); }));
     list.setOrder(masterdata::ListOrder::Name);
-    std::printf("fund_search_contains %d %.4f\n", products,
-                bench::timed([&] { list.search("?TASAK 49999"); }));
+    bench::printResult("fund_search_contains", uint64_t(products),
+                       bench::timed([&] { list.search("?TASAK 49999"); }));
     s.closeAll();
     std::filesystem::remove_all(dir);
     return 0;

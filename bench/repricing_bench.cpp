@@ -1,5 +1,6 @@
 // Measures repricing of a fund source table of 50 000 products into an item master of 20 000
 // items (the fund master rebuilt, every item updated). Usage: repricing_bench [sources] [items]
+#include "bench_cli.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
@@ -84,8 +85,10 @@ void build(const std::string& main, int sources, int items) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int sources = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const int items = argc > 2 ? std::atoi(argv[2]) : 20000;
+    const std::vector<uint64_t> sizes =
+        bench::parseSizes(argc, argv, "[sources] [items]", {50000, 20000});
+    const int sources = int(sizes[0]);
+    const int items = int(sizes[1]);
     char tmpl[] = "/tmp/wz-repricing-XXXXXX";
     if (!::mkdtemp(tmpl)) return 1;
     const std::string main = tmpl;
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
             {main, main + "/D123456", store::Date(20250101), true, store::Date(20250115)}, &timing);
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%s %d %.3f\n", workload, sources + items, secs);
+        bench::printResult(workload, uint64_t(sources + items), secs);
         if (r != masterdata::RepricingResult::Done) break;
     }
     std::filesystem::remove_all(main);

@@ -5,7 +5,8 @@
 #   bench/run-benchmarks.sh [--n N] [--repeat R] [--python-repeat R] [--seed S] [--only NAMES]
 #
 # --only takes a space-separated list of programs (raw sort icu shapelib xbase64 python store).
-# Each workload runs as its own process; the ones after append use the table append wrote.
+# Each workload runs as its own process; the ones after append use the table append wrote, and
+# store_bench's seek the orvos tag its index-orvos built (an index build keeps only its own tag).
 # Environment: WZ_BENCH_BUILD (default REPO/build-bench), TMPDIR for the data.
 set -euo pipefail
 
@@ -69,7 +70,7 @@ for name in $ONLY; do
         py="/usr/bin/python3 $REPO/bench/baselines/python_dbf.py --dump $B/bench_records_dump"
         groups+=("python3-dbf|$py append|$py scan|$py index-orvos|$py seek")
         ;;
-    store) [[ -x $B/store_bench ]] && groups+=("store|$B/store_bench append|$B/store_bench scan|$B/store_bench index-orvos|$B/store_bench index-cikknev|$B/store_bench seek") ;;
+    store) [[ -x $B/store_bench ]] && groups+=("store|$B/store_bench append|$B/store_bench scan|$B/store_bench index-cikknev|$B/store_bench index-orvos|$B/store_bench seek") ;;
     *) echo "unknown program: $name" >&2; exit 2 ;;
     esac
 done

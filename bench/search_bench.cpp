@@ -3,6 +3,7 @@
 // read, the list of one month (20 000 prescriptions) with its summary tables, and the PDF of
 // that month's detailed list and of its summary.
 // Usage: search_bench [prescriptions]
+#include "bench_cli.h"
 #include "core/schema/schema.h"
 #include "core/store/session.h"
 #include "demo/table_filler.h"
@@ -23,21 +24,21 @@ using namespace wz;
 
 namespace {
 
-std::string pad(int n, size_t width, char c) {
+std::string pad(int64_t n, size_t width, char c) {
     std::string s = std::to_string(n);
     return std::string(width > s.size() ? width - s.size() : 0, c) + s;
 }
 
 // Every tenth of the prescriptions falls into one month of 2025.
-store::Date dayOf(int i, int n) {
-    const int month = 1 + (i - 1) * 10 / n;
-    return store::Date(2025, month, 1 + i % 28);
+store::Date dayOf(int64_t i, int n) {
+    const int month = int(1 + (i - 1) * 10 / n);
+    return store::Date(2025, month, int(1 + i % 28));
 }
 
 void build(const std::string& dir, int n) {
     core::TableFiller forg(core::tableDefn("forg"), core::tablePath(dir, "forg"));
     core::TableFiller tet(core::tableDefn("forgtet"), core::tablePath(dir, "forgtet"));
-    for (int i = 1; i <= n; ++i) {
+    for (int64_t i = 1; i <= n; ++i) {
         const std::string sorszam = pad(i, 6, ' ');
         const store::Date day = dayOf(i, n);
         forg.row().set("sorszam", sorszam).date("datum", day.ymd).set("forghely", "0001");
@@ -82,25 +83,25 @@ double search(store::Table& forg, const char* tag, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {200000})[0]);
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
             .string();
     std::filesystem::create_directories(dir);
     auto t0 = std::chrono::steady_clock::now();
     build(dir, n);
-    std::printf("build %d prescriptions %.3f s\n", n, since(t0));
+    bench::printResult("build", uint64_t(n), since(t0));
 
     store::Session s;
     store::Table& forg = s.open(core::tablePath(dir, "forg"), store::openOptions("forg"));
     store::Table& tet =
         s.open(core::tablePath(dir, "forgtet"), store::openOptions("forgtet", "sorszam"));
-    const int probe = n / 2 + 17;
-    std::printf("search_taj %d %.4f s\n", n,
-                search(forg, "taj", pad(probe * 104729 % 999999937, 9, '0')));
-    std::printf("search_orvos %d %.4f s\n", n,
-                search(forg, "orvos", "1234567" + pad(probe * 7919 % 1000003, 6, '0')));
+    const int64_t probe = n / 2 + 17;
+    bench::printResult("search_taj", uint64_t(n),
+                       search(forg, "taj", pad(probe * 104729 % 999999937, 9, '0')));
+    bench::printResult("search_orvos", uint64_t(n),
+                       search(forg, "orvos", "1234567" + pad(probe * 7919 % 1000003, 6, '0')));
 
     t0 = std::chrono::steady_clock::now();
     prescriptions::ListCriteria c;
@@ -110,8 +111,8 @@ int main(int argc, char** argv) {
     const double select = since(t0);
     const std::vector<prescriptions::SummaryRow> summary = prescriptions::summarise(lista);
     prescriptions::writeSummaryTables(summary, dir);
-    std::printf("list_month %zu lines %.3f s (selection %.3f s)\n", lista.rows.size(), since(t0),
-                select);
+    bench::printResult("list_month", lista.rows.size(), since(t0));
+    std::fprintf(stderr, "list_month selection %.3f s\n", select);
 
     const prescriptions::ListHeading h{QStringLiteral("Bench Kft."), c.from, c.to, 0};
     {
@@ -121,18 +122,20 @@ int main(int argc, char** argv) {
         const ui::Report r = prescriptions::forglistReport(lista, h);
         ui::setReportPageLayout(r, writer);
         const ui::ReportLayout l = ui::measureReport(r, writer);
-        std::printf("measure_forglist %.3f s, %.1f pt%s\n", since(t0), l.pointSize,
-                    l.shrunk ? ", shrunk" : "");
+        bench::printResult("measure_forglist", lista.rows.size(), since(t0));
+        std::fprintf(stderr, "measure_forglist %.1f pt%s\n", l.pointSize,
+                     l.shrunk ? ", shrunk" : "");
     }
     t0 = std::chrono::steady_clock::now();
     wz::ui::exportPdf(prescriptions::forglistReport(lista, h),
                       QString::fromStdString(dir + "/forglist.pdf"));
-    std::printf("pdf_forglist %zu lines %.3f s, %lld bytes\n", lista.rows.size(), since(t0),
-                static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
+    bench::printResult("pdf_forglist", lista.rows.size(), since(t0));
+    std::fprintf(stderr, "pdf_forglist %lld bytes\n",
+                 static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
     t0 = std::chrono::steady_clock::now();
     wz::ui::exportPdf(prescriptions::forgosszReport(summary, h),
                       QString::fromStdString(dir + "/forgossz.pdf"));
-    std::printf("pdf_forgossz %zu rows %.3f s\n", summary.size(), since(t0));
+    bench::printResult("pdf_forgossz", summary.size(), since(t0));
     s.closeAll();
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,6 +1,7 @@
 // Measures the service tools over an installation of 200 000 prescriptions with 600 000 lines:
 // a backup, a restore of it, and the reindex of every table.
 // Usage: service_bench [prescriptions]
+#include "bench_cli.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
 #include "core/startup/reindex_run.h"
@@ -95,7 +96,7 @@ double since(std::chrono::steady_clock::time_point t0) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+    const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {200000})[0]);
     const fs::path main =
         fs::temp_directory_path() / ("wzbench-service-" + std::to_string(::getpid()));
     build(main, n);
@@ -120,11 +121,12 @@ int main(int argc, char** argv) {
     int rebuilt = core::runReindex({main / "D123456", main / "DATA", false}, "");
     const double reindex = since(t0);
 
-    std::printf("%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
-    std::printf("backup %d failures: %.3f s\n", b.failures, backup);
-    std::printf("restore %s: %.3f s\n",
-                restored == service::RestoreOutcome::Restored ? "done" : "NOT DONE", restore);
-    std::printf("reindex of %d tables: %.3f s\n", rebuilt, reindex);
+    std::fprintf(stderr, "%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
+    std::fprintf(stderr, "backup %d failures, restore %s, reindex of %d tables\n", b.failures,
+                 restored == service::RestoreOutcome::Restored ? "done" : "NOT DONE", rebuilt);
+    bench::printResult("backup", uint64_t(n), backup);
+    bench::printResult("restore", uint64_t(n), restore);
+    bench::printResult("reindex", uint64_t(n), reindex);
     fs::remove_all(main);
     return 0;
 }

@@ -1,5 +1,6 @@
 // Measures a settlement run over one month of 20 000 prescriptions with 60 000 lines, the
 // files included. Usage: settlement_bench [prescriptions [keep-dir]]
+#include "bench_cli.h"
 #include "settlement_month.h"
 
 #include "core/schema/schema.h"
@@ -20,7 +21,9 @@
 using namespace wz;
 
 int main(int argc, char** argv) {
-    const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
+    // The second argument is the folder the files are kept in, not a size.
+    const int n =
+        int(bench::parseSizes(std::min(argc, 2), argv, "[prescriptions [keep-dir]]", {20000})[0]);
     const std::string dir = bench::buildSettlementMonth(n);
 
     const auto t0 = std::chrono::steady_clock::now();
@@ -42,9 +45,9 @@ int main(int argc, char** argv) {
     ctx.datum1 = in.run.settings.datum1;
     ctx.datum2 = in.run.settings.datum2;
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("%d prescriptions, %lld records, %lld rejected: %.3f s\n", n,
-                static_cast<long long>(r.records), static_cast<long long>(r.rejected),
-                std::chrono::duration<double>(t1 - t0).count());
+    bench::printResult("settlement", uint64_t(n), std::chrono::duration<double>(t1 - t0).count());
+    std::fprintf(stderr, "%lld records, %lld rejected\n", static_cast<long long>(r.records),
+                 static_cast<long long>(r.rejected));
 
     // The diskette split of 60 000 records: drive A, 3600 records a diskette.
     struct Ready : settlement::DriveAccess {
@@ -62,8 +65,8 @@ int main(int argc, char** argv) {
     services.diskette = &access;
     settlement::deliver({settlement::Medium::Kind::Diskette, floppy, 'A'}, many, ctx, services);
     const auto t3 = std::chrono::steady_clock::now();
-    std::printf("diskette split of %zu records: %.3f s\n", many.items.size(),
-                std::chrono::duration<double>(t3 - t2).count());
+    bench::printResult("diskette_split", many.items.size(),
+                       std::chrono::duration<double>(t3 - t2).count());
     tables.closeAll();
     s.closeAll();
     // The files stay for a comparison when asked: settlement_bench N KEEP_DIR.

@@ -2,6 +2,7 @@
 // of 20 000 prescriptions with 60 000 lines, the error list and summary laid out and painted
 // (into a PDF, as the preview paints its pages), the tbfelad copy written.
 // Usage: settlement_screen_bench [prescriptions]
+#include "bench_cli.h"
 #include "settlement_month.h"
 
 #include "core/rules/crypt.h"
@@ -37,8 +38,8 @@ private:
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {20000})[0]);
     QApplication app(argc, argv);
-    const int n = argc > 1 ? std::atoi(argv[1]) : 20000;
     const std::string dir = bench::buildSettlementMonth(n);
     {
         store::Session s;
@@ -64,8 +65,8 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         screen.startRun();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        std::printf("%d prescriptions, %lld records: start to summary shown %.3f s\n", n,
-                    static_cast<long long>(screen.runResult()->records), seconds);
+        bench::printResult("settlement_screen", uint64_t(n), seconds);
+        std::fprintf(stderr, "%lld records\n", static_cast<long long>(screen.runResult()->records));
     }
     session.closeAll();
     std::filesystem::remove_all(dir);

@@ -85,25 +85,26 @@ void buildTag(const BenchOptions& o, const char* workload, const char* field) {
     printResult(workload, o.n, sw.seconds());
 }
 
-void seek(const BenchOptions& o) {
-    {
-        Session s;
-        Table& t = s.open(tablePath(o), openOptions("", "", true));
-        std::vector<std::string> tags = t.tagNames();
-        if (std::find(tags.begin(), tags.end(), "orvos") == tags.end())
-            t.rebuildIndex({{"orvos", "orvos", idx::KeyType::Text}});
-    }
+// Measured as a whole process, so it builds nothing: the orvos tag comes from index-orvos.
+bool seek(const BenchOptions& o) {
     std::vector<std::string> keys = seekKeys(o.n, o.seed);
     if (keys.size() > 10000) keys.resize(10000);
     Stopwatch sw;
     Session s;
-    Table& t = s.open(tablePath(o), openOptions("", "orvos"));
+    Table& t = s.open(tablePath(o));
+    std::vector<std::string> tags = t.tagNames();
+    if (std::find(tags.begin(), tags.end(), "orvos") == tags.end()) {
+        std::fprintf(stderr, "store_bench: seek needs the orvos tag: run index-orvos first\n");
+        return false;
+    }
+    t.setOrder("orvos");
     size_t found = 0;
     for (const auto& k : keys) found += t.seek(k) ? 1 : 0;
     double secs = sw.seconds();
-    printResult("seek", keys.size(), secs);
+    printResult("seek", o.n, secs);
     printChecksum("found", int64_t(found));
     std::fprintf(stderr, "seek: %.2f us per seek\n", secs * 1e6 / double(keys.size()));
+    return true;
 }
 
 void update(const BenchOptions& o) {
@@ -119,7 +120,7 @@ void update(const BenchOptions& o) {
         t.replace(f, Decimal(int64_t(rng() % 10000000), 2));
     }
     s.commit();
-    printResult("update", 10000, sw.seconds());
+    printResult("update", o.n, sw.seconds());
 }
 
 } // namespace
@@ -137,8 +138,8 @@ int main(int argc, char** argv) {
                 buildTag(o, "index-orvos", "orvos");
             else if (w == "index-cikknev")
                 buildTag(o, "index-cikknev", "cikknev");
-            else if (w == "seek")
-                seek(o);
+            else if (w == "seek" && !seek(o))
+                return 1;
             else if (w == "update")
                 update(o);
         }

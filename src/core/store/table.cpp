@@ -901,25 +901,48 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
         idx_->refresh();
         upd = idx_->beginUpdate();
     }
-    std::vector<uint8_t> stored(h.recordLength);
-    for (const auto& [recno, img] : images_) {
-        dbf_->readRecord(recno, stored.data());
+    // Changed records next to each other (a purge of a year's records) are read and written
+    // as one piece: one op and one write for the run instead of one for every record.
+    std::vector<uint32_t> changed;
+    changed.reserve(images_.size());
+    for (const auto& entry : images_) changed.push_back(entry.first);
+    std::sort(changed.begin(), changed.end());
+    const size_t len = h.recordLength;
+    const size_t longestRun = std::max<size_t>(1, (size_t(4) << 20) / len);
+    std::vector<uint8_t> stored(len);
+    for (size_t i = 0; i < changed.size();) {
+        size_t j = i + 1;
+        while (j < changed.size() && changed[j] == changed[j - 1] + 1 && j - i < longestRun) ++j;
+        const uint32_t first = changed[i];
+        const uint32_t count = uint32_t(j - i);
         JournalOp op;
         op.kind = JournalOp::Kind::Write;
         op.path = path_;
-        op.offset = dbf_->recordOffset(recno);
-        op.bytes = stored;
-        mergeDirty(recno, img.data(), op.bytes.data());
-        if (upd) {
+        op.offset = dbf_->recordOffset(first);
+        op.bytes.resize(size_t(count) * len);
+        dbf_->readRecords(first, count, op.bytes.data());
+        for (uint32_t k = 0; k < count; ++k) {
+            const uint32_t recno = first + k;
+            uint8_t* rec = op.bytes.data() + size_t(k) * len;
+            const std::vector<uint8_t>& img = images_.at(recno);
+            if (upd) std::memcpy(stored.data(), rec, len);
+            mergeDirty(recno, img.data(), rec);
+            if (!upd) continue;
+            // Only the fields this transaction wrote go over the stored record: a tag over
+            // none of them (every tag, when a record was only deleted) keeps its key.
+            const uint8_t* mask = img.data() + len;
+            auto written = [&](int f) { return (mask[size_t(f) / 8] >> (size_t(f) % 8)) & 1; };
             for (size_t t = 0; t < tags_.size(); ++t) {
+                if (std::none_of(tags_[t].fields.begin(), tags_[t].fields.end(), written)) continue;
                 std::string oldKey = keyOf(tags_[t], stored.data());
-                std::string newKey = keyOf(tags_[t], op.bytes.data());
+                std::string newKey = keyOf(tags_[t], rec);
                 if (oldKey == newKey) continue;
                 upd->erase(int(t), oldKey, recno);
                 upd->insert(int(t), newKey, recno);
             }
         }
         ops.push_back(std::move(op));
+        i = j;
     }
     DbfHeader nh = h;
     nh.recordCount = total;
@@ -1016,6 +1039,36 @@ uint32_t Table::visibleCount() {
     return n;
 }
 
+std::optional<uint32_t> Table::visibleBefore() {
+    if (!hasRecord() || hasChanges()) return std::nullopt;
+    ReadScope scope(*this);
+    const uint32_t here = recno_;
+    const uint32_t total = committedCount(true);
+    if (here > total) return std::nullopt;
+    invalidateBlock();
+    std::optional<uint32_t> n = 0;
+    if (orderTag_ < 0) {
+        for (uint32_t r = 1; r < here; ++r)
+            if (!hidden(r, true)) ++*n;
+    } else {
+        std::vector<bool> gone;
+        if (!showDeleted_) {
+            gone.assign(size_t(total) + 1, false);
+            for (uint32_t r = 1; r <= total; ++r) gone[r] = imageDeleted(r, true);
+        }
+        auto& c = *cursors_[size_t(orderTag_)];
+        bool ok = c.first();
+        for (; ok; ok = c.next()) {
+            const idx::Entry& e = c.entry();
+            if (e.recno == here && e.key == curKey_) break;
+            if (e.recno >= 1 && e.recno <= total && (gone.empty() || !gone[e.recno])) ++*n;
+        }
+        if (!ok) n.reset();
+    }
+    invalidateBlock();
+    return n;
+}
+
 bool Table::lockRecord() {
     return hasRecord() && lockRecord(recno_);
 }
@@ -1101,31 +1154,72 @@ void Table::reindex() {
     rebuildIndex(tags);
 }
 
+// One pass over the table in large reads validates every record and notes each tag's key per
+// record; each tag is then walked once in index order and compared against those keys. An
+// index holds the table exactly when it has one entry for every record, each with that
+// record's key, in strictly ascending order: no copy of the entries and no sort is needed.
 std::vector<std::string> Table::check() {
     ConsistentRead whole(*this);
     std::vector<std::string> problems;
     beforeFileRead();
     const uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    const uint64_t need = uint64_t(header().headerLength) + uint64_t(total) * header().recordLength;
+    const DbfHeader& h = header();
+    const uint64_t need = uint64_t(h.headerLength) + uint64_t(total) * h.recordLength;
     uint64_t size = dbf_->file().size();
     if (size < need)
         problems.push_back(path_ + ": the file is shorter than its header says (" +
                            std::to_string(size) + " < " + std::to_string(need) + ")");
-    std::vector<uint8_t> rec(header().recordLength);
-    for (uint32_t r = 1; r <= total && problems.empty(); ++r) {
-        dbf_->readRecord(r, rec.data());
-        if (rec[0] != ' ' && rec[0] != '*')
-            problems.push_back(path_ + ": record " + std::to_string(r) +
-                               " has an invalid deleted mark");
-        for (size_t f = 0; f < header().fields.size(); ++f) {
-            if (header().fields[f].system) continue;
-            try {
-                (void)dbf_->codec().get(rec.data(), int(f), r);
-            } catch (const StoreError& e) {
-                problems.push_back(e.what());
+    if (idx_) idx_->refresh();
+
+    // Every key of a tag back to back, keyEnd[r] the end of record r + 1's.
+    struct RecordKeys {
+        std::string bytes;
+        std::vector<uint64_t> keyEnd;
+        std::string_view of(uint32_t recno) const {
+            const uint64_t from = recno == 1 ? 0 : keyEnd[recno - 2];
+            return std::string_view(bytes).substr(from, keyEnd[recno - 1] - from);
+        }
+    };
+    std::vector<RecordKeys> keys(idx_ ? tags_.size() : 0);
+    for (auto& k : keys) k.keyEnd.reserve(total);
+
+    const size_t len = h.recordLength;
+    const uint32_t perBlock = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / len));
+    std::vector<uint8_t> buf(size_t(std::min(perBlock, std::max(total, 1u))) * len);
+    // Text of a single-byte code page decodes whatever its bytes: only the other fields can
+    // hold a value that does not read.
+    std::vector<int> checked;
+    for (size_t f = 0; f < h.fields.size(); ++f)
+        if (!h.fields[f].system &&
+            !(h.fields[f].type == 'C' && dbf_->codec().codePage().singleByte()))
+            checked.push_back(int(f));
+    bool validating = problems.empty();
+    for (uint32_t first = 1; first <= total && (validating || !keys.empty());) {
+        const uint32_t n = std::min(perBlock, total - first + 1);
+        dbf_->readRecords(first, n, buf.data());
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint8_t* rec = buf.data() + size_t(i) * len;
+            const uint32_t r = first + i;
+            if (validating) {
+                if (rec[0] != ' ' && rec[0] != '*')
+                    problems.push_back(path_ + ": record " + std::to_string(r) +
+                                       " has an invalid deleted mark");
+                for (int f : checked) {
+                    try {
+                        (void)dbf_->codec().get(rec, f, r);
+                    } catch (const StoreError& e) {
+                        problems.push_back(e.what());
+                    }
+                }
+                validating = problems.empty();
+            }
+            for (size_t t = 0; t < keys.size(); ++t) {
+                keys[t].bytes += keyOf(tags_[t], rec);
+                keys[t].keyEnd.push_back(keys[t].bytes.size());
             }
         }
+        first += n;
     }
     if (!idx_) {
         idx::Health health = idx::Health::Missing;
@@ -1134,32 +1228,41 @@ std::vector<std::string> Table::check() {
             problems.push_back(idxPath_ + ": the index file is not usable (it will be rebuilt)");
         return problems;
     }
-    idx_->refresh();
     for (auto& p : idx_->checkStructure()) problems.push_back(idxPath_ + ": " + p);
     if (idx_->signature().recordCount != total)
         problems.push_back(idxPath_ + ": the index was made for " +
                            std::to_string(idx_->signature().recordCount) +
                            " records, the table has " + std::to_string(total));
+    std::vector<bool> seen;
     for (size_t t = 0; t < tags_.size(); ++t) {
-        std::vector<idx::Entry> have;
-        idx_->collectEntries(int(t), have);
-        std::vector<idx::Entry> want;
-        want.reserve(total);
-        for (uint32_t r = 1; r <= total; ++r) {
-            dbf_->readRecord(r, rec.data());
-            want.push_back(idx::Entry{keyOf(tags_[t], rec.data()), r});
+        seen.assign(size_t(total) + 1, false);
+        const bool descending = tags_[t].def.descending;
+        auto c = idx_->cursor(int(t));
+        uint64_t entries = 0;
+        bool same = true;
+        std::string prevKey;
+        uint32_t prevRecno = 0;
+        for (bool ok = c->first(); ok; ok = c->next()) {
+            const idx::Entry& e = c->entry();
+            ++entries;
+            if (!same) continue;
+            if (e.recno < 1 || e.recno > total || seen[e.recno] || keys[t].of(e.recno) != e.key) {
+                same = false;
+                continue;
+            }
+            seen[e.recno] = true;
+            if (entries > 1) {
+                int cmp = prevKey.compare(e.key);
+                if (descending) cmp = -cmp;
+                if (cmp > 0 || (cmp == 0 && prevRecno >= e.recno)) same = false;
+            }
+            prevKey = e.key;
+            prevRecno = e.recno;
         }
-        EntryLess less{tags_[t].def.descending};
-        std::sort(want.begin(), want.end(), [&](const idx::Entry& a, const idx::Entry& b) {
-            return less({a.key, a.recno}, {b.key, b.recno});
-        });
-        bool same = have.size() == want.size();
-        for (size_t i = 0; same && i < have.size(); ++i)
-            same = have[i].key == want[i].key && have[i].recno == want[i].recno;
-        if (!same)
+        if (!same || entries != total)
             problems.push_back(idxPath_ + ": tag " + tags_[t].def.name +
-                               " does not match the table (" + std::to_string(have.size()) +
-                               " entries, " + std::to_string(want.size()) + " records)");
+                               " does not match the table (" + std::to_string(entries) +
+                               " entries, " + std::to_string(total) + " records)");
     }
     return problems;
 }

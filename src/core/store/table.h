@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -132,6 +133,10 @@ public:
     // --- counts ----------------------------------------------------------------------------
     uint32_t recordCount();  // every record, deleted ones and this transaction's included
     uint32_t visibleCount(); // records not marked deleted
+    // How many visible records come before the current one in the order in force: one read
+    // of the deleted marks and a walk of the tag's entries, not of the records. Nothing
+    // without a current record or while this transaction has changes.
+    std::optional<uint32_t> visibleBefore();
 
     // --- record locks (non-blocking, never retried) ----------------------------------------
     // A lock taken re-reads the record from the file, so the editor sees and changes what is

@@ -8,15 +8,20 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace wz::ui {
 
@@ -33,23 +38,47 @@ QString cellText(const ReportCell& c) {
     return std::get<QString>(c);
 }
 
+constexpr uint32_t kNoCell = UINT32_MAX;
+
+// The rows as texts, each distinct text of a column kept once: a month's list repeats its
+// dates, names and amounts thousands of times, and every text is measured once a font size.
 struct Content {
-    std::vector<ReportRow> rows;
+    size_t columns = 0;
+    std::vector<std::vector<QString>> distinct; // per column
+    std::vector<uint32_t> cells;                // row by row, an index into distinct or kNoCell
     std::vector<int64_t> totals;
     bool anyTotal = false;
+
+    size_t rowCount() const { return columns ? cells.size() / columns : 0; }
+    uint32_t cell(size_t row, size_t col) const { return cells[row * columns + col]; }
+    const QString& text(size_t col, uint32_t id) const { return distinct[col][id]; }
 };
 
 Content collect(const Report& report) {
     Content c;
-    c.totals.assign(report.columns.size(), 0);
+    c.columns = report.columns.size();
+    c.distinct.resize(c.columns);
+    c.totals.assign(c.columns, 0);
     for (const ReportColumn& col : report.columns) c.anyTotal = c.anyTotal || col.total;
-    if (report.rows)
+    std::vector<QHash<QString, uint32_t>> ids(c.columns);
+    if (report.rows && c.columns)
         report.rows([&](const ReportRow& row) {
-            for (size_t i = 0; i < row.size() && i < report.columns.size(); ++i)
+            for (size_t i = 0; i < c.columns; ++i) {
+                if (i >= row.size()) {
+                    c.cells.push_back(kNoCell);
+                    continue;
+                }
                 if (const auto* a = std::get_if<ReportAmount>(&row[i]);
                     a && report.columns[i].total)
                     c.totals[i] += a->filler;
-            c.rows.push_back(row);
+                const QString text = cellText(row[i]);
+                auto it = ids[i].constFind(text);
+                if (it == ids[i].constEnd()) {
+                    it = ids[i].insert(text, uint32_t(c.distinct[i].size()));
+                    c.distinct[i].push_back(text);
+                }
+                c.cells.push_back(*it);
+            }
         });
     return c;
 }
@@ -77,6 +106,40 @@ QString pointsText(double points) {
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// The width of every distinct text at one font size, and for free text its widest word; the
+// widest of each column.
+struct TextWidths {
+    double points = 0;
+    std::vector<std::vector<double>> width;
+    std::vector<double> widest, widestWord;
+};
+
+TextWidths measureTexts(const Report& report, const Content& c, const QFont& body,
+                        QPaintDevice& dev) {
+    const QFontMetricsF fm(body, &dev);
+    TextWidths t;
+    t.points = body.pointSizeF();
+    t.width.resize(c.columns);
+    t.widest.assign(c.columns, 0);
+    t.widestWord.assign(c.columns, 0);
+    for (size_t i = 0; i < c.columns; ++i) {
+        const bool wrap = report.columns[i].wrap;
+        t.width[i].reserve(c.distinct[i].size());
+        for (const QString& text : c.distinct[i]) {
+            const double w = fm.horizontalAdvance(text);
+            t.width[i].push_back(w);
+            t.widest[i] = std::max(t.widest[i], w);
+            if (wrap) t.widestWord[i] = std::max(t.widestWord[i], widestWord(fm, text));
+        }
+    }
+    return t;
+}
+
+// What fitColumns needs of the values: each column's widest value and widest word.
+struct ValueWidths {
+    std::vector<double> widest, widestWord;
+};
+
 // Everything measured once, in the device's pixels.
 struct Metrics {
     QFont body, bold, heading;
@@ -87,6 +150,8 @@ struct Metrics {
     std::vector<double> x, w; // columns
     std::vector<bool> wrapped;
     std::vector<double> rowHeight;
+    TextWidths values; // at the chosen size
+    double ascent = 0;
     double titleHeight = 0;
     double top = 0;    // first row's y
     double footer = 0; // footer's y
@@ -139,8 +204,9 @@ void spread(std::vector<double>& w, const std::vector<double>& low, const std::v
 // The column widths at the metrics' font. Codes, amounts and dates keep their widest value
 // on one line; the titles break at blanks before the free text gets narrower than half its
 // natural width.
-Fit fitColumns(Metrics& m, const Report& report, const Content& c, QPaintDevice& dev) {
-    const QFontMetricsF fm(m.body, &dev), fb(m.bold, &dev);
+Fit fitColumns(Metrics& m, const Report& report, const Content& c, const ValueWidths& values,
+               QPaintDevice& dev) {
+    const QFontMetricsF fb(m.bold, &dev);
     const size_t n = report.columns.size();
     std::vector<double> natural(n), oneLine(n), narrowest(n), comfortable(n);
     std::vector<size_t> fixed, free;
@@ -152,13 +218,8 @@ Fit fitColumns(Metrics& m, const Report& report, const Content& c, QPaintDevice&
         }
     for (size_t i = 0; i < n; ++i) {
         const ReportColumn& col = report.columns[i];
-        double data = 0, dataNarrowest = 0;
-        for (const ReportRow& row : c.rows) {
-            if (i >= row.size()) continue;
-            const QString text = cellText(row[i]);
-            data = std::max(data, fm.horizontalAdvance(text));
-            if (col.wrap) dataNarrowest = std::max(dataNarrowest, widestWord(fm, text));
-        }
+        double data = values.widest[i];
+        double dataNarrowest = col.wrap ? values.widestWord[i] : 0;
         if (c.anyTotal && col.total)
             data = std::max(data, fb.horizontalAdvance(amountText(c.totals[i])));
         if (c.anyTotal && i == labelColumn)
@@ -223,19 +284,42 @@ Metrics measure(const Report& report, const Content& c, QPagedPaintDevice& dev) 
     // every value is on one line (titles may break at blanks); then the largest at which the free
     // text breaks but keeps at least half its width; then the largest at which anything fits; else
     // the smallest, every value breaking anywhere.
+    // The values are measured at the normal size; at a smaller one their widths are estimated
+    // by scale, a little on the narrow side, and only a size that fits by the estimate is
+    // measured again and decided by its own widths. A size that fits can so never be passed
+    // over, and the choice is the one measuring every size would make.
+    setFonts(m, dev, kBodyPoints);
+    const TextWidths normal = measureTexts(report, c, m.body, dev);
+    m.values = normal;
+    auto exactly = [](const TextWidths& t) { return ValueWidths{t.widest, t.widestWord}; };
+    auto measuredAt = [&](double points) {
+        if (m.values.points != points) m.values = measureTexts(report, c, m.body, dev);
+        return exactly(m.values);
+    };
     bool placed = false;
     for (Fit wanted : {Fit::OneLine, Fit::Comfortable, Fit::Narrow}) {
         const double smallest = wanted == Fit::Narrow ? kSmallestPoints : kReadablePoints;
         for (double points = kBodyPoints; !placed && points >= smallest; points -= 0.5) {
             setFonts(m, dev, points);
-            placed = fitColumns(m, report, c, dev) <= wanted;
+            ValueWidths estimate = exactly(normal);
+            if (points != normal.points) {
+                const double scale = points / normal.points * 0.97;
+                for (double& w : estimate.widest) w *= scale;
+                for (double& w : estimate.widestWord) w *= scale;
+            }
+            placed = fitColumns(m, report, c, estimate, dev) <= wanted;
+            if (placed && points != normal.points)
+                placed = fitColumns(m, report, c, measuredAt(points), dev) <= wanted;
         }
         if (placed) break;
     }
     if (!placed) {
         setFonts(m, dev, kSmallestPoints);
-        fitColumns(m, report, c, dev);
+        fitColumns(m, report, c, measuredAt(kSmallestPoints), dev);
     }
+    if (m.values.points != m.points)
+        m.values = m.points == normal.points ? normal : measureTexts(report, c, m.body, dev);
+    m.ascent = QFontMetricsF(m.body, &dev).ascent();
     m.anywhere = !placed;
     m.shrunk = m.points < kBodyPoints;
     const size_t n = report.columns.size();
@@ -251,19 +335,26 @@ Metrics measure(const Report& report, const Content& c, QPagedPaintDevice& dev) 
     m.titleHeight = m.line + (titleLines - 1) * QFontMetricsF(m.bold, &dev).lineSpacing();
 
     m.wrapped.assign(n, false);
-    m.rowHeight.reserve(c.rows.size());
-    for (const ReportRow& row : c.rows) {
-        int lines = 1;
-        for (size_t i = 0; i < n && i < row.size(); ++i) {
+    // The lines of each distinct text too wide for its column, counted once (0: not yet).
+    std::vector<std::vector<int>> lines(n);
+    for (size_t i = 0; i < n; ++i) lines[i].assign(c.distinct[i].size(), 0);
+    const size_t rows = c.rowCount();
+    m.rowHeight.reserve(rows);
+    for (size_t r = 0; r < rows; ++r) {
+        int rowLines = 1;
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t id = c.cell(r, i);
+            if (id == kNoCell) continue;
             const int f = m.flags(report, i);
             if (!f) continue;
-            const QString text = cellText(row[i]);
             const double room = m.w[i] - 2 * m.pad;
-            if (fm.horizontalAdvance(text) <= room) continue;
+            if (m.values.width[i][id] <= room) continue;
             m.wrapped[i] = true;
-            lines = std::max(lines, lineCount(fm, text, room, f));
+            int& k = lines[i][id];
+            if (k == 0) k = lineCount(fm, c.text(i, id), room, f);
+            rowLines = std::max(rowLines, k);
         }
-        m.rowHeight.push_back(m.cellHeight(lines));
+        m.rowHeight.push_back(m.cellHeight(rowLines));
     }
 
     QStringList said;
@@ -315,8 +406,85 @@ void drawCell(QPainter& p, const Metrics& m, size_t col, double y, double h, con
                text);
 }
 
-void drawPage(QPainter& p, const Report& report, const Metrics& m, const Content& c, size_t first,
-              size_t last, int page, int pages, bool closing) {
+// Each distinct value's glyphs, shaped the first time it is drawn: a month's list draws the
+// same dates, names and amounts on page after page.
+class Glyphs {
+public:
+    Glyphs(const Content& c, const QFont& font, QPaintDevice& dev) : font_(font), dev_(dev) {
+        runs_.resize(c.columns);
+        for (size_t i = 0; i < c.columns; ++i) runs_[i].resize(c.distinct[i].size());
+    }
+    const QList<QGlyphRun>& of(const Content& c, size_t col, uint32_t id) {
+        std::optional<QList<QGlyphRun>>& runs = runs_[col][id];
+        if (!runs) {
+            QTextLayout layout(c.text(col, id), font_, &dev_);
+            layout.beginLayout();
+            layout.createLine();
+            layout.endLayout();
+            runs = layout.glyphRuns();
+        }
+        return *runs;
+    }
+
+private:
+    QFont font_;
+    QPaintDevice& dev_;
+    std::vector<std::vector<std::optional<QList<QGlyphRun>>>> runs_;
+};
+
+// The one-line values of a row gathered into one glyph run a font and drawn in one call each:
+// every call costs the PDF engine a text object of its own.
+class RowGlyphs {
+public:
+    void add(const QGlyphRun& run, QPointF at) {
+        auto g = std::find_if(groups_.begin(), groups_.end(),
+                              [&](const Group& x) { return x.font == run.rawFont(); });
+        if (g == groups_.end()) g = groups_.insert(groups_.end(), Group{run.rawFont(), {}, {}});
+        g->indexes += run.glyphIndexes();
+        for (const QPointF& pos : run.positions()) g->positions.push_back(pos + at);
+    }
+    void draw(QPainter& p) {
+        for (const Group& g : groups_) {
+            QGlyphRun run;
+            run.setRawFont(g.font);
+            run.setGlyphIndexes(g.indexes);
+            run.setPositions(g.positions);
+            p.drawGlyphRun(QPointF(0, 0), run);
+        }
+        groups_.clear();
+    }
+
+private:
+    struct Group {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
+    std::vector<Group> groups_;
+};
+
+// A value on one line goes at its point from its glyphs: its width is known, and laying it out
+// in a rectangle would shape it again each time.
+void drawValue(QPainter& p, const Metrics& m, const Content& c, Glyphs& glyphs, RowGlyphs& row,
+               size_t col, uint32_t id, double y, double h, Qt::Alignment alignment, int flags) {
+    const QString& text = c.text(col, id);
+    const double width = m.values.width[col][id];
+    const double room = std::max(0.0, m.w[col] - 2 * m.pad);
+    if (flags && width > room) {
+        drawCell(p, m, col, y, h, text, alignment, flags);
+        return;
+    }
+    double x = m.x[col] + m.pad;
+    if (alignment & Qt::AlignRight)
+        x += room - width;
+    else if (alignment & Qt::AlignHCenter)
+        x += (room - width) / 2;
+    const QPointF at(x, y + (m.line - m.textHeight) / 2);
+    for (const QGlyphRun& run : glyphs.of(c, col, id)) row.add(run, at);
+}
+
+void drawPage(QPainter& p, const Report& report, const Metrics& m, const Content& c, Glyphs& glyphs,
+              size_t first, size_t last, int page, int pages, bool closing) {
     QPen thin(Qt::black, std::max(1.0, m.pad / 6));
     p.setPen(thin);
     p.setFont(m.bold);
@@ -339,11 +507,13 @@ void drawPage(QPainter& p, const Report& report, const Metrics& m, const Content
     p.drawLine(QPointF(0, y), QPointF(m.width, y));
     y = m.top;
     p.setFont(m.body);
+    RowGlyphs rowGlyphs;
     for (size_t r = first; r < last; ++r) {
-        const ReportRow& row = c.rows[r];
-        for (size_t i = 0; i < report.columns.size() && i < row.size(); ++i)
-            drawCell(p, m, i, y, m.rowHeight[r], cellText(row[i]), report.columns[i].alignment,
-                     m.flags(report, i));
+        for (size_t i = 0; i < report.columns.size(); ++i)
+            if (const uint32_t id = c.cell(r, i); id != kNoCell)
+                drawValue(p, m, c, glyphs, rowGlyphs, i, id, y, m.rowHeight[r],
+                          report.columns[i].alignment, m.flags(report, i));
+        rowGlyphs.draw(p);
         y += m.rowHeight[r];
     }
     if (closing && c.anyTotal) {
@@ -421,12 +591,13 @@ int paintReport(const Report& report, QPainter& painter, QPagedPaintDevice& devi
     Content c = collect(report);
     Metrics m = measure(report, c, device);
     std::vector<size_t> starts = pageStarts(m, c.anyTotal);
+    Glyphs glyphs(c, m.body, device);
     int pages = static_cast<int>(starts.size());
     for (int i = 0; i < pages; ++i) {
         if (i > 0) device.newPage();
         size_t first = starts[static_cast<size_t>(i)];
-        size_t last = i + 1 < pages ? starts[static_cast<size_t>(i) + 1] : c.rows.size();
-        drawPage(painter, report, m, c, first, last, i + 1, pages, i + 1 == pages);
+        size_t last = i + 1 < pages ? starts[static_cast<size_t>(i) + 1] : c.rowCount();
+        drawPage(painter, report, m, c, glyphs, first, last, i + 1, pages, i + 1 == pages);
     }
     return pages;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 
 namespace wz::ui {
 
@@ -322,15 +323,25 @@ int TableModel::findRow(uint32_t recno) const {
     std::map<uint32_t, int> known;
     for (const auto& [r, n] : anchors_) known[n] = r;
     if (!window_.empty()) known[window_.front().recno] = first_;
-    table_.goTo(recno);
-    int row = -1;
-    for (int k = 1; row < 0; ++k) {
-        table_.skip(-1);
-        ++steps_;
-        if (table_.bof())
-            row = k - 1;
-        else if (auto it = known.find(table_.recno()); it != known.end())
-            row = it->second + k;
+    // The walk back from the record until the top or a row whose place is known; -1 when
+    // `limit` steps do not get there.
+    auto walk = [&](int limit) {
+        table_.goTo(recno);
+        for (int k = 1; k <= limit; ++k) {
+            table_.skip(-1);
+            ++steps_;
+            if (table_.bof()) return k - 1;
+            if (auto it = known.find(table_.recno()); it != known.end()) return it->second + k;
+        }
+        return -1;
+    };
+    int row = walk(kAnchorEvery);
+    if (row < 0) {
+        // Far from every known row (a search's match before the idle walk got there): the
+        // store counts the records before it from the index instead.
+        table_.goTo(recno);
+        const std::optional<uint32_t> before = table_.visibleBefore();
+        row = before ? static_cast<int>(*before) : walk(std::numeric_limits<int>::max());
     }
     // The window around it, read next, starts from here.
     anchors_[row] = recno;

@@ -11,6 +11,7 @@
 #include "qt_test_main.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -18,6 +19,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <algorithm>
+#include <numeric>
 #include <string>
 
 using namespace wz::ui;
@@ -285,6 +288,50 @@ private slots:
         QString digits = pages.join(QString());
         digits.remove(QRegularExpression(QStringLiteral("[^7]")));
         QCOMPARE(digits.size(), endlessCode.size());
+    }
+
+    // A list too wide for the normal font gets the largest size at which every value is on one
+    // line: at half a point more the values no longer fit beside each other.
+    void shrinksToTheLargestSizeThatFits() {
+        wz::test::TempDir dir;
+        int shrunk = 0;
+        for (int digits : {10, 11, 12, 13}) {
+            const int columns = 7;
+            Report r = sample(0);
+            r.columns.clear();
+            std::vector<ReportRow> rows(3);
+            for (int i = 0; i < columns; ++i) {
+                r.columns.push_back(reportColumn("K", 1));
+                for (size_t k = 0; k < rows.size(); ++k)
+                    rows[k].push_back(
+                        QStringLiteral("%1").arg(1234567890120 + i * 7 + int(k)).left(digits));
+            }
+            r.rows = rowsFrom(rows);
+            QPdfWriter device(QString::fromStdString(dir.file("meret.pdf")));
+            setReportPageLayout(r, device);
+            const ReportLayout layout = measureReport(r, device);
+            shrunk += layout.shrunk ? 1 : 0;
+            auto widths = [&](double points) {
+                QFont font(QStringLiteral("DejaVu Sans"));
+                font.setPointSizeF(points);
+                const QFontMetricsF fm(font, &device);
+                std::vector<double> w;
+                for (size_t i = 0; i < size_t(columns); ++i) {
+                    double widest = 0;
+                    for (const ReportRow& row : rows)
+                        widest = std::max(widest, fm.horizontalAdvance(std::get<QString>(row[i])));
+                    w.push_back(widest + 2 * layout.padding);
+                }
+                return w;
+            };
+            const std::vector<double> chosen = widths(layout.pointSize);
+            for (size_t i = 0; i < chosen.size(); ++i)
+                QVERIFY(chosen[i] <= layout.columnWidths[i] + 1e-6);
+            if (!layout.shrunk) continue;
+            const std::vector<double> larger = widths(layout.pointSize + 0.5);
+            QVERIFY(std::accumulate(larger.begin(), larger.end(), 0.0) > device.width());
+        }
+        QVERIFY(shrunk >= 2);
     }
 
     void unwritableFile() {

@@ -346,7 +346,15 @@ private slots:
         QCOMPARE(m.rowCount(), kRows);
         auto kodAt = [&](int row) { return text(m.data(m.index(row, 0))); };
         auto kod = [](int n) { return QString::number(n).rightJustified(6, u'0').toStdString(); };
+        // A record far from every row read (a search's match before the idle walk got there)
+        // finds its row without a walk to it.
         int64_t before = m.stepsTaken();
+        t.seek("N070000");
+        g.syncToTable();
+        QCOMPARE(g.currentIndex().row(), 70000 - 1);
+        QCOMPARE(kodAt(70000 - 1), kod(kRows - 70000 + 1));
+        QVERIFY2(m.stepsTaken() - before < 2000, qPrintable(QString::number(m.stepsTaken())));
+        before = m.stepsTaken();
         g.setFocus();
         QTest::keyClick(&g, Qt::Key_End);
         QCoreApplication::processEvents();

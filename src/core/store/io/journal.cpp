@@ -30,10 +30,11 @@ std::string uniqueBaseName() {
 
 // Every file of the commit must live in a directory that gets a pointer (or holds the
 // journal), or a recovery started from that directory would not see the commit.
-void checkDirectories(const std::string& journalCanon, const std::vector<std::string>& otherCanon,
+void checkDirectories(PathCache& paths, const std::string& journalCanon,
+                      const std::vector<std::string>& otherCanon,
                       const std::vector<JournalOp>& ops) {
     auto covered = [&](const std::string& file) {
-        const std::string dir = parentDir(canonicalPath(file));
+        const std::string dir = parentDir(paths.canonical(file));
         if (dir == journalCanon) return true;
         for (const auto& d : otherCanon)
             if (d == dir) return true;
@@ -66,10 +67,11 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
     if (!isDirectory(journalDir))
         throw StoreError(ErrorCode::NotFound, journalDir, "the journal directory does not exist");
 
-    const std::string journalCanon = canonicalPath(journalDir);
+    PathCache paths;
+    const std::string journalCanon = paths.canonical(journalDir);
     std::vector<std::string> dirs, dirsCanon;
     for (const auto& d : otherDirs) {
-        const std::string c = canonicalPath(d);
+        const std::string c = paths.canonical(d);
         if (c == journalCanon ||
             std::find(dirsCanon.begin(), dirsCanon.end(), c) != dirsCanon.end())
             continue;
@@ -78,7 +80,7 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
         dirs.push_back(d);
         dirsCanon.push_back(c);
     }
-    checkDirectories(journalCanon, dirsCanon, ops);
+    checkDirectories(paths, journalCanon, dirsCanon, ops);
 
     const std::string base = uniqueBaseName();
     const std::string journalPath = joinPath(journalDir, base + kJournalSuffix);
@@ -99,9 +101,9 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
         }
 
         std::vector<std::string> storedDirs;
-        for (const auto& d : dirs) storedDirs.push_back(relativePath(journalDir, d));
+        for (const auto& d : dirs) storedDirs.push_back(paths.relative(journalDir, d));
         journal_format::writeJournal(*journal, storedDirs, ops, [&](const std::string& p) {
-            return relativePath(journalDir, p);
+            return paths.relative(journalDir, p);
         });
         step("journal-written");
         journal->sync();

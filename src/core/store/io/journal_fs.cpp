@@ -59,6 +59,25 @@ std::string relativePath(const std::string& base, const std::string& path) {
     return rel.generic_string();
 }
 
+const std::string& PathCache::canonical(const std::string& path) {
+    auto it = canonical_.find(path);
+    if (it == canonical_.end()) it = canonical_.emplace(path, canonicalPath(path)).first;
+    return it->second;
+}
+
+const std::string& PathCache::relative(const std::string& base, const std::string& path) {
+    std::string key;
+    key.reserve(base.size() + 1 + path.size());
+    key.append(base).push_back('\0');
+    key.append(path);
+    auto it = relative_.find(key);
+    if (it != relative_.end()) return it->second;
+    const std::string& canonPath = canonical(path);
+    const fs::path rel = fs::path(canonPath).lexically_relative(canonical(base));
+    return relative_.emplace(std::move(key), rel.empty() ? canonPath : rel.generic_string())
+        .first->second;
+}
+
 std::string resolvePath(const std::string& base, const std::string& stored) {
     if (!stored.empty() && stored.front() == '/') return stored;
     return joinPath(base, stored);

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace wz::store::journal_fs {
@@ -24,6 +25,18 @@ std::string canonicalPath(const std::string& path);
 // seeing the share under another mount point, resolves against the journal's directory.
 std::string relativePath(const std::string& base, const std::string& path);
 std::string resolvePath(const std::string& base, const std::string& stored);
+
+// canonicalPath and relativePath remembered for the length of one commit, whose thousands of
+// ops name the same few files: each is resolved once instead of with every op.
+class PathCache {
+public:
+    const std::string& canonical(const std::string& path);
+    const std::string& relative(const std::string& base, const std::string& path);
+
+private:
+    std::unordered_map<std::string, std::string> canonical_;
+    std::unordered_map<std::string, std::string> relative_; // key: base, NUL, path
+};
 
 // fsync of the directory, so created, renamed and deleted entries survive a power loss.
 void syncDirectory(const std::string& dir);
