@@ -363,10 +363,9 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         }
     };
     std::vector<std::string> lateRefusals;
-    {
-        // From reading the next number to the commit no other writer may number: a second
-        // workstation saving meanwhile would otherwise take the same numbers.
-        store::NumberingLock lock(forg.path());
+    // From reading the next number to the commit no other writer may number: a second
+    // workstation saving meanwhile would otherwise take the same numbers.
+    store::commitNumbered(session, forg, [&] {
         // Another workstation may have recorded one of these prescriptions since the walk
         // looked: what is stored now decides. The boxes wait until the lock is released.
         std::vector<bool> recordedMeanwhile(headers.size(), false);
@@ -416,10 +415,8 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
             result.firstNumber = firstNumber;
             result.lastNumber = firstNumber + int(headers.size()) - 1;
         }
-        store::TransactionGuard tx(session);
         appendAll(forg, forgtet);
-        tx.commit();
-    }
+    });
     {
         store::OpenedTables work(session);
         store::OpenOptions unindexed = store::openOptions("ev_tmpforg", {}, true);
