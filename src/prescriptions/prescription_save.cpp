@@ -6,6 +6,7 @@
 #include "core/store/keep_place.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/session.h"
+#include "core/store/transaction_guard.h"
 #include "prescriptions/special_lines.h"
 #include "prescriptions/subsidy.h"
 
@@ -126,7 +127,9 @@ void deletePrescription(PrescriptionEdit& edit) {
 void removeRerecordCopy(store::Session& session, PrescriptionEdit& edit) {
     while (session.inTransaction()) session.commit();
     edit.header().unlockAll();
+    store::TransactionGuard removal(session); // the lines and the header go in one commit
     deletePrescription(edit);
+    removal.commit();
     store::Table& forg = edit.header();
     if (forg.order() != "sorszam") forg.setOrder("sorszam");
     forg.goBottom();
