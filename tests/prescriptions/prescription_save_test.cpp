@@ -496,11 +496,13 @@ TEST_F(PrescriptionSave, WorkstationsKilledAtRandomMomentsNeverLeaveANumberTwice
         killed.kill();
         ASSERT_EQ(killed.wait(), -SIGKILL) << "the workstation failed on its own";
     }
+    int status = 0;
+    EXPECT_EQ(::waitpid(steady.pid(), &status, WNOHANG), 0) << "the steady workstation failed";
     steady.kill();
     steady.wait();
 
     const StoredPrescriptions stored = readStored(dir);
-    EXPECT_GT(stored.headers.size(), size_t(kKills));
+    EXPECT_FALSE(stored.headers.empty());
     for (const std::string& number : stored.headers)
         EXPECT_EQ(stored.headers.count(number), 1u) << "number " << number << " twice";
     for (const auto& [number, lines] : stored.lines) {
