@@ -78,7 +78,10 @@ std::vector<uint32_t> PrescriptionEdit::lineRecnos() {
 bool PrescriptionEdit::goFirstLine() {
     const auto recnos = lineRecnos();
     if (recnos.empty()) {
-        forgtet_.goTop();
+        if (isNew())
+            forgtet_.goTo(0);
+        else
+            forgtet_.goTop();
         return false;
     }
     forgtet_.goTo(recnos.front());

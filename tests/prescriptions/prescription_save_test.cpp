@@ -391,9 +391,6 @@ TEST_F(PrescriptionSave, ANewPrescriptionKeepsItsOwnLinesWhenAnotherSavesItsNumb
     session.begin();
     forg->appendBlank();
     prefillNewPrescription(*forg, kToday);
-    makeValid(*edit);
-    forgtet->replace("gyartszam", std::string("A-1"));
-    forgtet->replace("ertek", m("5950"));
     ASSERT_EQ(edit->sorszam(), "     1");
 
     wz::test::ChildProcess other([this] { // shows number 1 as well, and saves it first
@@ -407,7 +404,12 @@ TEST_F(PrescriptionSave, ANewPrescriptionKeepsItsOwnLinesWhenAnotherSavesItsNumb
         return savePrescription(ws.s, ws.edit, SaveContext{ws.ceg}).saved() ? 0 : 1;
     });
     ASSERT_EQ(other.wait(), 0);
+    EXPECT_FALSE(edit->goFirstLine());
+    EXPECT_FALSE(forgtet->hasRecord()) << "stands on the other prescription's line";
 
+    makeValid(*edit);
+    forgtet->replace("gyartszam", std::string("A-1"));
+    forgtet->replace("ertek", m("5950"));
     const auto lines = edit->lineRecnos();
     ASSERT_EQ(lines.size(), 1u);
     edit->goLine(lines.front());
