@@ -126,25 +126,34 @@ void Unigomb::enableOnly(std::initializer_list<Button> enabled) {
     for (Button b : enabled) buttons_[b]->setEnabled(true);
 }
 
-bool Unigomb::aaaa_checkprocedure(std::string_view code) {
+bool Unigomb::aaaa_checkprocedure(Hook hook) {
     store::Table* sel = session_.selected();
     const std::string alias = sel ? sel->alias() : alias_;
     const std::string order = sel ? sel->order() : table().order();
     bool result = true;
-    if (code == "Modositas elott")
+    switch (hook) {
+    case Hook::ModifyBefore:
         result = hooks_.modify_before_function();
-    else if (code == "Modositas utan")
+        break;
+    case Hook::ModifyAfter:
         result = hooks_.modify_after_function();
-    else if (code == "Uj tetel elott")
+        break;
+    case Hook::AppendBefore:
         result = hooks_.append_before_function();
-    else if (code == "Uj tetel utan")
+        break;
+    case Hook::AppendAfter:
         result = hooks_.append_after_function();
-    else if (code == "Torles")
+        break;
+    case Hook::Delete:
         result = hooks_.delete_function();
-    else if (code == "Find button")
+        break;
+    case Hook::Find:
         result = hooks_.find_function();
-    else if (code == "Print button")
+        break;
+    case Hook::Print:
         result = hooks_.print_function();
+        break;
+    }
     if (store::Table* t = session_.find(alias)) {
         session_.select(alias);
         if (t->order() != order) t->setOrder(order);
@@ -254,7 +263,7 @@ void Unigomb::last() {
 }
 
 void Unigomb::find() {
-    aaaa_checkprocedure("Find button");
+    aaaa_checkprocedure(Hook::Find);
     aaaa_checkmovebutton();
     aaaa_checketcbutton();
     refresh();
@@ -264,7 +273,7 @@ void Unigomb::print() {
     store::Table& t = table();
     const bool had = t.hasRecord();
     const uint32_t here = t.recno();
-    aaaa_checkprocedure("Print button");
+    aaaa_checkprocedure(Hook::Print);
     if (had) table().goTo(here);
     refresh();
 }
@@ -285,7 +294,7 @@ void Unigomb::newRecord() {
     std::array<bool, ButtonCount> before{};
     for (size_t i = 0; i < buttons_.size(); ++i) before[i] = buttons_[i]->isEnabled();
     enableOnly({});
-    if (!aaaa_checkprocedure("Uj tetel elott")) {
+    if (!aaaa_checkprocedure(Hook::AppendBefore)) {
         session_.rollback();
         aaaa_restore_recnum();
         for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setEnabled(before[i]);
@@ -303,7 +312,7 @@ void Unigomb::newRecord() {
 
 void Unigomb::modify() {
     if (state_ != State::Browsing || !table().hasRecord()) return;
-    if (!aaaa_checkprocedure("Modositas elott")) return;
+    if (!aaaa_checkprocedure(Hook::ModifyBefore)) return;
     store::Table& t = table();
     if (!t.lockRecord()) {
         messageBoxes().error(kRecordInUse, "Hiba");
@@ -327,7 +336,7 @@ void Unigomb::save() {
     // fields the cursor never visited have not been checked at all.
     if (runtime_ && !runtime_->validateForSave()) return;
     const bool appending = aaaa_geteditmode();
-    if (!aaaa_checkprocedure(appending ? "Uj tetel utan" : "Modositas utan")) return;
+    if (!aaaa_checkprocedure(appending ? Hook::AppendAfter : Hook::ModifyAfter)) return;
     store::Table& t = table();
     // The locks stay until the commit has written the record, so nobody changes it between.
     try {
@@ -376,7 +385,7 @@ void Unigomb::remove() {
         return;
     }
     if (messageBoxes().question(kDeleteQuestion, "Törlés", core::Messages::Answer::No) &&
-        aaaa_checkprocedure("Torles")) {
+        aaaa_checkprocedure(Hook::Delete)) {
         store::Table& target = table();
         target.goTo(here);
         target.deleteRecord();

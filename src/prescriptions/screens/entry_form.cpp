@@ -60,7 +60,7 @@ void EntryForm::openTables() {
     tables_.open("forghely", "forghely", "forghely");
     tables_.kinyit("ceg");
     if (state_.vanbno) tables_.open("bnotorzs", "bnotorzs", "bno");
-    completeKorrtip(korrtip());
+    completeKorrtip(session_, korrtip());
     // Private to this workstation: a shared folder would let two workstations overwrite each
     // other's copies while both have the form open.
     workTermek_ = workDir_.filePath(QStringLiteral("cik_termek.dbf")).toStdString();
@@ -95,13 +95,11 @@ store::Table& EntryForm::korrtip() {
 }
 
 core::Date EntryForm::tbzar() {
-    store::Table& ceg = session_.table("ceg");
-    if (!ceg.hasRecord()) ceg.goTop();
-    return ceg.hasRecord() ? ceg.date("tbzar") : core::Date();
+    return committedTbzar(session_.table("ceg"));
 }
 
-CheckContext EntryForm::checkContext() {
-    return {tbzar(), state_.vanbno, session_.find("bnotorzs")};
+SaveContext EntryForm::saveContext() {
+    return {session_.table("ceg"), state_.vanbno, session_.find("bnotorzs")};
 }
 
 bool EntryForm::editing() const {
@@ -295,7 +293,7 @@ bool EntryForm::modify_before_function() {
     if (autofelv_) {
         std::string number;
         try {
-            number = makeRerecordCopy(*edit_);
+            number = makeRerecordCopy(session_, *edit_);
         } catch (const domain::SorszamOverflow& e) {
             ui::messageBoxes().error(e.what(), "Hiba");
             autofelv_ = false;
@@ -328,16 +326,19 @@ void EntryForm::set_etc_control2() {
 }
 
 bool EntryForm::append_after_function() {
-    // The number shown was read without the lock: settle it now and keep the lock to the
-    // commit, which follows at once.
-    number_ = std::make_unique<NewNumber>(*edit_);
-    edit_->working().rememberedSerial.clear();
-    return true;
+    return saveEdit();
 }
 
 bool EntryForm::modify_after_function() {
+    return saveEdit();
+}
+
+bool EntryForm::saveEdit() {
+    // The rules commit the edit themselves (a new number must be settled under the lock held
+    // to the commit): the framework's own commit then finds nothing left to write.
+    saved_ = savePrescription(session_, *edit_, saveContext());
+    if (!saved_->saved()) return false;
     edit_->working().rememberedSerial.clear();
-    summaft(*edit_);
     return true;
 }
 
@@ -395,13 +396,12 @@ bool EntryForm::leaveFieldFor(QWidget* button) {
 
 void EntryForm::save() {
     if (!editing() || !leaveFieldFor(gomb_->button(Unigomb::Gomb_Save))) return;
-    const bool appending = gomb_->state() == Unigomb::State::Appending;
-    // A number another workstation saved meanwhile is given up before the checks, so they see
-    // this prescription's lines only; the lock is not held while they show their boxes.
-    std::optional<std::string> renumbered;
-    if (appending) renumbered = NewNumber(*edit_).renumbered();
-    const SaveCheck check = checkForSave(*edit_, checkContext());
-    switch (check) {
+    saved_.reset();
+    gomb_->save();       // the fields' checks, then the hook after saving, which saves
+    if (!saved_) return; // a field check refused the save
+    const SaveResult result = *saved_;
+    saved_.reset();
+    switch (result.check) {
     case SaveCheck::Ready:
         break;
     case SaveCheck::FieldErrors:
@@ -416,22 +416,13 @@ void EntryForm::save() {
         refresh_form();
         return;
     }
-    try {
-        gomb_->save();
-        if (number_ && number_->renumbered()) renumbered = number_->renumbered();
-        number_.reset();
-    } catch (...) {
-        number_.reset();
-        throw;
-    }
-    if (editing()) return; // a field check refused the save
     trk_.clear();
     autofelv_ = false;
     setBold(false);
     cikval_->setVisible(true);
     felvitel_->setEnabled(false);
     torles_->setEnabled(false);
-    if (appending && renumbered) ui::messageBoxes().information(renumberedNotice(*renumbered), "");
+    if (result.renumbered) ui::messageBoxes().information(renumberedNotice(*result.renumbered), "");
     refresh_form();
 }
 

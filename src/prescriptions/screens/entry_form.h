@@ -118,7 +118,9 @@ private:
     store::Table& forgtet();
     store::Table& korrtip();
     core::Date tbzar();
-    CheckContext checkContext();
+    SaveContext saveContext();
+    // The hooks after saving: the save itself, through the rules.
+    bool saveEdit();
 
     // Showing the record.
     void showHeader();
@@ -199,7 +201,7 @@ private:
     int tetszam_ = 0;
     bool coloured_ = true;
     QString lastText_;
-    std::unique_ptr<NewNumber> number_;
+    std::optional<SaveResult> saved_; // what the last Save's hook got from the rules
 
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<ui::Unigomb> gomb_;
