@@ -11,6 +11,7 @@
 #include "prescriptions/screens/entry_form.h"
 #include "prescriptions/screens/entry_widgets.h"
 #include "prescriptions/subsidy.h"
+#include "prescriptions/worksheet.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -252,16 +253,15 @@ Leave EntryForm::leaveKgyszam() {
 }
 
 std::string EntryForm::worksheetPrefix() {
-    store::Table& ceg = session_.table("ceg");
-    if (!ceg.hasRecord()) ceg.goTop();
-    std::string iso = "ISOKOD";
-    if (onLine()) {
-        const uint32_t line = forgtet().recno();
+    std::string iso;
+    const bool line = onLine();
+    if (line) {
+        const uint32_t here = forgtet().recno();
         const auto item = domain::lookupItem(edit_->items(), edit_->lineText("cikk"));
-        iso = item ? item->isokod.substr(0, std::min<size_t>(6, item->isokod.size())) : "";
-        edit_->goLine(line);
+        if (item) iso = item->isokod;
+        edit_->goLine(here);
     }
-    return (ceg.hasRecord() ? ceg.trimmed("tbkod") : "") + iso;
+    return prescriptions::worksheetPrefix(session_.table("ceg"), iso, line);
 }
 
 Leave EntryForm::leaveMunkalap() {
