@@ -3,6 +3,7 @@
 // in the main directory.
 #ifndef Q_MOC_RUN
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "prescriptions/forg_fixture.h"
 #endif
 #include "prescriptions/screens/list_form.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 
 using wz::prescriptions::ListForm;
 namespace store = wz::store;
@@ -115,6 +118,22 @@ struct Form {
     }
 };
 
+// Runs the screen as its opener does, with `act` done once it is shown: the failure that
+// reached the opener, "" when none did.
+template <class S> std::string failureReachingTheOpener(S& screen, std::function<void()> act) {
+    QTimer::singleShot(0, [&] { act(); });
+    try {
+        screen.run();
+    } catch (const wz::store::StoreError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void throwStoreError() {
+    throw wz::store::StoreError(wz::store::ErrorCode::Io, "forg.dbf", "a lemez megtelt");
+}
+
 } // namespace
 
 class ListFormTest : public QObject {
@@ -204,6 +223,17 @@ private slots:
         store::Session other;
         store::Table& kept = other.open(in.fx.build.path(in.fx.build.main(), "lista_"));
         QCOMPARE(kept.visibleCount(), 6u);
+    }
+
+    // A store failure while the list is printed closes the form and reaches its opener.
+    void aStoreErrorInPrintingReachesTheOpener() {
+        Installation in;
+        Form form(in);
+        form.f.setReportOutput([](const wz::ui::Report&, QWidget*) { throwStoreError(); });
+        const std::string failure =
+            failureReachingTheOpener(form.f, [&] { form.f.printButton()->click(); });
+        QVERIFY(failure.find("a lemez megtelt") != std::string::npos);
+        QVERIFY(!form.f.isVisible());
     }
 };
 
