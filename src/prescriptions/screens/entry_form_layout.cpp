@@ -114,6 +114,7 @@ void EntryForm::buildHeader(QWidget* box) {
     put(0, "Egy.eng típusa", egyengtip_, 3);
     auto* rental = new QGroupBox(QStringLiteral(" Kölcsönzés "), box);
     auto* rl = new QHBoxLayout(rental);
+    rl->setContentsMargins(6, 2, 6, 2);
     rl->addWidget(caption(rental, "Hónapok száma"));
     rl->addWidget(kolcsho_);
     rl->addWidget(caption(rental, "Aktuális hónap"));
@@ -149,7 +150,8 @@ void EntryForm::buildLines(QWidget* box) {
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QFontMetrics fm(font());
-    const int widths[] = {0, 8, 12, 13, 13, 13, 18, 12, 5, 5};
+    // Narrow number columns leave the item's name its room.
+    const int widths[] = {0, 7, 8, 11, 11, 11, 14, 11, 5, 5};
     for (int c = 1; c < 10; ++c)
         grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char('0')) * widths[c] + 16);
     // Room for fifteen lines: corrections and rentals can have many.
@@ -215,17 +217,36 @@ void EntryForm::buildLines(QWidget* box) {
     g->addWidget(maxSupport_, 2, 3);
     g->addWidget(lineKorrCaption_, 2, 4);
     g->addWidget(lineKorr_, 2, 5);
-    g->addWidget(fcikk_, 3, 1);
-    g->addWidget(cikk_, 3, 3);
-    v->addLayout(g);
+    // The line's prescribed item code and its item code, beside its fields.
+    g->addWidget(fcikk_, 1, 6);
+    g->addWidget(cikk_, 2, 6);
 
+    // Beside the line's fields, so the form stays within a 1280 x 1024 display.
     help_ = new QPlainTextEdit(box);
     help_->setObjectName(QStringLiteral("help"));
     help_->setReadOnly(true);
     help_->setFocusPolicy(Qt::NoFocus);
-    help_->setMaximumHeight(fm.height() * 4);
+    help_->setFixedWidth(
+        fm.horizontalAdvance(
+            QStringLiteral("HM,ÜB,KGY jogcímeknél a termék/ref.termék normatív támogatási %-a,")) +
+        24);
+    help_->setMaximumHeight(fm.height() * 4 + 12);
     help_->setVisible(false);
-    v->addWidget(help_);
+    auto* lineRow = new QHBoxLayout;
+    lineRow->addLayout(g, 1);
+    lineRow->addWidget(help_, 0, Qt::AlignTop);
+    v->addLayout(lineRow);
+
+    // What appears and goes with the kind of prescription or the field in use keeps its room,
+    // so the window never changes its size while it is used.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             help_, amountCaption_, amount_, tbszCaption_, tbsz_, etbftCaption_, etbft_,
+             maxSupportCaption_, maxSupport_, lineKorrCaption_, lineKorr_, gyartszamCaption_,
+             gyartszam_}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
 
     auto* buttons = new QHBoxLayout;
     felvitel_ = new QPushButton(QStringLiteral("Felvitel"), box);
