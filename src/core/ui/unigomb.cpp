@@ -90,7 +90,8 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         b->setIcon(recordButtonIcon(u16(look.name)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
-        b->setFocusPolicy(Qt::StrongFocus);
+        // A click on Undo must not first run the check of the field it throws away.
+        b->setFocusPolicy(i == Gomb_Undo ? Qt::TabFocus : Qt::StrongFocus);
         connect(b, &QToolButton::clicked, this, actions[i]);
         buttons_[size_t(i)] = b;
         layout->addWidget(b);

@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wz::prescriptions {
@@ -147,6 +148,15 @@ void EntryForm::build() {
     on(torles_, &QPushButton::clicked, [this] { deleteLine(); });
     on(szin_, &QPushButton::clicked, [this] { switchColour(); });
     on(cikval_, &QPushButton::clicked, [this] { switchItemMaster(); });
+
+    // Another workstation may add newer prescriptions while this one browses: Next and Last
+    // follow them.
+    auto* navigation = new QTimer(this);
+    navigation->setInterval(1000);
+    on(navigation, &QTimer::timeout, [this] {
+        if (!editing() && isVisible() && forg().hasRecord()) gomb_->aaaa_checkmovebutton();
+    });
+    navigation->start();
 
     forg().setOrder("sorszam");
     forg().goBottom();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 namespace wz::prescriptions {
@@ -62,6 +63,7 @@ void EntryForm::buildHeader(QWidget* box) {
     munkalap_->setToolTip(QString::fromUtf8(kMunkalapTip));
     orszag_ = codeList(box, "orszag");
     fillCodes(orszag_, session_.table("orszag"), "nev", "orszag", true);
+    sortByName(orszag_);
     nyomtip_ = codeList(box, "nyomtip");
     fillCodes(nyomtip_, session_.table("nyomtip"), "tipus", "kod", true);
     egyengszam_ = entryLine(box, "egyengszam", state_.pecset6 ? 25 : 10);
@@ -181,6 +183,8 @@ void EntryForm::buildLines(QWidget* box) {
 
     cikknev_ = entryLine(box, "cikknev", 40);
     menny_ = entryLine(box, "menny", 8);
+    menny_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,4}([.,][0-9]{0,2})?")), menny_));
     kisz_ = caption(box, "");
     gyartszam_ = entryLine(box, "gyartszam", 18);
     amountCaption_ = caption(box, "Javítás (Ft)");

@@ -230,6 +230,15 @@ bool EntryForm::enterDateWithYear(ui::DateEdit* edit) {
 
 Leave EntryForm::leaveDate(ui::DateEdit* edit, const char* field) {
     if (!editing()) return Leave::accept();
+    // Only the year that entering typed in: the field is passed by, and stays empty.
+    QString digits = edit->text();
+    digits.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    const core::Date datum = edit_->date("datum");
+    if (!datum.empty() && digits == QString::number(datum.year())) {
+        edit->setDate(core::Date());
+        forg().replace(field, core::Date());
+        return Leave::accept();
+    }
     const auto d = edit->date();
     if (!d) return Leave::stay(edit->problem());
     forg().replace(field, *d);

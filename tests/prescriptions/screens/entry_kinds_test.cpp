@@ -4,6 +4,7 @@
 #include "entry_fixture.h"
 #include "qt_test_main.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -286,6 +287,88 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
         QApplication::processEvents();
         QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("1"));
+    }
+
+    // A date field that entering gave the year is passed by, forwards or back, and stays
+    // empty: the save's check asks for it.
+    void aDateFieldWithOnlyTheGivenYearIsPassedBy_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Shift+Tab") << int(Qt::Key_Backtab);
+    }
+    void aDateFieldWithOnlyTheGivenYearIsPassedBy() {
+        QFETCH(int, key);
+        Form f;
+        f.press(U::Gomb_New);
+        QWidget* fdat = f.field("fdat");
+        fdat->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QCOMPARE(f.field<QLineEdit>("fdat")->displayText(), QStringLiteral("2026.  .  "));
+        QTest::keyClick(fdat, Qt::Key(key));
+        QApplication::processEvents();
+        QVERIFY(!f.focused("fdat"));
+        QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        QVERIFY(f.forg().date("fdat").empty());
+        QCOMPARE(f.field<QLineEdit>("fdat")->text().remove(QLatin1Char('.')).trimmed(), QString());
+    }
+
+    // The quantity takes digits, a sign and a decimal comma only.
+    void theQuantityTakesNoLetters() {
+        Form f;
+        f.press(U::Gomb_Modify);
+        f.w->addLineButton()->click();
+        f.retype("cikknev", QStringLiteral("310000001"));
+        f.retype("menny", QStringLiteral("02x"));
+        QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        QCOMPARE(f.forgtet().number("menny"), dec("2"));
+        f.press(U::Gomb_Undo);
+    }
+
+    // A click on Undo throws the edit away at once: the field it leaves is not checked first.
+    void aClickOnUndoIsNotSwallowedByTheFieldsWarning() {
+        Form f;
+        f.press(U::Gomb_Modify);
+        wz::ui::test::typeOver(f.field("antsz"), QStringLiteral("123"));
+        QTest::mouseClick(f.b(U::Gomb_Undo), Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(f.w->buttons().state(), U::State::Browsing);
+        QCOMPARE(f.boxes.shown, std::vector<ShownBox>{});
+        QCOMPARE(f.forg().trimmed("antsz"), std::string());
+    }
+
+    // The countries are listed by name in Hungarian order, whatever the table's order.
+    void theCountriesAreListedByName() {
+        Form f([](Install& in) {
+            in.build.append(in.data, "orszag",
+                            {{"nev", txt("Észtország")}, {"orszag", txt("233")}});
+            in.build.append(in.data, "orszag",
+                            {{"nev", txt("Csehország")}, {"orszag", txt("203")}});
+        });
+        auto* list = f.field<QComboBox>("orszag");
+        QStringList names;
+        for (int i = 0; i < list->count(); ++i) names << list->itemText(i);
+        QCOMPARE(names,
+                 (QStringList{QString(), QStringLiteral("Ausztria"), QStringLiteral("Csehország"),
+                              QStringLiteral("Észtország"), QStringLiteral("Magyarország")}));
+    }
+
+    // A prescription another workstation saves after the last one shown: Next and Last follow.
+    void nextFollowsAPrescriptionSavedElsewhere() {
+        Form f;
+        QVERIFY(!f.b(U::Gomb_Next)->isEnabled());
+        {
+            store::Session other;
+            auto& h = other.open(f.in.org + "/forg.dbf", store::openOptions("h", "sorszam"));
+            other.begin();
+            h.appendBlank();
+            h.replace("sorszam", std::string("     3"));
+            h.replace("datum", store::Date(2026, 12, 14));
+            other.commit();
+        }
+        QTRY_VERIFY(f.b(U::Gomb_Next)->isEnabled());
+        QVERIFY(f.b(U::Gomb_Last)->isEnabled());
+        f.press(U::Gomb_Last);
+        QCOMPARE(f.field<QLineEdit>("sorszam")->text(), QStringLiteral("3"));
     }
 
     // A store failure inside an action closes the form and reaches its opener.
