@@ -90,19 +90,22 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         b->setIcon(recordButtonIcon(u16(look.name)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
-        // A click on Undo must not first run the check of the field it throws away.
-        b->setFocusPolicy(i == Gomb_Undo ? Qt::TabFocus : Qt::StrongFocus);
+        b->setFocusPolicy(Qt::StrongFocus);
         connect(b, &QToolButton::clicked, this, actions[i]);
         buttons_[size_t(i)] = b;
         layout->addWidget(b);
-        if (kKeys[i] != QKeySequence(Qt::Key_Escape)) {
-            // Through the button, so whatever the form connected to its click runs.
-            auto* key = new QShortcut(kKeys[i], form_);
-            key->setContext(Qt::WindowShortcut);
-            connect(key, &QShortcut::activated, b, [b] {
-                if (b->isEnabled() && b->isVisible()) b->click();
-            });
-        }
+    }
+    // A click on Undo must not first run the check of the field it throws away.
+    buttons_[Gomb_Undo]->setFocusPolicy(Qt::TabFocus);
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (kKeys[i] == QKeySequence(Qt::Key_Escape)) continue;
+        // Through the button, so whatever the form connected to its click runs.
+        QAbstractButton* b = buttons_[size_t(i)];
+        auto* key = new QShortcut(kKeys[i], form_);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, b, [b] {
+            if (b->isEnabled() && b->isVisible()) b->click();
+        });
     }
     setStyleSheet(QString::fromLatin1(kFocusFrame));
     layout->addStretch();
