@@ -31,6 +31,7 @@
 #include "masterdata/screens/settings_screen.h"
 #include "prescriptions/screens/correction_form.h"
 #include "prescriptions/screens/correction_screens.h"
+#include "prescriptions/screens/entry_form.h"
 #include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
 #include "prescriptions/screens/register_entry.h"
@@ -184,9 +185,35 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'h');
 
-        // Shown as it opens, on the last prescription: the demo's prescriptions are many.
+        // Shown as it opens, on the last prescription (the demo's prescriptions are many), then
+        // on a repair, modified with the TB % help shown, and on a rental: one window size.
         whenModal<prescriptions::EntryForm>([&](prescriptions::EntryForm* w) {
-            f.once(w);
+            f.opened(w);
+            QSize size;
+            f.check(w, size);
+            store::Table& forg = w->buttons().table();
+            const auto showFirst = [&](const char* picture, auto wanted) {
+                for (forg.goTop(); !forg.eof() && !wanted(forg); forg.skip(1)) {
+                }
+                ASSERT_FALSE(forg.eof()) << picture;
+                w->refresh_form();
+                f.check(w, size);
+                ui::test::keepPicture(w, QString::fromLatin1(picture));
+            };
+            showFirst("forg-javitas",
+                      [](store::Table& t) { return !t.trimmed("javitas").empty(); });
+            w->buttons().button(U::Gomb_Modify)->click();
+            QApplication::processEvents();
+            f.check(w, size);
+            w->field("tbsz")->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            EXPECT_TRUE(w->helpBox()->isVisible());
+            f.check(w, size);
+            ui::test::keepPicture(w, QStringLiteral("forg-javitas-modositas"));
+            w->buttons().button(U::Gomb_Undo)->click();
+            QApplication::processEvents();
+            showFirst("forg-kolcsonzes",
+                      [](store::Table& t) { return !t.number("kolcsho").isZero(); });
             w->buttons().button(U::Gomb_Cancel)->click();
         });
         QTest::keyClick(menu, 'r');

@@ -25,6 +25,29 @@ struct ButtonLook {
     QStyle::StandardPixmap fallback;
 };
 
+// The key of each button, in the order of Unigomb::Button; Esc (Undo or Exit) is the form's.
+const QKeySequence kKeys[Unigomb::ButtonCount] = {
+    QKeySequence(Qt::CTRL | Qt::Key_Home),
+    QKeySequence(Qt::Key_PageUp),
+    QKeySequence(Qt::Key_PageDown),
+    QKeySequence(Qt::CTRL | Qt::Key_End),
+    QKeySequence(Qt::CTRL | Qt::Key_F),
+    QKeySequence(Qt::Key_Insert),
+    QKeySequence(Qt::Key_F2),
+    QKeySequence(Qt::Key_Delete),
+    QKeySequence(Qt::CTRL | Qt::Key_S),
+    QKeySequence(Qt::Key_Escape),
+    QKeySequence(Qt::CTRL | Qt::Key_P),
+    QKeySequence(Qt::Key_Escape),
+};
+
+// Icon-only buttons need a frame that shows which one has the focus.
+constexpr const char* kFocusFrame =
+    "QToolButton { border: 1px solid palette(mid); border-radius: 3px; padding: 3px;"
+    " background: palette(button); }"
+    "QToolButton:focus { border: 2px solid #1f5fbf; padding: 2px; }"
+    "QToolButton:pressed { background: palette(midlight); }";
+
 // In the order of Unigomb::Button.
 const ButtonLook kLooks[Unigomb::ButtonCount] = {
     {u"Gomb_Top", u"Első tétel", u"go-first", QStyle::SP_MediaSkipBackward},
@@ -63,7 +86,8 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         auto* b = new QToolButton(this);
         const ButtonLook& look = kLooks[i];
         b->setObjectName(u16(look.name));
-        b->setToolTip(u16(look.tooltip));
+        b->setToolTip(u16(look.tooltip) + QStringLiteral(" (") +
+                      kKeys[i].toString(QKeySequence::NativeText) + QLatin1Char(')'));
         b->setIcon(recordButtonIcon(u16(look.name)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
@@ -73,6 +97,19 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         buttons_[size_t(i)] = b;
         layout->addWidget(b);
     }
+    // A click on Undo must not first run the check of the field it throws away.
+    buttons_[Gomb_Undo]->setFocusPolicy(Qt::TabFocus);
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (kKeys[i] == QKeySequence(Qt::Key_Escape)) continue;
+        // Through the button, so whatever the form connected to its click runs.
+        QAbstractButton* b = buttons_[size_t(i)];
+        auto* key = new QShortcut(kKeys[i], form_);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, b, [b] {
+            if (b->isEnabled() && b->isVisible()) b->click();
+        });
+    }
+    setStyleSheet(QString::fromLatin1(kFocusFrame));
     layout->addStretch();
     if (runtime_) {
         runtime_->setEscape([this] { escape(); });
