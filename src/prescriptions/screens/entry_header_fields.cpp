@@ -165,7 +165,8 @@ Leave EntryForm::leaveOrvos() {
     if (!editing()) return Leave::accept();
     std::string orvos = lineText(orvos_);
     if (trk_ == "1" && orvvan(forg(), orvos) &&
-        !say().question("Már rögzített vényazonosító!\nRendben?", "", core::Messages::Answer::Yes))
+        !say().warningQuestion("Már rögzített vényazonosító!\nRendben?", "",
+                               core::Messages::Answer::Yes))
         return Leave::stay();
     orvos = zeroForOe(orvos);
     orvos_->setText(qs(orvos));
