@@ -19,7 +19,7 @@ set -euo pipefail
 BUILD=${1:?usage: check-package.sh BUILD_DIR}
 BUILD=$(cd "$BUILD" && pwd)
 [[ -f "$BUILD/CMakeCache.txt" && -x "$BUILD/src/app/wzelbor" ]] || {
-    echo "check-package: $BUILD holds no finished build (run the gcc phase first)" >&2
+    echo "check-package: $BUILD holds no finished build (run scripts/package.sh first)" >&2
     exit 1
 }
 
@@ -46,7 +46,7 @@ echo "package: $(basename "$DEB")"
 
 info=$(dpkg-deb --info "$DEB")
 for field in "Package: wzelbor" "Section: database" "Maintainer: " "Depends: .*libqt6widgets6" \
-    "Depends: .*libicu72"; do
+    "Depends: .*libicu72" "Recommends: .*p7zip-full" "Recommends: .*xorriso"; do
     grep -q "^ $field" <<<"$info" || problem "control data lack \"$field\""
 done
 
