@@ -42,7 +42,7 @@ private:
 
 std::string day(int firstDay, int d) {
     const int y = firstDay / 10000, m = firstDay / 100 % 100;
-    char buf[16];
+    char buf[40]; // room for any int, so the compiler sees nothing cut
     std::snprintf(buf, sizeof buf, "%04d.%02d.%02d.", y, m, d);
     return buf;
 }

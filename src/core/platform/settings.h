@@ -34,8 +34,12 @@ std::string settingValue(const std::filesystem::path& mainDir, std::string_view 
 // The e-report program's folder (its hand-off file and queue table are there).
 std::filesystem::path ejelentDirectory(const std::filesystem::path& mainDir);
 // The program to start. The archiver falls back to the one on the PATH when the main directory
-// has none.
+// has none, the CD writer and the update copier to the package's own (createcd, wzupdate)
+// beside the program in programDir.
 std::filesystem::path outsideProgramPath(const std::filesystem::path& mainDir,
                                          OutsideProgram program);
+std::filesystem::path outsideProgramPath(const std::filesystem::path& mainDir,
+                                         OutsideProgram program,
+                                         const std::filesystem::path& programDir);
 
 } // namespace wz::core

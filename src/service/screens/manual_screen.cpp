@@ -1,6 +1,7 @@
 #include "service/screens/manual_screen.h"
 
 #include "core/platform/files.h"
+#include "core/platform/install_layout.h"
 #include "core/platform/process.h"
 #include "core/ui/message_boxes.h"
 #include "service/screens/backup_screen_parts.h"
@@ -16,11 +17,14 @@ namespace wz::service {
 
 namespace fs = std::filesystem;
 
-fs::path manualPath(const fs::path& mainDir) {
-    if (auto pdf = core::findEntry(mainDir, "kezikonyv.pdf"); pdf && core::fileExists(*pdf))
-        return *pdf;
-    if (auto html = core::findEntry(mainDir, "kezikonyv.html"); html && core::fileExists(*html))
-        return *html;
+fs::path manualPath(const fs::path& mainDir, const fs::path& programDir) {
+    // The main directory's own copy first: an installation may keep its own edition there.
+    for (const fs::path& dir : {mainDir, core::installedManualDirectory(programDir)}) {
+        if (dir.empty()) continue;
+        for (const char* name : {"kezikonyv.pdf", "kezikonyv.html"})
+            if (auto file = core::findEntry(dir, name); file && core::fileExists(*file))
+                return *file;
+    }
     return mainDir / "kezikonyv.pdf";
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The documentation viewer "Dokumentáció megtekintése": the document's path (the user manual in
 // the main directory at first), shown with the desktop's viewer for its type.
+#include "core/platform/install_layout.h"
+
 #include <QDialog>
 #include <filesystem>
 #include <functional>
@@ -38,8 +40,10 @@ private:
     QPushButton* exit_ = nullptr;
 };
 
-// The manual the program ships: "kezikonyv.pdf" in the main directory, or its HTML edition
-// "kezikonyv.html" when only that is there.
-std::filesystem::path manualPath(const std::filesystem::path& mainDir);
+// The manual: "kezikonyv.pdf" in the main directory, or its HTML edition "kezikonyv.html" when
+// only that is there; without either, the one installed with the program in programDir.
+std::filesystem::path
+manualPath(const std::filesystem::path& mainDir,
+           const std::filesystem::path& programDir = core::programDirectory());
 
 } // namespace wz::service

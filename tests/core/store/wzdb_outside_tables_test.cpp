@@ -122,6 +122,44 @@ TEST(WzdbOutside, CodePageFromTheCommandLineOrTheCpgFile) {
     EXPECT_NE(bad.err.find("unknown code page"), std::string::npos) << bad.err;
 }
 
+TEST(WzdbOutside, CodePageOverAHeaderThatNamesAnotherOneIsSaidOnStderr) {
+    TempDir dir;
+    std::string path = dir.file("sajat.dbf"); // written in cp1250, as the header says
+    Session::createTable(path, {{"NEV", 'C', 12, 0}});
+    {
+        Session s;
+        Table& t = s.open(path);
+        t.appendBlank();
+        t.replace("NEV", std::string("Kerekesszék"));
+    }
+    const std::string warning = "its header names code page cp1250; read as cp852";
+    struct Case {
+        const char* command;
+        const char* codePage;
+        bool warned;
+    } cases[] = {
+        {"dump", "cp852", true},         {"info", "cp852", true},  {"dump", "cp1250", false},
+        {"dump", "windows-1250", false}, {"dump", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {c.command, path};
+        if (c.codePage) args.insert(args.end(), {"--codepage", c.codePage});
+        auto r = runProgram(WZDB_PATH, args);
+        EXPECT_EQ(r.exitCode, 0) << c.command << " " << (c.codePage ? c.codePage : "") << r.err;
+        EXPECT_EQ(r.err.find(warning) != std::string::npos, c.warned)
+            << c.command << " " << (c.codePage ? c.codePage : "") << ": " << r.err;
+    }
+    // What was asked for is still done: the bytes read in cp852.
+    auto asked = runProgram(WZDB_PATH, {"dump", path, "--codepage", "cp852"});
+    EXPECT_EQ(asked.out.find("Kerekesszék"), std::string::npos) << asked.out;
+    // The usage names the option.
+    auto usage = runProgram(WZDB_PATH, {"dump"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("wzdb dump FILE [--order TAG] [--deleted] [--codepage NAME]"),
+              std::string::npos)
+        << usage.err;
+}
+
 TEST(WzdbOutside, ExecRunsStatementsAndStopsAtTheFirstFailure) {
     TempDir dir;
     Session::createTable(dir.file("cikk.dbf"), {{"KOD", 'C', 5, 0}});
