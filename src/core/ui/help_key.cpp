@@ -1,0 +1,87 @@
+#include "core/ui/help_key.h"
+
+#include "core/platform/files.h"
+#include "core/startup/error_texts.h"
+#include "core/ui/message_boxes.h"
+#include "core/ui/screen_registry.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QKeyEvent>
+#include <QUrl>
+
+#include <cctype>
+
+namespace wz::ui {
+
+namespace fs = std::filesystem;
+
+fs::path helpDocument(const fs::path& mainDir) {
+    if (auto html = core::findEntry(mainDir, "kezikonyv.html"); html && core::fileExists(*html))
+        return *html;
+    if (auto pdf = core::findEntry(mainDir, "kezikonyv.pdf"); pdf && core::fileExists(*pdf))
+        return *pdf;
+    return mainDir / "kezikonyv.html";
+}
+
+std::string helpAddress(const fs::path& document, const std::string& chapter) {
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(fs::absolute(document).string()));
+    std::string ext = document.extension().string();
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if ((ext == ".html" || ext == ".htm") && !chapter.empty())
+        url.setFragment(QString::fromStdString(chapter));
+    return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+namespace {
+
+class HelpKeyFilter : public QObject {
+public:
+    HelpKeyFilter(QObject* parent, fs::path mainDir, AddressOpener open)
+        : QObject(parent), mainDir_(std::move(mainDir)), open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return QObject::eventFilter(watched, event);
+        if (!key->isAutoRepeat()) showHelp();
+        return true; // the screen under it never sees F1
+    }
+
+private:
+    void showHelp() {
+        // An event filter is no place for an exception: whatever fails is said in a box.
+        try {
+            const std::vector<std::string>& running = runningScreens();
+            const std::string chapter = running.empty() ? kMenuChapter : running.back();
+            const fs::path document = helpDocument(mainDir_);
+            if (!core::fileExists(document)) {
+                messageBoxes().error("A kézikönyv nem található: " + document.string(), "Súgó");
+                return;
+            }
+            if (!open_(helpAddress(document, chapter)))
+                messageBoxes().error("Nincs a kézikönyv megjelenítésére alkalmas program.", "Súgó");
+        } catch (const std::exception& e) {
+            messageBoxes().error(core::failureText(e), "Súgó");
+        } catch (...) {
+            messageBoxes().error("A kézikönyv nem nyitható meg.", "Súgó");
+        }
+    }
+
+    fs::path mainDir_;
+    AddressOpener open_;
+};
+
+} // namespace
+
+void installHelpKey(QApplication& app, fs::path mainDir, AddressOpener open) {
+    if (!open)
+        open = [](const std::string& address) {
+            return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+        };
+    app.installEventFilter(new HelpKeyFilter(&app, std::move(mainDir), std::move(open)));
+}
+
+} // namespace wz::ui
