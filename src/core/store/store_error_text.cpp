@@ -1,5 +1,6 @@
 #include "core/store/store_error_text.h"
 
+#include <optional>
 #include <string_view>
 
 namespace wz::store {
@@ -8,6 +9,24 @@ namespace {
 
 bool says(const StoreError& e, std::string_view words) {
     return std::string_view(e.what()).find(words) != std::string_view::npos;
+}
+
+// "field F: V does not fit width W" of the record codec, said with its field and width.
+std::optional<std::string> tooWide(std::string_view m) {
+    constexpr std::string_view field = "field ", fit = " does not fit width ";
+    const size_t start = m.find(field);
+    if (start == std::string_view::npos) return std::nullopt;
+    m.remove_prefix(start); // the file the error names comes before it
+    const size_t colon = m.find(": ");
+    const size_t does = m.find(fit);
+    if (colon == std::string_view::npos || does == std::string_view::npos || does < colon)
+        return std::nullopt;
+    std::string width(m.substr(does + fit.size()));
+    for (char& c : width)
+        if (c == '.') c = ',';
+    return "Az érték (" + std::string(m.substr(colon + 2, does - colon - 2)) +
+           ") nem fér el a(z) " + std::string(m.substr(field.size(), colon - field.size())) +
+           " mezőben (hossza " + width + ").";
 }
 
 } // namespace
@@ -44,6 +63,7 @@ std::string errorSentence(const StoreError& e) {
     case ErrorCode::CodePage:
         return "A szöveg olyan betűt tartalmaz, amelyet a tábla kódlapja nem tud tárolni.";
     case ErrorCode::ValueTooWide:
+        if (auto wide = tooWide(e.what())) return *wide;
         return "Az érték nem fér el a mezőben.";
     case ErrorCode::Committed:
         // Past the commit point nothing is lost: the journal finishes the write.
