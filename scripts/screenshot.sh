@@ -142,7 +142,8 @@ press z
 shot period-close "Elszámolás lezárása"
 press Escape
 
-press Eacute
+# É does not reach the menu through xdotool: the year close is the button below.
+press Down Return
 shot year-close "Éves zárás"
 press Escape
 

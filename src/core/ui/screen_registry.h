@@ -46,6 +46,12 @@ public:
         return it == screens_.end() ? nullptr : &it->second;
     }
     bool has(std::string_view name) const { return find(name) != nullptr; }
+    // Every registered name, in alphabetical order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& [name, opener] : screens_) out.push_back(name);
+        return out;
+    }
 
 private:
     std::map<std::string, ScreenOpener> screens_;
