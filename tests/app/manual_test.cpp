@@ -3,6 +3,7 @@
 // shows is there, and every link inside it leads somewhere.
 #include "core/platform/volumes.h"
 #include "core/ui/help_key.h"
+#include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
 #include "eprescription/screens/eprescription_screens.h"
@@ -14,11 +15,16 @@
 #include "settlement/screens/tbelszam_register.h"
 #include "settlement/screens/tblemez_registration.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -82,6 +88,23 @@ TEST(Manual, EveryPictureIsThereAndEveryLinkLeadsSomewhere) {
         if (link.starts_with("#")) {
             EXPECT_TRUE(ids.count(link.substr(1))) << "no anchor " << link;
         }
+}
+
+// F1's window opens the manual at the chapter asked for, pictures and all.
+TEST(Manual, TheHelpWindowOpensAtTheChapter) {
+    auto scrolledTo = [](const std::string& chapter) {
+        std::unique_ptr<QDialog> d(ui::helpWindow(ui::helpAddress(kManual, chapter), nullptr));
+        d->show();
+        QApplication::processEvents();
+        auto* text = d->findChild<QTextBrowser*>(QStringLiteral("kezikonyv"));
+        EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8("Hibaüzenetek és teendők")));
+        ui::test::keepPicture(d.get(), QString::fromStdString("sugo-" + chapter));
+        return text->verticalScrollBar()->value();
+    };
+    const int top = scrolledTo("elso-nap"), entry = scrolledTo("forg"),
+              errors = scrolledTo("hibak");
+    EXPECT_LT(top, entry);
+    EXPECT_LT(entry, errors);
 }
 
 } // namespace

@@ -7,10 +7,18 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <cctype>
+#include <memory>
 
 namespace wz::ui {
 
@@ -54,6 +62,10 @@ private:
     void showHelp() {
         // An event filter is no place for an exception: whatever fails is said in a box.
         try {
+            // F1 in the manual window itself has nothing more to open.
+            if (QWidget* w = QApplication::activeModalWidget();
+                w && w->objectName() == QLatin1String("sugo"))
+                return;
             const std::vector<std::string>& running = runningScreens();
             const std::string chapter = running.empty() ? kMenuChapter : running.back();
             const fs::path document = helpDocument(mainDir_);
@@ -76,10 +88,43 @@ private:
 
 } // namespace
 
+QDialog* helpWindow(const std::string& address, QWidget* parent) {
+    auto* d = new QDialog(parent);
+    d->setObjectName(QStringLiteral("sugo"));
+    d->setWindowTitle(QString::fromUtf8("Súgó - felhasználói kézikönyv"));
+    auto* text = new QTextBrowser(d);
+    text->setObjectName(QStringLiteral("kezikonyv"));
+    text->setOpenExternalLinks(true);
+    auto* close = new QPushButton(QString::fromUtf8("Bezárás"), d);
+    QObject::connect(close, &QPushButton::clicked, d, &QDialog::accept);
+    auto* layout = new QVBoxLayout(d);
+    layout->addWidget(text, 1);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    d->resize(980, 820); // within 1280 x 1024 with the frame and the task bar
+    const QUrl url(QString::fromStdString(address));
+    QFile file(url.toLocalFile());
+    if (file.open(QIODevice::ReadOnly)) {
+        // The window's text engine cannot fit the screen pictures to its width: it shows the
+        // words, and "Dokumentáció" opens the whole manual with its pictures in a browser.
+        QString html = QString::fromUtf8(file.readAll());
+        html.remove(QRegularExpression(QStringLiteral("<img [^>]*>")));
+        text->setHtml(html);
+    }
+    // Once laid out, at the chapter.
+    QTimer::singleShot(0, text,
+                       [text, chapter = url.fragment()] { text->scrollToAnchor(chapter); });
+    return d;
+}
+
 void installHelpKey(QApplication& app, fs::path mainDir, AddressOpener open) {
     if (!open)
         open = [](const std::string& address) {
-            return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+            const QUrl url(QString::fromStdString(address));
+            if (!url.path().endsWith(QLatin1String(".html"), Qt::CaseInsensitive))
+                return QDesktopServices::openUrl(url);
+            std::unique_ptr<QDialog> d(helpWindow(address, QApplication::activeWindow()));
+            d->exec();
+            return true;
         };
     app.installEventFilter(new HelpKeyFilter(&app, std::move(mainDir), std::move(open)));
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 class QApplication;
+class QDialog;
+class QWidget;
 
 namespace wz::ui {
 
@@ -21,10 +23,15 @@ std::filesystem::path helpDocument(const std::filesystem::path& mainDir);
 // fragment for an HTML document.
 std::string helpAddress(const std::filesystem::path& document, const std::string& chapter);
 
-// Shows an address with the desktop's viewer; false when none could be started.
+// Shows an address; false when nothing could show it.
 using AddressOpener = std::function<bool(const std::string& address)>;
 
-// Installs the application-wide F1 handler. `open` defaults to the desktop's viewer. A missing
+// The program's own manual window over the screen in front, at the address's chapter: a
+// desktop viewer handed a file address may drop its chapter. Not yet shown.
+QDialog* helpWindow(const std::string& address, QWidget* parent);
+
+// Installs the application-wide F1 handler. `open` defaults to the manual window for an HTML
+// manual (shown modally, Esc closes it) and to the desktop's viewer for any other. A missing
 // manual or viewer is reported in an error box.
 void installHelpKey(QApplication& app, std::filesystem::path mainDir, AddressOpener open = {});
 
