@@ -277,7 +277,14 @@ public:
             break;
         case Statement::Kind::Check: {
             std::vector<std::string> problems = current().check();
-            if (problems.empty()) out_.lines.push_back(current().alias() + ": nincs hiba");
+            // The checker's own lines name offsets and counts for the service engineer; the
+            // verdict before them is the user's.
+            if (problems.empty()) {
+                out_.lines.push_back(current().alias() + ": nincs hiba");
+            } else {
+                out_.lines.push_back("A(z) " + current().alias() + " tábla ellenőrzése " +
+                                     std::to_string(problems.size()) + " hibát talált:");
+            }
             for (auto& p : problems) out_.lines.push_back(std::move(p));
             break;
         }
