@@ -1,6 +1,7 @@
 #include "app/first_run_dialog.h"
 
 #include "core/schema/new_installation.h"
+#include "core/startup/error_texts.h"
 #include "core/startup/main_directory.h"
 
 #include <QDialogButtonBox>
@@ -113,7 +114,7 @@ void FirstRunDialog::accept() {
             core::createEmptyInstallation(dir.string(), code);
         } catch (const std::exception& e) {
             return refuse(QStringLiteral("Nem sikerült létrehozni a telepítést: ") +
-                          QString::fromStdString(e.what()));
+                          QString::fromStdString(wz::core::failureText(e)));
         }
     }
     chosen_ = dir;

@@ -7,6 +7,7 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/ui/help_key.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "eprescription/screens/eprescription_screens.h"
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wzelbor: %s: %s\n", mainDir->c_str(), ec.message().c_str());
         return 1;
     }
+
+    // F1 on any screen opens the manual of this main directory at that screen's chapter.
+    wz::ui::installHelpKey(app, *mainDir);
 
     wz::store::Session session;
     wz::core::RunState state;

@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/rules/fs_routines.h"
+#include "core/startup/error_texts.h"
 #include "core/store/io/journal.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
@@ -72,7 +73,7 @@ std::string backupProblem(const fs::path& folder) {
             std::vector<std::string> problems = s.open(t.string(), o).check();
             if (!problems.empty()) return problems.front();
         } catch (const std::exception& e) {
-            return e.what();
+            return core::failureText(e);
         }
     }
     return {};

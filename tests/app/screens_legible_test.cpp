@@ -13,9 +13,11 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/shell_dialogs.h"
 #include "core/ui/table_grid.h"
+#include "core/ui/translations.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
 #include "demo/demo_installation.h"
+#include "english_words.h"
 #include "eprescription/screens/country_dialog.h"
 #include "eprescription/screens/eprescription_screens.h"
 #include "eprescription/screens/eveny_screen.h"
@@ -87,6 +89,7 @@ struct Findings {
 
     void check(QWidget* window, QSize& size) {
         for (const QString& p : ui::test::cutTexts(window)) problems.insert(p.toStdString());
+        for (const QString& p : ui::test::englishTexts(window)) problems.insert(p.toStdString());
         if (!size.isValid()) size = window->size();
         if (window->size() != size)
             problems.insert(window->objectName().toStdString() + ": resized while open");
@@ -131,6 +134,8 @@ struct Findings {
 };
 
 TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
+    // Qt's own texts as the program shows them, in Hungarian.
+    ui::installHungarian(*qApp);
     test::TempDir dir;
     core::buildDemoInstallation(dir.path(), core::DemoOptions{});
     store::Session session;
@@ -364,6 +369,15 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         QTest::keyClick(menu, 'd');
 
         whenModal<service::ConsoleScreen>([&](service::ConsoleScreen* w) {
+            // Its answers too, a failed statement's among them.
+            for (const char* statement :
+                 {"use forg", "count for empty(taj)", "replace all nincsmezo with 1",
+                  "use nincsilyen", "count for ((datum"}) {
+                w->input()->setText(QString::fromUtf8(statement));
+                QTest::keyClick(w->input(), Qt::Key_Return);
+                for (const QString& p : ui::test::englishTexts(w))
+                    f.problems.insert(p.toStdString());
+            }
             f.once(w);
             w->exitButton()->click();
         });
@@ -396,6 +410,10 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
                   "korrkod",    "tblemez", "elszamzar", "evzaras",    "ellen_fej", "mentes",
                   "mentvissza", "pad",     "dbu",       "beallit",    "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
+    for (const auto& b : boxes.shown)
+        for (const QString& t : {QString::fromStdString(b.title), QString::fromStdString(b.text)})
+            if (!ui::test::englishIn(t).isEmpty())
+                ADD_FAILURE() << b.kind << " box in English: " << b.text;
 }
 
 } // namespace

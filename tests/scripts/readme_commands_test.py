@@ -141,7 +141,7 @@ class Runner:
         elif " verify " in command and out.strip() != "good":
             return "the signature is not good: " + out
         elif command.startswith("wzdb exec") and "count" in command:
-            if not re.fullmatch(r"\s*\d+ records?\s*", out):
+            if not re.fullmatch(r"\s*\d+ rekord\s*", out):
                 return "no count printed: " + out
         return None
 

@@ -1,5 +1,7 @@
 #include "core/platform/install_layout.h"
 
+#include "core/platform/files.h"
+
 #include <string>
 #include <system_error>
 
@@ -40,6 +42,16 @@ fs::path installedHelper(const fs::path& programDir, std::string_view name) {
 fs::path installedManualDirectory(const fs::path& programDir) {
     if (programDir.empty()) return {};
     return (programDir / WZ_MANUAL_FROM_PROGRAM).lexically_normal();
+}
+
+std::optional<fs::path> findManual(const fs::path& mainDir, const fs::path& programDir,
+                                   std::initializer_list<std::string_view> names) {
+    for (const fs::path& dir : {mainDir, installedManualDirectory(programDir)}) {
+        if (dir.empty()) continue;
+        for (std::string_view name : names)
+            if (auto file = findEntry(dir, name); file && fileExists(*file)) return *file;
+    }
+    return std::nullopt;
 }
 
 } // namespace wz::core

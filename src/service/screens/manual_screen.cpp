@@ -18,14 +18,8 @@ namespace wz::service {
 namespace fs = std::filesystem;
 
 fs::path manualPath(const fs::path& mainDir, const fs::path& programDir) {
-    // The main directory's own copy first: an installation may keep its own edition there.
-    for (const fs::path& dir : {mainDir, core::installedManualDirectory(programDir)}) {
-        if (dir.empty()) continue;
-        for (const char* name : {"kezikonyv.pdf", "kezikonyv.html"})
-            if (auto file = core::findEntry(dir, name); file && core::fileExists(*file))
-                return *file;
-    }
-    return mainDir / "kezikonyv.pdf";
+    return core::findManual(mainDir, programDir, {"kezikonyv.pdf", "kezikonyv.html"})
+        .value_or(mainDir / "kezikonyv.pdf");
 }
 
 ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(parent) {

@@ -171,5 +171,14 @@ TEST(WzdbOutside, ExecRunsStatementsAndStopsAtTheFirstFailure) {
     auto bad = runProgram(WZDB_PATH, {"exec", "use cikk", "pack", "zap"}, dir.path());
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err,
-              "wzdb: pack: PACK needs the table opened exclusively (USE CIKK EXCLUSIVE)\n");
+              "wzdb: pack: A(z) PACK utasításhoz a táblát kizárólagosan kell megnyitni (USE CIKK "
+              "EXCLUSIVE).\n");
+    // Twenty thousand levels of parentheses: refused with the reason, not a crash.
+    const std::string deep =
+        "count for " + std::string(20000, '(') + "kod = '1'" + std::string(20000, ')');
+    auto nested = runProgram(WZDB_PATH, {"exec", "use cikk", deep}, dir.path());
+    EXPECT_EQ(nested.exitCode, 1);
+    EXPECT_NE(nested.err.find("A feltétel túl mélyen tagolt: legfeljebb 200 szint"),
+              std::string::npos)
+        << nested.err.substr(0, 200);
 }

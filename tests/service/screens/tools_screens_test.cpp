@@ -118,11 +118,11 @@ private slots:
         };
         enter("use forg");
         enter("count for datum = {2025.01.15}");
-        QCOMPARE(s.output()->toPlainText(), QStringLiteral("2 records\n"));
+        QCOMPARE(s.output()->toPlainText(), QStringLiteral("2 rekord\n"));
         enter("replace all nincs with 1");
         QCOMPARE(s.input()->text(), QStringLiteral("replace all nincs with 1")); // kept
         QVERIFY(s.input()->styleSheet().contains(QStringLiteral("red")));
-        QVERIFY(s.output()->toPlainText().contains(QStringLiteral("no field NINCS")));
+        QVERIFY(s.output()->toPlainText().contains(QString::fromUtf8("nincs NINCS nevű mező")));
         enter("do c128");
         QCOMPARE(screens, std::vector<std::string>{"c128"});
         QCOMPARE(column(s.historyList(), 0), QStringLiteral("3 2 1").split(QLatin1Char(' ')));
