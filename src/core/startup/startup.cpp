@@ -9,6 +9,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/startup/kilep.h"
+#include "core/startup/restore_finish.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/opened_tables.h"
 #include "core/store/tag_catalog.h"
@@ -123,6 +124,8 @@ Startup::Result Startup::run() {
 Startup::Result Startup::prepare() {
     // Every failure from here on ends in the error handler.
     try {
+        // A restore stopped after its files were all staged is finished before anything is read.
+        finishInterruptedRestore(mainDir_);
         state_ = initialRunState(mainDir_.string(), clock_.today(), driveOf(volumes_, mainDir_));
         state_.j_fejl = developerMode_;
         ui_.setupMainWindow(state_.fejlec);

@@ -3,10 +3,12 @@
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
 #include "core/rules/run_state.h"
-#include "core/startup/kilep.h"
+#include "core/startup/main_window.h"
 #include "core/store/session.h"
 #include "core/ui/menu.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
+#include "service/restore_run.h"
 #include "service/screens/backup_screen.h"
 #include "service/screens/console_conversion_screens.h"
 #include "service/screens/console_screen.h"
@@ -38,12 +40,12 @@ public:
 void openRestore(ui::ScreenContext& c) {
     core::SystemVolumes volumes;
     RestoreScreen screen(c.session, c.state.fokonyvtar, c.state.aktdrv, volumes, c.parent);
-    screen.exec();
+    screen.run();
     if (!screen.restored()) return;
     // The next start reads the restored state: this run ends here.
     NoMainWindow none;
     core::MainWindowUi* window = ui::mainWindowOf(c);
-    core::kilep(c.state, c.session, window ? *window : none);
+    endRunAfterRestore(c.state, c.session, window ? *window : none, ui::messageBoxes());
     if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
 }
 
@@ -65,7 +67,7 @@ void registerServiceToolScreens(ui::ScreenRegistry& registry) {
         core::SystemVolumes volumes;
         BackupScreen screen(c.session, c.state.fokonyvtar, c.state.aktdrv, clock, volumes,
                             c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("mentvissza", openRestore);
     registry.add("indexel", openReindex);
