@@ -29,10 +29,12 @@ std::string lower(std::string s) {
 // Every table of the copied directories open shared, each with a consistent read held: a
 // commit of another workstation waits before it writes into any of them until the copy is
 // done, so the copy shows each table as of one commit. A table that another workstation holds
-// exclusively cannot be read safely and is reported as a failed copy.
+// exclusively cannot be read safely and is reported as a failed copy. Every table is opened
+// before the first read is taken: opening may wait for a commit under way to end, and that
+// commit may be waiting for a read already held.
 class TablesHeld {
 public:
-    void hold(const fs::path& dir) {
+    void open(const fs::path& dir) {
         if (!core::directoryExists(dir)) return;
         for (const core::DirEntry& e : core::listDirectory(*core::resolvePath(dir))) {
             if (e.directory || !core::wildMatch("*.dbf", e.name)) continue;
@@ -41,8 +43,7 @@ public:
             o.alias = "T" + std::to_string(count_++);
             o.repairIndex = false;
             try {
-                store::Table& t = session_.open(file.string(), o);
-                reads_.push_back(std::make_unique<store::Table::ConsistentRead>(t));
+                opened_.push_back(&session_.open(file.string(), o));
             } catch (const store::StoreError& err) {
                 // Held by someone else: not copied. Damaged: copied as it is, the damage is
                 // part of the installation's state.
@@ -50,12 +51,17 @@ public:
             }
         }
     }
+    void hold() {
+        for (store::Table* t : opened_)
+            reads_.push_back(std::make_unique<store::Table::ConsistentRead>(*t));
+    }
     bool refused(const fs::path& file) const {
         return refused_.count(file.lexically_normal()) != 0;
     }
 
 private:
     store::Session session_;
+    std::vector<store::Table*> opened_;
     std::vector<std::unique_ptr<store::Table::ConsistentRead>> reads_;
     std::set<fs::path> refused_;
     int count_ = 0;
@@ -102,9 +108,10 @@ BackupResult runBackup(const BackupRequest& r, core::Messages& messages,
     DeferredMessages deferred(messages);
     {
         TablesHeld held;
-        held.hold(r.mainDir);
+        held.open(r.mainDir);
         for (const auto& name : listed)
-            if (savedDirectory(name)) held.hold(r.mainDir / name);
+            if (savedDirectory(name)) held.open(r.mainDir / name);
+        held.hold();
 
         core::FimasOptions copy = options;
         copy.copier = [&](const fs::path& from, const fs::path& to) {

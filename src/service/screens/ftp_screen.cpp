@@ -1,13 +1,17 @@
 #include "service/screens/ftp_screen.h"
 
+#include "core/platform/files.h"
 #include "core/platform/settings.h"
+#include "core/rules/ini.h"
 #include "core/ui/message_boxes.h"
 #include "service/ftp_client.h"
 #include "service/ftp_names.h"
+#include "service/screens/background_ftp_client.h"
 #include "service/screens/update_feedback_boxes.h"
 #include "service/screens/update_widgets.h"
 #include "service/signature_check.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -68,6 +72,10 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     form->addRow(QString::fromUtf8("User név"), user_);
     form->addRow(QString::fromUtf8("Password"), password_);
     form->addRow(QString::fromUtf8("Fájl"), file_);
+    plain_ = new QCheckBox(QString::fromUtf8("Titkosítás nélküli kapcsolat is"), settingsBox);
+    plain_->setObjectName(QStringLiteral("ftptls"));
+    plain_->setChecked(ftpTlsSetting(mainDir_) == FtpTls::Never);
+    form->addRow(QString(), plain_);
     save_ = button(settingsBox, "rogzit", QString::fromUtf8("Rögzít"));
     save_->setToolTip(QString::fromUtf8("Véglegesíti az FTP-paramétereket"));
     form->addRow(QString(), save_);
@@ -154,7 +162,15 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
             leaveTarget();
         }
     });
+    connect(plain_, &QCheckBox::toggled, this, [](bool on) {
+        // The password would cross the network readable by anyone on the way.
+        if (on) ui::messageBoxes().warning(kPlainFtpWarning, "");
+    });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+FtpTls FtpScreen::tls() const {
+    return plain_->isChecked() ? FtpTls::Never : FtpTls::Required;
 }
 
 FtpScreen::~FtpScreen() = default;
@@ -171,6 +187,8 @@ UpdateContext FtpScreen::context(FtpClient& client) {
 void FtpScreen::saveSettings() {
     FtpSettings s = typedSettings();
     writeFtpSettings(mainDir_, s);
+    core::setiniFile(core::entryPath(mainDir_, core::kIniFileName), "ftptls",
+                     plain_->isChecked() ? "nem" : "igen");
     const FtpSettings back = readFtpSettings(mainDir_);
     server_->setText(QString::fromStdString(back.server));
     directory_->setText(QString::fromStdString(back.directory));
@@ -186,8 +204,8 @@ void FtpScreen::leaveTarget() {
 }
 
 void FtpScreen::updateProgram() {
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
     UpdateContext c = context(*client);
     const ProgramUpdate u = service::updateProgram(
         c, core::outsideProgramPath(mainDir_, core::OutsideProgram::UpdateCopier),
@@ -210,8 +228,8 @@ void FtpScreen::updateProgram() {
 }
 
 void FtpScreen::downloadSource() {
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
     UpdateContext c = context(*client);
     const SourceDownloadResult r = service::downloadSource(
         c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), fieldText(period_),
@@ -237,8 +255,8 @@ void FtpScreen::downloadOther() {
     }
     const std::string folder = targetFolder(fieldText(target_));
     target_->setText(QString::fromStdString(folder));
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
     UpdateContext c = context(*client);
     service::downloadFile(c, fieldText(otherFile_), folder);
     exit_->setFocus(Qt::OtherFocusReason);

@@ -1,6 +1,7 @@
 #pragma once
 // The update screen "OEP-törzs letöltése, vagy rendszerfrissítés": the FTP settings, a newer
 // program version, the fund's source table of a month, and any other file from the server.
+#include "service/ftp_client.h"
 #include "service/update_jobs.h"
 
 #include <QDialog>
@@ -9,12 +10,16 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
 namespace wz::service {
 
 class FtpClient;
+
+inline constexpr std::string_view kPlainFtpWarning =
+    "Titkosítás nélkül a jelszó bárki által olvashatóan megy át a hálózaton!";
 
 class FtpScreen : public QDialog {
 public:
@@ -36,6 +41,8 @@ public:
     QLineEdit* accessPasswordEdit() const { return access_; }
     QLineEdit* otherFileEdit() const { return otherFile_; }
     QLineEdit* targetEdit() const { return target_; }
+    // Off: the login needs TLS. On (after a warning): a server without it is accepted too.
+    QCheckBox* plainConnectionBox() const { return plain_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* updateButton() const { return update_; }
     QPushButton* sourceButton() const { return source_; }
@@ -59,6 +66,7 @@ private:
     FtpSettings typedSettings() const;
     UpdateContext context(FtpClient& client);
     void leaveTarget();
+    FtpTls tls() const;
 
     std::filesystem::path mainDir_;
     std::exception_ptr failure_;
@@ -70,6 +78,7 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* file_ = nullptr;
+    QCheckBox* plain_ = nullptr;
     QLineEdit* version_ = nullptr;
     QLineEdit* period_ = nullptr;
     QLineEdit* access_ = nullptr;

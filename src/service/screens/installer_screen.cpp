@@ -4,6 +4,7 @@
 #include "core/ui/message_boxes.h"
 #include "service/ftp_client.h"
 #include "service/installer_job.h"
+#include "service/screens/background_ftp_client.h"
 #include "service/screens/update_feedback_boxes.h"
 #include "service/screens/update_widgets.h"
 
@@ -102,8 +103,8 @@ void InstallerScreen::upload() {
     u.user = core::settingValue(mainDir_, "feltoltouser");
     u.userPassword = core::settingValue(mainDir_, "feltoltopw");
     u.signingKey = key_->text().trimmed().toStdString();
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_)), this);
     const UploadResult r = uploadSource(
         mainDir_, u, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), *client,
         ui::messageBoxes(), *links_.feedback);
