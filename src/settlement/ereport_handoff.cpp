@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/platform/process.h"
+#include "core/platform/sealed_secret.h"
 #include "core/platform/user_key.h"
 #include "core/rules/password_shift.h"
 #include "core/rules/text.h"
@@ -77,14 +78,20 @@ std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_
                                            const std::function<void(const std::string&)>& store) {
     core::UserKey key(mainDir);
     const std::string value(core::trimRight(stored));
-    if (auto k = key.key(); k && !value.empty() && key.wrote(value))
-        return core::unprotectPassword(value, *k);
+    if (auto k = key.key(); k && !value.empty()) {
+        if (core::isSealedSecret(value)) {
+            if (auto clear = core::unsealSecret(value, *k)) return clear;
+        } else if (key.wrote(value)) {
+            // The shifted form of an earlier version is read this once and stored sealed.
+            std::string clear = core::unprotectPassword(value, *k);
+            store(core::sealSecret(clear, *k));
+            return clear;
+        }
+    }
     auto clear = prompt.askPassword();
     if (!clear) return std::nullopt;
     const std::string k = key.keyOrCreate();
-    const std::string protectedText = core::protectPassword(*clear, k);
-    store(protectedText);
-    key.remember(protectedText);
+    store(core::sealSecret(core::trimRight(*clear), k));
     return std::string(core::trimRight(*clear));
 }
 

@@ -291,11 +291,17 @@ void Startup::upgradeOrganisation(const std::string& entry) {
     });
     std::string gyfnev, varos, tbkod;
     const fs::path ceg = tablePath(path(dir), "ceg");
-    WZ_ATTEMPT("open " + path(ceg) + " exclusive, add evpath", [&] {
+    WZ_ATTEMPT("open " + path(ceg) + " exclusive, add evpath, widen ejelpass", [&] {
+        // The e-report password is stored sealed, which takes more room than the clear text.
         upgradeWhenNeeded(
-            session_, ceg, [](Table& t) { return lacksField(t, "evpath"); },
+            session_, ceg,
+            [](Table& t) {
+                return lacksField(t, "evpath") ||
+                       narrowerThan(t, "ejelpass", fieldLength("ceg", "ejelpass"));
+            },
             [](Table& t) {
                 addFieldWhenMissing(t, {"evpath", 'C', 80, 0});
+                widenWhenNarrower(t, "ejelpass", fieldLength("ceg", "ejelpass"));
             });
         withTable(session_, ceg, false, [&](Table& t) {
             t.goTop();
