@@ -2,6 +2,7 @@
 
 #include "core/platform/drive_routines.h"
 #include "core/platform/files.h"
+#include "core/platform/held_secret_file.h"
 #include "core/platform/settings.h"
 #include "core/rules/crypt.h"
 #include "core/rules/fs_routines.h"
@@ -126,6 +127,8 @@ Startup::Result Startup::prepare() {
     try {
         // A restore stopped after its files were all staged is finished before anything is read.
         finishInterruptedRestore(mainDir_);
+        // A run killed while it handed the e-report password over left it in the clear.
+        removeAbandonedSecretFile(entryPath(ejelentDirectory(mainDir_), kEReportHandoffFile));
         state_ = initialRunState(mainDir_.string(), clock_.today(), driveOf(volumes_, mainDir_));
         state_.j_fejl = developerMode_;
         ui_.setupMainWindow(state_.fejlec);
