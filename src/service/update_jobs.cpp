@@ -81,6 +81,12 @@ bool tableOpens(const fs::path& dbf) {
     }
 }
 
+bool anyLinkIn(const fs::path& dir) {
+    for (const core::DirEntry& e : core::listDirectory(dir))
+        if (e.link) return true;
+    return false;
+}
+
 bool hasMember(const std::vector<std::string>& members, std::string_view name) {
     return std::any_of(members.begin(), members.end(), [&](const std::string& m) {
         return core::asciiUpper(fs::path(m).filename().string()) == core::asciiUpper(name);
@@ -265,6 +271,9 @@ SourceDownloadResult downloadSource(UpdateContext& c, const fs::path& archiver,
             break;
         }
     }
+    // A member that is a link would put a way out of DATA in place of the table or its index.
+    if (result == SourceDownloadResult::Done && anyLinkIn(unpack))
+        result = SourceDownloadResult::Damaged;
     const auto dbf = core::findEntry(unpack, "micikkek.dbf");
     const auto cdx = core::findEntry(unpack, "micikkek.cdx");
     if (result == SourceDownloadResult::Done) {

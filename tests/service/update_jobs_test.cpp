@@ -2,6 +2,7 @@
 // loopback address with the real 7za.
 #include "service/update_jobs.h"
 
+#include "core/platform/files.h"
 #include "core/platform/process.h"
 #include "core/store/session.h"
 #include "service/archive_7za.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -104,6 +106,20 @@ protected:
         writeFile(let / "micikkek_24_04.zip", bytes.substr(0, bytes.size() / 2));
         ASSERT_TRUE(pack(let / "micikkek_24_05.zip", kArchivePassword, {dbf}));
         writeFile(let / "egyeb.txt", "other file");
+        // The table, and the index as a link to a file outside: unpacked, it would be written
+        // through at the next reindex.
+        const std::string linkZip = "/usr/bin/python3 -c 'import sys, zipfile\n"
+                                    "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+                                    "z.write(sys.argv[2], \"micikkek.dbf\")\n"
+                                    "i = zipfile.ZipInfo(\"micikkek.cdx\")\n"
+                                    "i.create_system = 3\n"
+                                    "i.external_attr = 0o120777 << 16\n"
+                                    "z.writestr(i, sys.argv[3])\n"
+                                    "z.close()' " +
+                                    (let / "micikkek_24_06.zip").string() + " " + dbf.string() +
+                                    " " + (r / "kint.txt").string();
+        writeFile(r / "kint.txt", "outside");
+        ASSERT_EQ(std::system(linkZip.c_str()), 0);
         server_ = new test::FtpServer(r / "srv");
     }
     static void TearDownTestSuite() {
@@ -340,6 +356,11 @@ TEST_F(UpdateServer, FailedSourceDownloadLeavesTheCurrentTableAsItWas) {
          kArchivePassword,
          SourceDownloadResult::MissingTables,
          {"warning", "Az archívumban nincs micikkek.dbf és micikkek.cdx, a régi törzs marad!", ""}},
+        {"a member that is a link",
+         "24/06",
+         kArchivePassword,
+         SourceDownloadResult::Damaged,
+         {"warning", "Az állomány nincs az FTP-n, vagy hibás a letöltés!", ""}},
         {"no such month",
          "24/13",
          kArchivePassword,
@@ -361,7 +382,9 @@ TEST_F(UpdateServer, FailedSourceDownloadLeavesTheCurrentTableAsItWas) {
         EXPECT_TRUE(fs::exists(data_ + "/micikkek.cdx"));
         EXPECT_FALSE(fs::exists(data_ + "/micikkek.db"));
         EXPECT_FALSE(fs::exists(mainDir() / "r_micikkek.zip"));
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(data_ + "/micikkek.cdx")));
     }
+    EXPECT_EQ(core::readFileBytes(fs::path(root_->main()) / "kint.txt"), "outside");
     settings_.directory = "HIANYZO";
     messages_.shown.clear();
     auto c = context();
