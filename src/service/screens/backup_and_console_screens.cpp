@@ -52,11 +52,10 @@ void openRestore(ui::ScreenContext& c) {
 void openReindex(ui::ScreenContext& c) {
     // Exclusive use of the tables: the program's own handles go first.
     c.session.closeAll();
-    ReindexScreen screen({fs::path(c.state.aktdata), dataDir(c.state), c.state.vanbno}, c.askFirst,
-                         c.allTables ? "" : "forg,", c.parent);
-    QTimer::singleShot(0, &screen, [&screen] { screen.run(); });
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    ReindexScreen screen(c.session, {fs::path(c.state.aktdata), dataDir(c.state), c.state.vanbno},
+                         c.askFirst, c.allTables ? "" : "forg,", c.parent);
+    QTimer::singleShot(0, &screen, [&screen] { screen.reindex(); });
+    screen.run();
 }
 
 } // namespace
@@ -72,8 +71,8 @@ void registerServiceToolScreens(ui::ScreenRegistry& registry) {
     registry.add("mentvissza", openRestore);
     registry.add("indexel", openReindex);
     registry.add("pad", [](ui::ScreenContext& c) {
-        ManualScreen screen(c.state.fokonyvtar, c.parent);
-        screen.exec();
+        ManualScreen screen(c.session, c.state.fokonyvtar, c.parent);
+        screen.run();
     });
     registry.add("dbu", [&registry](ui::ScreenContext& c) {
         ConsoleScreen* self = nullptr;
@@ -87,16 +86,16 @@ void registerServiceToolScreens(ui::ScreenRegistry& registry) {
         };
         ConsoleScreen screen(c.session, c.state.fokonyvtar, runScreen, c.parent);
         self = &screen;
-        screen.exec();
+        screen.run();
     });
     registry.add("c128", [](ui::ScreenContext& c) {
         ControlTableScreen screen(c.session, c.state.fokonyvtar, c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("iso", [](ui::ScreenContext& c) {
         c.session.closeAll();
-        IsoFillScreen screen(fs::path(c.state.aktdata), dataDir(c.state), c.parent);
-        screen.exec();
+        IsoFillScreen screen(c.session, fs::path(c.state.aktdata), dataDir(c.state), c.parent);
+        screen.run();
     });
 }
 

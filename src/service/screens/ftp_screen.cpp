@@ -12,7 +12,6 @@
 #include "service/signature_check.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -49,8 +48,8 @@ private:
 
 } // namespace
 
-FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
-    : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
+FtpScreen::FtpScreen(store::Session& session, const fs::path& mainDir, Links links, QWidget* parent)
+    : ui::Screen(session, parent), mainDir_(mainDir), links_(std::move(links)) {
     setObjectName(QStringLiteral("ftp"));
     setWindowTitle(QString::fromUtf8("OEP-törzs letöltése, vagy rendszerfrissítés"));
     if (!links_.feedback) {
@@ -132,7 +131,8 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     layout->addLayout(buttons);
     resize(std::max(sizeHint().width(), 640), sizeHint().height());
 
-    const FtpSettings s = readFtpSettings(mainDir_);
+    FtpSettings s;
+    guard([&] { s = readFtpSettings(mainDir_); });
     server_->setText(QString::fromStdString(s.server));
     directory_->setText(QString::fromStdString(s.directory));
     user_->setText(QString::fromStdString(s.user));
@@ -140,33 +140,25 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     file_->setText(QString::fromStdString(s.file));
     access_->clear();
 
-    onClick(save_, this, failure_, [this] { saveSettings(); });
-    onClick(update_, this, failure_, [this] { updateProgram(); });
-    onClick(source_, this, failure_, [this] { downloadSource(); });
-    onClick(other_, this, failure_, [this] { downloadOther(); });
-    connect(target_, &QLineEdit::editingFinished, this, &FtpScreen::leaveTarget);
-    connect(browse_, &QPushButton::clicked, this, [this] {
-        fs::path dir;
-        if (links_.chooseFolder) {
-            dir = links_.chooseFolder();
-        } else {
-            QFileDialog chooser(this, QString::fromUtf8("Mappák"), QDir::currentPath());
-            chooser.setFileMode(QFileDialog::Directory);
-            chooser.setOption(QFileDialog::ShowDirsOnly);
-            chooser.setLabelText(QFileDialog::Accept, QString::fromUtf8("Letöltés ide:"));
-            if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-                dir = chooser.selectedFiles().front().toStdString();
-        }
-        if (!dir.empty()) {
-            target_->setText(QString::fromStdString(dir.string()));
+    on(save_, &QPushButton::clicked, [this] { saveSettings(); });
+    on(update_, &QPushButton::clicked, [this] { updateProgram(); });
+    on(source_, &QPushButton::clicked, [this] { downloadSource(); });
+    on(other_, &QPushButton::clicked, [this] { downloadOther(); });
+    on(target_, &QLineEdit::editingFinished, [this] { leaveTarget(); });
+    on(browse_, &QPushButton::clicked, [this] {
+        ui::FileRequest r;
+        r.title = QString::fromUtf8("Mappák");
+        r.acceptCaption = QString::fromUtf8("Letöltés ide:");
+        if (const auto dir = files().chooseFolder(this, r); dir && !dir->empty()) {
+            target_->setText(QString::fromStdString(dir->string()));
             leaveTarget();
         }
     });
-    connect(plain_, &QCheckBox::toggled, this, [](bool on) {
+    on(plain_, &QCheckBox::toggled, [](bool checked) {
         // The password would cross the network readable by anyone on the way.
-        if (on) ui::messageBoxes().warning(kPlainFtpWarning, "");
+        if (checked) ui::messageBoxes().warning(kPlainFtpWarning, "");
     });
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 FtpTls FtpScreen::tls() const {

@@ -4,8 +4,8 @@
 #include "service/ftp_client.h"
 #include "service/update_jobs.h"
 
-#include <QDialog>
-#include <exception>
+#include "core/ui/screen.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,14 +21,14 @@ class FtpClient;
 inline constexpr std::string_view kPlainFtpWarning =
     "Titkosítás nélkül a jelszó bárki által olvashatóan megy át a hálózaton!";
 
-class FtpScreen : public QDialog {
+class FtpScreen : public ui::Screen {
 public:
     struct Links {
         std::function<std::unique_ptr<FtpClient>()> makeClient; // the real one when empty
         UpdateFeedback* feedback = nullptr;                     // the self-closing boxes when empty
-        std::function<std::filesystem::path()> chooseFolder;    // the folder chooser when empty
     };
-    FtpScreen(const std::filesystem::path& mainDir, Links links, QWidget* parent = nullptr);
+    FtpScreen(store::Session& session, const std::filesystem::path& mainDir, Links links,
+              QWidget* parent = nullptr);
     ~FtpScreen() override;
 
     QLineEdit* serverEdit() const { return server_; }
@@ -58,10 +58,6 @@ public:
     // A program update has started the copier: the program must end.
     bool programEnds() const { return programEnds_; }
 
-public:
-    // A failure of a button's action, which closed the screen.
-    std::exception_ptr failure() const { return failure_; }
-
 private:
     FtpSettings typedSettings() const;
     UpdateContext context(FtpClient& client);
@@ -69,7 +65,6 @@ private:
     FtpTls tls() const;
 
     std::filesystem::path mainDir_;
-    std::exception_ptr failure_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
     bool programEnds_ = false;

@@ -19,8 +19,9 @@ namespace wz::service {
 
 namespace fs = std::filesystem;
 
-InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* parent)
-    : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
+InstallerScreen::InstallerScreen(store::Session& session, const fs::path& mainDir, Links links,
+                                 QWidget* parent)
+    : ui::Screen(session, parent), mainDir_(mainDir), links_(std::move(links)) {
     setObjectName(QStringLiteral("install"));
     setWindowTitle(QStringLiteral("Install"));
     if (!links_.feedback) {
@@ -68,18 +69,13 @@ InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* 
     layout->addLayout(buttons);
     resize(std::max(sizeHint().width(), 560), sizeHint().height());
 
-    onClick(ok_, this, failure_, [this] { install(); });
-    onClick(pack_, this, failure_, [this] { upload(); });
-    connect(server_, &QLineEdit::editingFinished, this, [this] {
+    on(ok_, &QPushButton::clicked, [this] { install(); });
+    on(pack_, &QPushButton::clicked, [this] { upload(); });
+    on(server_, &QLineEdit::editingFinished, [this] {
         server_->setText(server_->text().trimmed());
-        try {
-            saveUploadServer(mainDir_, fieldText(server_));
-        } catch (...) { // kept for the opener, as a button's failure is
-            failure_ = std::current_exception();
-            reject();
-        }
+        saveUploadServer(mainDir_, fieldText(server_));
     });
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 InstallerScreen::~InstallerScreen() = default;

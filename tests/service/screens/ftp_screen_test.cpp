@@ -2,6 +2,7 @@
 // before any connection, and downloads from a real FTP server on the loopback address.
 #ifndef Q_MOC_RUN
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "service/archive_7za.h"
 #include "service/ftp_server_fixture.h"
 #include "service/signature_check.h"
@@ -77,11 +78,12 @@ struct Install {
 
 struct Screen {
     Steps steps;
+    wz::store::Session session;
     std::unique_ptr<FtpScreen> w;
     explicit Screen(const Install& in) {
         FtpScreen::Links links;
         links.feedback = &steps;
-        w = std::make_unique<FtpScreen>(in.dir(), links);
+        w = std::make_unique<FtpScreen>(session, in.dir(), links);
         wz::ui::test::activate(w.get());
     }
 };
@@ -124,14 +126,16 @@ private slots:
         QVERIFY(boxes.shown.empty());
     }
 
+    // The store's error in the save slot closes the screen and reaches whoever opened it.
     void failedSaveClosesTheScreenAndIsPassedOn() {
         Install in;
         in.main.tmp.mkdir("ftpszerver.txt.tmp"); // where the new file would be written first
         wz::ui::ScriptedMessageBoxes boxes;
         Screen s(in);
-        s.w->saveButton()->click();
+        QTimer::singleShot(0, s.w.get(), [&] { s.w->saveButton()->click(); });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, s.w->run());
         QVERIFY(!s.w->isVisible());
-        QVERIFY(s.w->failure());
+        QVERIFY(boxes.shown.empty());
         QVERIFY(!fs::exists(in.dir() / "ftpszerver.txt"));
     }
 
