@@ -202,7 +202,9 @@ void RestoreScreen::showDetails(int row) {
     const auto d = parseMentinfo(backups_[size_t(row)].mentinfo);
     details_[0]->setText(ui::qs(d.when()));
     details_[1]->setText(ui::qs(d.note));
-    details_[2]->setText(ui::qs(d.place()));
+    // A backup without its description says nothing of where it was taken.
+    const bool described = !backups_[size_t(row)].mentinfo.empty();
+    details_[2]->setText(described ? ui::qs(d.place()) : QString());
     details_[3]->setText(ui::qs(backups_[size_t(row)].state()));
 }
 

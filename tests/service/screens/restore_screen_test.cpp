@@ -138,6 +138,7 @@ private slots:
             const bool killed =
                 s->backupList()->item(row, 0)->text() == QStringLiteral("2025.01.15  16:00:00");
             QCOMPARE(s->detail(3)->text(), QString::fromUtf8(killed ? "(hiányos)" : "(hibátlan)"));
+            QCOMPARE(s->detail(2)->text(), killed ? QString() : QString::fromUtf8("BELSŐ"));
         }
     }
 
