@@ -50,7 +50,7 @@ public:
     QMetaObject::Connection on(Sender* sender, Signal signal, Action action) {
         return QObject::connect(sender, signal, this,
                                 [this, action = std::move(action)](auto&&... args) mutable {
-                                    guard([&] { invoke(action, args...); });
+                                    this->guard([&] { invoke(action, args...); });
                                 });
     }
 
