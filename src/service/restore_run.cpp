@@ -3,6 +3,7 @@
 #include "core/platform/files.h"
 #include "core/rules/fs_routines.h"
 #include "core/rules/text.h"
+#include "core/schema/new_installation.h"
 #include "core/schema/schema.h"
 #include "core/schema/table_lists.h"
 #include "core/startup/kilep.h"
@@ -102,7 +103,10 @@ std::string tablesProblem(const fs::path& saved, const fs::path& installed, core
     }
     if (!core::directoryExists(installed)) return {};
     for (const auto& t : tablesIn(installed)) {
-        if (lastingTable(stem(t), place) && !inBackup.count(stem(t)))
+        // Only a table every installation keeps from its start: one made on first use (the
+        // console's history, an import's template) may be newer than any backup.
+        if (lastingTable(stem(t), place) && core::keptByEveryInstallation(stem(t)) &&
+            !inBackup.count(stem(t)))
             return "hiányzik a mentésből: " + shownAs + t.filename().string();
     }
     return {};

@@ -3,6 +3,7 @@
 // installation either as it was or fully restored.
 #include "core/platform/files.h"
 #include "core/rules/ini.h"
+#include "core/schema/schema.h"
 #include "core/startup/restore_finish.h"
 #include "core/store/io/journal.h"
 #include "service/backup_list.h"
@@ -295,6 +296,17 @@ TEST_F(Restore, RefusesWhatCannotBeRestoredAndChangesNothing) {
         EXPECT_TRUE(inst.snapshot() == changed);
         copy.keepUnchecked();
     }
+}
+
+// Tables made on first use (the console's history, the e-prescription template) may be newer
+// than the backup: their absence from it does not refuse the restore.
+TEST_F(Restore, TablesMadeOnFirstUseNeedNotBeInTheBackup) {
+    core::createTable(core::tableDefn("muvelet"), inst.main + "/muvelet.dbf");
+    core::createTable(core::tableDefn("eveny"), inst.data + "/eveny.dbf");
+    ScriptedMessages m;
+    m.answers = {true};
+    EXPECT_EQ(restore(inst.main, folder, m), RestoreOutcome::Restored) << m.shown.at(0).text;
+    EXPECT_EQ(test::countOf(inst.org + "/forg.dbf"), 3u);
 }
 
 TEST_F(Restore, NoOrAFailedCopyLeavesTheInstallation) {
