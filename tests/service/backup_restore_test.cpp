@@ -453,6 +453,53 @@ TEST(BackupList, ListsTheDaysBackupsAndDeletesThem) {
     EXPECT_FALSE(listBackups(day)); // a day folder without subdirectories
 }
 
+// A backup killed at each of its copies leaves a folder without its description: listed as
+// incomplete, refused by the restore, deleted whole, and the installation untouched.
+TEST(BackupList, AKilledBackupIsListedAsIncompleteAndDeleted) {
+    Installation inst;
+    const auto before = inst.snapshot();
+    const fs::path day = fs::path(inst.main) / "SZE";
+    int copies = 0;
+    {
+        ScriptedMessages m;
+        core::FimasOptions count;
+        count.copier = [&](const fs::path& from, const fs::path& to) {
+            ++copies;
+            core::copyFile(from, to);
+        };
+        deleteBackup(runBackup(requestFor(inst), m, count).folder);
+    }
+    ASSERT_GT(copies, 3);
+    for (int killAt = 1; killAt <= copies; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ScriptedMessages m;
+            core::FimasOptions o;
+            int n = 0;
+            o.copier = [&](const fs::path& from, const fs::path& to) {
+                if (++n == killAt) raise(SIGKILL);
+                core::copyFile(from, to);
+            };
+            runBackup(requestFor(inst), m, o);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto listed = listBackups(day);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1u);
+        EXPECT_EQ(listed->front().state(), "(hiányos)");
+        const fs::path folder = day / listed->front().folder;
+        EXPECT_NE(backupProblem(inst.main, folder), "");
+        EXPECT_TRUE(deleteBackup(folder));
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(inst.snapshot() == before);
+    }
+}
+
 // Links planted in a day folder point at a user's files outside the installation: the listing
 // shows them as damage, the restore refuses them, and deleting removes the links alone.
 TEST(BackupList, NeverFollowsALinkOutOfTheBackup) {
