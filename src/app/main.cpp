@@ -16,7 +16,6 @@
 #include "masterdata/screens/masterdata_screens.h"
 #include "prescriptions/screens/correction_screens.h"
 #include "prescriptions/screens/register_entry.h"
-#include "service/restore_run.h"
 #include "service/screens/backup_and_console_screens.h"
 #include "service/screens/update_screens.h"
 #include "settlement/screens/tbelszam_register.h"
@@ -81,14 +80,6 @@ int main(int argc, char** argv) {
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
     wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
-    try {
-        // A restore stopped after its files were all staged is finished before anything is read.
-        wz::service::finishInterruptedRestore(*mainDir);
-    } catch (...) {
-        startup.errorHandler().handleCurrentException("restore",
-                                                      wz::core::CallSite{"main", __LINE__});
-        return 1;
-    }
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.
         if (startup.errorHandler().handleCurrentException("menu",

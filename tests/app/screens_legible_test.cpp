@@ -288,7 +288,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
         // The makers' installer, which the menu offers only in developer mode.
         {
-            service::InstallerScreen w(dir.path(), {}, menu);
+            service::InstallerScreen w(session, dir.path(), {}, menu);
             f.once(&w);
             w.hide();
         }

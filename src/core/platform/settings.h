@@ -21,6 +21,8 @@ enum class OutsideProgram {
 // e-report folder.
 std::string_view settingKey(OutsideProgram program);
 inline constexpr std::string_view kEjelentDirKey = "ejelentdir";
+// The hand-off file of the e-report program, in its folder.
+inline constexpr std::string_view kEReportHandoffFile = "ejelent.txt";
 
 // The user's settings file: $XDG_CONFIG_HOME/wzelbor/wzelbor.ini (~/.config when unset), on
 // Windows %APPDATA%\wzelbor\wzelbor.ini; lines of key=value, read like "wzelbor.ini". Empty

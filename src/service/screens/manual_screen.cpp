@@ -6,7 +6,6 @@
 #include "core/ui/message_boxes.h"
 #include "service/screens/backup_screen_parts.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,19 +21,11 @@ fs::path manualPath(const fs::path& mainDir, const fs::path& programDir) {
         .value_or(mainDir / "kezikonyv.pdf");
 }
 
-ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(parent) {
+ManualScreen::ManualScreen(store::Session& session, const fs::path& mainDir, QWidget* parent)
+    : ui::Screen(session, parent) {
     setObjectName(QStringLiteral("pad"));
     setWindowTitle(QString::fromUtf8("Dokumentáció megtekintése"));
     open_ = [](const fs::path& p) { return core::openDocument(p); };
-    choose_ = [](QWidget* p) {
-        QFileDialog d(p, QString::fromUtf8("Dokumentum kiválasztása"));
-        d.setNameFilter(QString::fromUtf8("Dokumentumok (*.pdf *.doc *.html)"));
-        d.setLabelText(QFileDialog::FileName, QString::fromUtf8("Választás"));
-        d.setLabelText(QFileDialog::Accept, QString::fromUtf8("Kiválaszt"));
-        d.setFileMode(QFileDialog::ExistingFile);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return fs::path();
-        return fs::path(d.selectedFiles().first().toStdString());
-    };
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("Dokumentáció neve"), this));
@@ -56,9 +47,9 @@ ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(p
     buttons->addStretch();
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
-    connect(show_, &QPushButton::clicked, this, &ManualScreen::showDocument);
-    connect(browse_, &QPushButton::clicked, this, &ManualScreen::browse);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(show_, &QPushButton::clicked, [this] { showDocument(); });
+    on(browse_, &QPushButton::clicked, [this] { browse(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 void ManualScreen::showDocument() {
@@ -74,7 +65,13 @@ void ManualScreen::showDocument() {
 }
 
 void ManualScreen::browse() {
-    path_->setText(ui::qs(choose_(this).string()));
+    ui::FileRequest r;
+    r.title = QString::fromUtf8("Dokumentum kiválasztása");
+    r.filter = QString::fromUtf8("Dokumentumok (*.pdf *.doc *.html)");
+    r.acceptCaption = QString::fromUtf8("Kiválaszt");
+    // Cancelling empties the path.
+    const auto chosen = files().openFile(this, r);
+    path_->setText(chosen ? ui::qs(chosen->string()) : QString());
 }
 
 } // namespace wz::service

@@ -2,8 +2,8 @@
 // The documentation viewer "Dokumentáció megtekintése": the document's path (the user manual in
 // the main directory at first), shown with the desktop's viewer for its type.
 #include "core/platform/install_layout.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 
@@ -12,16 +12,13 @@ class QPushButton;
 
 namespace wz::service {
 
-class ManualScreen : public QDialog {
+class ManualScreen : public ui::Screen {
 public:
     // Opens a document with the desktop's viewer; false when no viewer could be started.
     using Opener = std::function<bool(const std::filesystem::path&)>;
-    // The file chooser: the chosen path, or an empty one when cancelled.
-    using Chooser = std::function<std::filesystem::path(QWidget* parent)>;
-
-    explicit ManualScreen(const std::filesystem::path& mainDir, QWidget* parent = nullptr);
+    ManualScreen(store::Session& session, const std::filesystem::path& mainDir,
+                 QWidget* parent = nullptr);
     void setOpener(Opener open) { open_ = std::move(open); }
-    void setChooser(Chooser choose) { choose_ = std::move(choose); }
 
     QLineEdit* pathEdit() const { return path_; }
     QPushButton* showButton() const { return show_; }
@@ -33,7 +30,6 @@ public:
 
 private:
     Opener open_;
-    Chooser choose_;
     QLineEdit* path_ = nullptr;
     QPushButton* show_ = nullptr;
     QPushButton* browse_ = nullptr;

@@ -1,5 +1,6 @@
 // Which manual the documentation viewer offers: the main directory's own edition, else the one
 // installed with the program, over a small installed tree.
+#include "core/store/session.h"
 #include "qt_test_main.h"
 #include "service/screens/manual_screen.h"
 #include "support/temp_dir.h"
@@ -48,7 +49,8 @@ private slots:
         // A test program is not installed: its own folder holds no manual, so the main
         // directory's name stands in the field.
         wz::test::TempDir dir;
-        wz::service::ManualScreen s(dir.path());
+        wz::store::Session session;
+        wz::service::ManualScreen s(session, dir.path());
         QCOMPARE(s.pathEdit()->text(), QString::fromStdString(dir / "kezikonyv.pdf"));
     }
 };
