@@ -214,7 +214,7 @@ up_rc=$?
 "$ROOT/usr/bin/wzsign" >/dev/null 2>"$WORK/helpers/wzsign.err"
 sign_rc=$?
 set -e
-{ ((cd_rc == 2)) && grep -q '^1 usage: createcd' "$WORK/helpers/createcd.sta"; } ||
+{ ((cd_rc == 2)) && grep -q '^1 usage:\? createcd' "$WORK/helpers/createcd.sta"; } ||
     problem "the packaged createcd did not answer its usage (status $cd_rc)"
 { ((up_rc == 1)) && grep -q 'no arguments are taken' "$WORK/helpers/wzupdate.err"; } ||
     problem "the packaged wzupdate did not answer (status $up_rc)"
