@@ -7,7 +7,9 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/startup/error_texts.h"
 #include "core/ui/help_key.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "eprescription/screens/eprescription_screens.h"
@@ -36,7 +38,13 @@ int main(int argc, char** argv) {
     const std::optional<fs::path> mainDir = wz::app::chooseMainDirectory(
         fs::current_path(), [](const fs::path& last) -> std::optional<fs::path> {
             wz::app::FirstRunDialog dialog(QString::fromStdString(last.string()));
-            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            try {
+                if (dialog.run() != QDialog::Accepted) return std::nullopt;
+            } catch (const std::exception& e) {
+                // No installation is open yet: the box says why, and the program ends.
+                wz::ui::messageBoxes().error(wz::core::failureText(e), "Hiba...");
+                return std::nullopt;
+            }
             return dialog.mainDirectory();
         });
     if (!mainDir) return 0;
