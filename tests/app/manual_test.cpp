@@ -22,10 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,11 +46,22 @@ std::string manualText() {
 
 // The values of one attribute throughout the page.
 std::set<std::string> attributes(const std::string& html, const std::string& name) {
+    // A plain search: std::regex draws a false "maybe uninitialized" from GCC 12 under the
+    // sanitizers.
     std::set<std::string> out;
-    const std::regex re(name + "=\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), re); it != std::sregex_iterator();
-         ++it)
-        out.insert((*it)[1]);
+    const std::string start = name + "=\"";
+    for (size_t at = html.find(start); at != std::string::npos; at = html.find(start, at)) {
+        if (at > 0 &&
+            (std::isalnum(static_cast<unsigned char>(html[at - 1])) || html[at - 1] == '-')) {
+            at += start.size();
+            continue;
+        }
+        at += start.size();
+        const size_t end = html.find('"', at);
+        if (end == std::string::npos) break;
+        out.insert(html.substr(at, end - at));
+        at = end + 1;
+    }
     return out;
 }
 

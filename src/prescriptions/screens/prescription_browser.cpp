@@ -142,8 +142,11 @@ void PrescriptionBrowser::focusGrid() {
 }
 
 bool PrescriptionBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    // Found through the parents, not kept: while the screen is being destroyed it is no
+    // screen any more, and its events still come here.
     bool eaten = false;
-    screen_.guard([&] { eaten = filter(watched, event); });
+    ui::guarded(this, [&] { eaten = filter(watched, event); });
     return eaten;
 }
 
