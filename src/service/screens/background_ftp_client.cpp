@@ -1,13 +1,13 @@
 #include "service/screens/background_ftp_client.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
-#include <QApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
