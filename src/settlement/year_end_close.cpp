@@ -10,6 +10,8 @@
 #include "core/store/transaction_guard.h"
 #include "settlement/period_close.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace wz::settlement {
@@ -113,6 +115,14 @@ int copyTree(const fs::path& from, const fs::path& to, core::Messages& messages)
     return failures;
 }
 
+// Names compare in any letter case, as on Windows, where an installation may come from.
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 // The installation as the archive keeps it: the main directory's own files, DATA, every
 // organisation and the manual's pictures. Backups, settlement copies and the like stay out.
 int copyInstallation(const YearEndInput& in, const fs::path& archive, core::Messages& messages) {
@@ -122,7 +132,7 @@ int copyInstallation(const YearEndInput& in, const fs::path& archive, core::Mess
     failures += copyTree(in.dataDir, archive / fs::path(in.dataDir).filename(), messages);
     for (const core::DirEntry& e : core::listDirectory(*core::resolvePath(in.mainDir))) {
         if (!e.directory) continue;
-        if (core::isOrganisationDir(e.name) || e.name == kManualPictures)
+        if (core::isOrganisationDir(e.name) || sameName(e.name, kManualPictures))
             failures += copyTree(fs::path(in.mainDir) / e.name, archive / e.name, messages);
     }
     return failures;
