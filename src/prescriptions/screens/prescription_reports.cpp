@@ -16,11 +16,15 @@ QString quantity(const store::Decimal& d) {
     return ui::qs(d.toString()).replace(u'.', u',');
 }
 
+QString periodOf(const ListHeading& h) {
+    if (h.from.empty() && h.to.empty()) return {};
+    return ui::qs(core::formatDate(h.from)) + QStringLiteral(" - ") +
+           ui::qs(core::formatDate(h.to));
+}
+
 QString headingText(const char* what, const ListHeading& h) {
     QString t = QString::fromUtf8(what);
-    if (!h.from.empty() || !h.to.empty())
-        t += QStringLiteral(" ") + ui::qs(core::formatDate(h.from)) + QStringLiteral(" - ") +
-             ui::qs(core::formatDate(h.to));
+    if (const QString period = periodOf(h); !period.isEmpty()) t += QStringLiteral(" ") + period;
     const std::string_view title = core::xjogcim(h.jog);
     if (!title.empty()) t += QStringLiteral(", jogcím: ") + ui::qs(title);
     return t;
@@ -32,6 +36,7 @@ ui::Report forglistReport(const ListRows& lista, const ListHeading& heading) {
     ui::Report r;
     r.name = QStringLiteral("forglist");
     r.title = headingText("Forgalmi tételek", heading);
+    r.period = periodOf(heading);
     r.organisation = heading.organisation;
     r.landscape = true;
     r.columns = {ui::reportColumn("Sorsz.", 6),    ui::reportColumn("Dátum", 10),
@@ -63,6 +68,7 @@ ui::Report forgosszReport(const std::vector<SummaryRow>& summary, const ListHead
     ui::Report r;
     r.name = QStringLiteral("forgossz");
     r.title = headingText("Forgalmi tételek összesítése jogcímenként, cikkenként", heading);
+    r.period = periodOf(heading);
     r.organisation = heading.organisation;
     // Across the page, so the title with its period and legal title stays whole.
     r.landscape = true;

@@ -505,7 +505,9 @@ void TbelszamScreen::startRun() {
     h.egyedidb = egyedidb_->value();
     if (services_.reports) {
         store::Table& tbhiba = session().table("tbhiba");
-        if (tbhiba.recordCount() > 0) services_.reports->show(errorListReport(tbhiba, h.nev));
+        if (tbhiba.recordCount() > 0)
+            services_.reports->show(errorListReport(
+                tbhiba, h.nev, periodText(result_->settings.datum1, result_->settings.datum2)));
         services_.reports->show(summaryReport(*result_, h));
     }
     if (!tbfeladProblem.empty()) ui::messageBoxes().error(tbfeladProblem, "TB elszámolás");
