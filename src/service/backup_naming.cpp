@@ -1,5 +1,7 @@
 #include "service/backup_naming.h"
 
+#include "core/store/io/utf8.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -15,16 +17,6 @@ constexpr const char* kNames[] = {"Hétfő",  "Kedd",    "Szerda",  "Csütörtö
 std::string part(std::string_view s, size_t from, size_t count) {
     if (from - 1 >= s.size()) return {};
     return std::string(s.substr(from - 1, count));
-}
-
-// The first n characters of a UTF-8 text.
-std::string firstChars(std::string_view s, size_t n) {
-    size_t i = 0;
-    for (size_t count = 0; i < s.size() && count < n; ++count) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return std::string(s.substr(0, i));
 }
 
 } // namespace
@@ -84,7 +76,7 @@ std::string mentinfoText(bool complete, std::string_view drive, core::Date day,
     std::snprintf(when, sizeof when, "%04d.%02d.%02d%02d:%02d:%02d", day.year(), day.month(),
                   day.day(), time.hour, time.minute, time.second);
     return std::string(complete ? "+" : "-") + driveMark(drive) + dayCode(day) + "= " + when +
-           firstChars(note, kNoteWidth);
+           store::utf8Prefix(note, kNoteWidth);
 }
 
 BackupDescription parseMentinfo(std::string_view text) {

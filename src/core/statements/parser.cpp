@@ -1,5 +1,7 @@
 #include "core/statements/parser.h"
 
+#include "core/store/io/ascii.h"
+
 #include <cctype>
 #include <optional>
 
@@ -13,12 +15,6 @@ struct Token {
     std::string text; // words upper case; symbols as written
     store::Value value;
 };
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool wordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -84,7 +80,7 @@ std::vector<Token> tokenize(std::string_view s) {
             size_t j = i;
             while (j < s.size() && wordChar(s[j])) ++j;
             t.kind = Token::Kind::Word;
-            t.text = upper(s.substr(i, j - i));
+            t.text = store::asciiUpper(s.substr(i, j - i));
             i = j;
         } else {
             static const char* kTwo[] = {"==", "<>", "!=", "<=", ">="};
