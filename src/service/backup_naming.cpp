@@ -1,5 +1,6 @@
 #include "service/backup_naming.h"
 
+#include "core/platform/drive_routines.h"
 #include "core/store/io/utf8.h"
 
 #include <cctype>
@@ -8,10 +9,6 @@
 namespace wz::service {
 
 namespace {
-
-constexpr const char* kCodes[] = {"HET", "KED", "SZE", "CSU", "PEN", "SZO", "VAS"};
-constexpr const char* kNames[] = {"Hétfő",  "Kedd",    "Szerda",  "Csütörtök",
-                                  "Péntek", "Szombat", "Vasárnap"};
 
 // Characters 1-based as the description's layout counts them, UTF-8 aware from the note on.
 std::string part(std::string_view s, size_t from, size_t count) {
@@ -22,19 +19,14 @@ std::string part(std::string_view s, size_t from, size_t count) {
 } // namespace
 
 int weekdayOf(core::Date day) {
-    // Sakamoto's method gives 0 for Sunday.
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = day.year(), m = day.month(), d = day.day();
-    if (m < 3) y -= 1;
-    int sunday0 = (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-    return (sunday0 + 6) % 7;
+    return core::isoWeekday(day) - 1;
 }
 
 std::string dayCodeOf(int weekday) {
-    return kCodes[weekday % 7];
+    return std::string(core::nap3({}, weekday % 7 + 1));
 }
 std::string dayNameOf(int weekday) {
-    return kNames[weekday % 7];
+    return std::string(core::weekdayName(weekday % 7 + 1));
 }
 std::string dayCode(core::Date day) {
     return dayCodeOf(weekdayOf(day));
@@ -58,8 +50,7 @@ std::filesystem::path backupBase(const std::filesystem::path& mainDir,
 
 std::string driveMark(std::string_view drive) {
     if (drive.empty()) return "  ";
-    if (drive.size() == 2 && drive[1] == ':' && std::isalpha(static_cast<unsigned char>(drive[0])))
-        return std::string(1, char(std::toupper(static_cast<unsigned char>(drive[0])))) + ":";
+    if (const char letter = core::driveLetter(drive)) return std::string(1, letter) + ":";
     std::string_view s = drive;
     while (!s.empty() && (s.back() == '/' || s.back() == '\\')) s.remove_suffix(1);
     size_t slash = s.find_last_of("/\\");
