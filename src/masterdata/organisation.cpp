@@ -88,17 +88,15 @@ void OrganisationSettings::leaveEjelnev(std::string_view value) {
 }
 
 void OrganisationSettings::setPassword(std::string_view clear) {
-    if (key_.empty()) key_ = core::UserKey(state_.fokonyvtar).keyOrCreate();
-    const std::string stored = protectPassword(clear, key_);
-    ceg_.replace("ejelpass", store::Value(stored));
-    core::UserKey(state_.fokonyvtar).remember(stored);
+    core::UserKey userKey(state_.fokonyvtar);
+    if (key_.empty()) key_ = userKey.keyOrCreate();
+    ceg_.replace("ejelpass", store::Value(core::protectPasswordHere(userKey, key_, clear)));
 }
 
 std::string OrganisationSettings::password() const {
     // A value another workstation stored under its own key does not open here.
-    const std::string stored(core::trimRight(ceg_.text("ejelpass")));
-    if (stored.empty() || !core::UserKey(state_.fokonyvtar).wrote(stored)) return {};
-    return unprotectPassword(stored, key_);
+    return core::openPasswordHere(core::UserKey(state_.fokonyvtar), key_, ceg_.text("ejelpass"))
+        .value_or(std::string());
 }
 
 std::string OrganisationSettings::tbkod() const {

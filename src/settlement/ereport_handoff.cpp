@@ -3,15 +3,9 @@
 #include "core/platform/files.h"
 #include "core/platform/process.h"
 #include "core/platform/user_key.h"
-#include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace wz::settlement {
 
@@ -27,22 +21,6 @@ struct RemoveOnExit {
         fs::remove(file, ec);
     }
 };
-
-void writeOwnerOnly(const fs::path& file, const std::string& bytes) {
-    // An earlier file (of another user, or left by a crash) is replaced, never written into,
-    // so its rights cannot widen what this one holds.
-    std::error_code ec;
-    fs::remove(file, ec);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw store::StoreError(store::ErrorCode::Io, file.string(), std::strerror(errno));
-    const bool ok =
-        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        fs::remove(file, ec);
-        throw store::StoreError(store::ErrorCode::Io, file.string(), "cannot write");
-    }
-}
 
 } // namespace
 
@@ -68,7 +46,7 @@ HandoffResult handOff(const fs::path& ejelentDir, const fs::path& program,
     }
     const fs::path file = core::entryPath(ejelentDir, kHandoffFileName);
     RemoveOnExit remove{file};
-    writeOwnerOnly(file, handoffText(account));
+    core::writeOwnerOnly(file, handoffText(account));
     const core::ProgramRun run = core::startProgram(program, {file.string()}, true, ejelentDir);
     return run.started ? HandoffResult::Ran : HandoffResult::NotStarted;
 }
@@ -77,15 +55,12 @@ std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_
                                            PasswordPrompt& prompt,
                                            const std::function<void(const std::string&)>& store) {
     core::UserKey key(mainDir);
-    const std::string value(core::trimRight(stored));
-    if (auto k = key.key(); k && !value.empty() && key.wrote(value))
-        return core::unprotectPassword(value, *k);
+    if (auto k = key.key())
+        if (auto open = core::openPasswordHere(key, *k, stored)) return open;
     auto clear = prompt.askPassword();
     if (!clear) return std::nullopt;
     const std::string k = key.keyOrCreate();
-    const std::string protectedText = core::protectPassword(*clear, k);
-    store(protectedText);
-    key.remember(protectedText);
+    store(core::protectPasswordHere(key, k, *clear));
     return std::string(core::trimRight(*clear));
 }
 

@@ -3,6 +3,7 @@
 #include "core/platform/files.h"
 #include "core/platform/settings.h"
 #include "core/rules/ini.h"
+#include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 
@@ -97,19 +98,7 @@ void UserKey::write(const Content& c) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     ::chmod(target.parent_path().c_str(), 0700);
-    const fs::path tmp = target.string() + ".new";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
-    ::fchmod(fd, 0600); // an old file of the same name may have had wider rights
-    const std::string text = c.key + "\n" + c.fingerprint + "\n";
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                    ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
-    }
+    writeOwnerOnly(target, c.key + "\n" + c.fingerprint + "\n");
 }
 
 std::optional<std::string> UserKey::key() const {
@@ -138,6 +127,19 @@ void UserKey::remember(std::string_view stored) {
     Content c{keyOrCreate(), {}};
     c.fingerprint = fingerprint(stored, c.key);
     write(c);
+}
+
+std::string protectPasswordHere(UserKey& userKey, std::string_view key, std::string_view clear) {
+    const std::string stored = protectPassword(clear, key);
+    userKey.remember(stored);
+    return stored;
+}
+
+std::optional<std::string> openPasswordHere(const UserKey& userKey, std::string_view key,
+                                            std::string_view stored) {
+    const std::string value(trimRight(stored));
+    if (value.empty() || !userKey.wrote(value)) return std::nullopt;
+    return unprotectPassword(value, key);
 }
 
 } // namespace wz::core
