@@ -45,7 +45,7 @@ constexpr int kWindowFrame = 16;
 
 // A long read or load moves the bar and lets the window paint; a click meanwhile must not
 // start anything, so user input waits.
-class BarProgress : public Progress {
+class BarProgress : public core::Progress {
 public:
     explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
     void progress(size_t done, size_t total) override {
