@@ -1,8 +1,11 @@
 #include "settlement/ereport_handoff.h"
 
 #include "core/platform/files.h"
+#include "core/platform/held_secret_file.h"
 #include "core/platform/process.h"
+#include "core/platform/sealed_secret.h"
 #include "core/platform/user_key.h"
+#include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
@@ -10,19 +13,6 @@
 namespace wz::settlement {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Deletes the hand-off file when the hand-off ends by any route, an exception included.
-struct RemoveOnExit {
-    fs::path file;
-    ~RemoveOnExit() {
-        std::error_code ec;
-        fs::remove(file, ec);
-    }
-};
-
-} // namespace
 
 std::string handoffText(const HandoffAccount& a) {
     std::string dir = a.tbutv;
@@ -44,10 +34,12 @@ HandoffResult handOff(const fs::path& ejelentDir, const fs::path& program,
         messages.error(program.string(), kMissingComponentTitle);
         return HandoffResult::MissingProgram;
     }
-    const fs::path file = core::entryPath(ejelentDir, kHandoffFileName);
-    RemoveOnExit remove{file};
-    core::writeOwnerOnly(file, handoffText(account));
-    const core::ProgramRun run = core::startProgram(program, {file.string()}, true, ejelentDir);
+    // Held while the program runs and removed however the hand-off ends; one left by a killed
+    // run is removed at the next start.
+    const core::HeldSecretFile file(core::entryPath(ejelentDir, kHandoffFileName),
+                                    handoffText(account));
+    const core::ProgramRun run =
+        core::startProgram(program, {file.path().string()}, true, ejelentDir);
     return run.started ? HandoffResult::Ran : HandoffResult::NotStarted;
 }
 
@@ -55,12 +47,21 @@ std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_
                                            PasswordPrompt& prompt,
                                            const std::function<void(const std::string&)>& store) {
     core::UserKey key(mainDir);
-    if (auto k = key.key())
-        if (auto open = core::openPasswordHere(key, *k, stored)) return open;
+    const std::string value(core::trimRight(stored));
+    if (auto k = key.key(); k && !value.empty()) {
+        if (core::isSealedSecret(value)) {
+            if (auto clear = core::unsealSecret(value, *k)) return clear;
+        } else if (key.wrote(value)) {
+            // The shifted form of an earlier version is read this once and stored sealed.
+            std::string clear = core::unprotectPassword(value, *k);
+            store(core::sealSecret(clear, *k));
+            return clear;
+        }
+    }
     auto clear = prompt.askPassword();
     if (!clear) return std::nullopt;
     const std::string k = key.keyOrCreate();
-    store(core::protectPasswordHere(key, k, *clear));
+    store(core::sealSecret(core::trimRight(*clear), k));
     return std::string(core::trimRight(*clear));
 }
 

@@ -4,6 +4,7 @@
 #include "core/platform/shortcut.h"
 #include "core/rules/fs_routines.h"
 #include "core/schema/schema.h"
+#include "core/startup/error_texts.h"
 #include "core/startup/fimas_copy.h"
 #include "core/startup/reindex_run.h"
 #include "core/store/transaction_guard.h"
@@ -190,7 +191,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
         core::writeFileBytes(fs::path(archive) / "arhivev.txt", year);
     } catch (const std::exception& e) {
         ++failures;
-        report((fs::path(archive) / "arhivev.txt").string(), e.what());
+        report((fs::path(archive) / "arhivev.txt").string(), core::failureText(e));
     }
     try {
         core::Shortcut sc;
@@ -201,7 +202,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
         core::createDesktopShortcut(sc, in.desktopDir);
     } catch (const std::exception& e) {
         ++failures;
-        report(in.desktopDir, e.what());
+        report(in.desktopDir, core::failureText(e));
     }
     step(hooks, "archive marked");
 

@@ -3,7 +3,6 @@
 #include "core/platform/files.h"
 #include "core/platform/settings.h"
 #include "core/rules/ini.h"
-#include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 
@@ -127,19 +126,6 @@ void UserKey::remember(std::string_view stored) {
     Content c{keyOrCreate(), {}};
     c.fingerprint = fingerprint(stored, c.key);
     write(c);
-}
-
-std::string protectPasswordHere(UserKey& userKey, std::string_view key, std::string_view clear) {
-    const std::string stored = protectPassword(clear, key);
-    userKey.remember(stored);
-    return stored;
-}
-
-std::optional<std::string> openPasswordHere(const UserKey& userKey, std::string_view key,
-                                            std::string_view stored) {
-    const std::string value(trimRight(stored));
-    if (value.empty() || !userKey.wrote(value)) return std::nullopt;
-    return unprotectPassword(value, key);
 }
 
 } // namespace wz::core

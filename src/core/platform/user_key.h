@@ -48,12 +48,4 @@ private:
 // The folder of the key files: "keys" beside the user's settings file.
 std::filesystem::path userKeyDirectory();
 
-// A password at rest under `key`: the text to store, remembered as written here so that this
-// workstation, and no other, opens it again.
-std::string protectPasswordHere(UserKey& userKey, std::string_view key, std::string_view clear);
-// The clear password of a stored value (trailing blanks ignored) that this workstation wrote
-// under `key`; nullopt for an empty value or one another workstation wrote.
-std::optional<std::string> openPasswordHere(const UserKey& userKey, std::string_view key,
-                                            std::string_view stored);
-
 } // namespace wz::core

@@ -53,7 +53,7 @@ ui::Report forglistReport(const ListRows& lista, const ListHeading& heading) {
              title.empty() ? QStringLiteral("???") : ui::qs(title), ui::qs(lista.text(l, "cikk")),
              ui::qs(lista.text(l, "cikknev")), quantity(lista.number(l, "menny")),
              amount(lista.number(l, "ertek")), amount(lista.number(l, "tbtam")),
-             amount(lista.number(l, "terit")), ui::qs(lista.text(l, "korr"))});
+             amount(lista.number(l, "terit")), ui::qs(l.lineKorr)});
     }
     r.rows = ui::rowsFrom(std::move(rows));
     return r;
@@ -64,6 +64,8 @@ ui::Report forgosszReport(const std::vector<SummaryRow>& summary, const ListHead
     r.name = QStringLiteral("forgossz");
     r.title = headingText("Forgalmi tételek összesítése jogcímenként, cikkenként", heading);
     r.organisation = heading.organisation;
+    // Across the page, so the title with its period and legal title stays whole.
+    r.landscape = true;
     // The summary's own subtotal and grand total rows are its totals.
     r.columns = {
         ui::reportColumn("Jogcím", 14),        ui::reportColumn("TTT", 9),

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::string currentDrive,
                              const core::Volumes& volumes, QWidget* parent)
-    : QDialog(parent), session_(session), mainDir_(std::move(mainDir)),
+    : ui::Screen(session, parent), mainDir_(std::move(mainDir)),
       currentDrive_(std::move(currentDrive)), volumes_(volumes) {
     setObjectName(QStringLiteral("mentvissza"));
     setWindowTitle(QString::fromUtf8("Adatok visszaállítása"));
@@ -109,22 +109,22 @@ RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::str
     sources->addButton(external_);
     auto* dayGroup = new QButtonGroup(this);
     for (auto* b : days_) dayGroup->addButton(b);
-    connect(sources, &QButtonGroup::buttonClicked, this, [this] {
+    on(sources, &QButtonGroup::buttonClicked, [this] {
         if (internal_->isChecked()) drive_.clear();
         reset();
     });
-    connect(dayGroup, &QButtonGroup::buttonClicked, this, [this] { reset(); });
-    connect(device_, &QPushButton::clicked, this, [this] {
+    on(dayGroup, &QButtonGroup::buttonClicked, [this] { reset(); });
+    on(device_, &QPushButton::clicked, [this] {
         drive_ = chooseDrive_(this);
         if (driveRoot(volumes_, drive_).empty()) drive_.clear();
         reset();
     });
-    connect(list_, &QPushButton::clicked, this, &RestoreScreen::listDay);
-    connect(restore_, &QPushButton::clicked, this, &RestoreScreen::restoreCurrent);
-    connect(delete_, &QPushButton::clicked, this, &RestoreScreen::deleteMarked);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(table_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) { showDetails(row); });
+    on(list_, &QPushButton::clicked, [this] { listDay(); });
+    on(restore_, &QPushButton::clicked, [this] { restoreCurrent(); });
+    on(delete_, &QPushButton::clicked, [this] { deleteMarked(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
+    on(table_, &QTableWidget::currentCellChanged,
+       [this](int row, int, int, int) { showDetails(row); });
     reset();
 }
 
@@ -202,8 +202,10 @@ void RestoreScreen::showDetails(int row) {
     const auto d = parseMentinfo(backups_[size_t(row)].mentinfo);
     details_[0]->setText(ui::qs(d.when()));
     details_[1]->setText(ui::qs(d.note));
-    details_[2]->setText(ui::qs(d.place()));
-    details_[3]->setText(ui::qs(d.state()));
+    // A backup without its description says nothing of where it was taken.
+    const bool described = !backups_[size_t(row)].mentinfo.empty();
+    details_[2]->setText(described ? ui::qs(d.place()) : QString());
+    details_[3]->setText(ui::qs(backups_[size_t(row)].state()));
 }
 
 void RestoreScreen::restoreCurrent() {
@@ -211,7 +213,7 @@ void RestoreScreen::restoreCurrent() {
     if (row < 0 || row >= int(backups_.size())) return;
     const fs::path folder = dayFolder() / backups_[size_t(row)].folder;
     // The running program's tables are replaced: none of them may stay open meanwhile.
-    session_.closeAll();
+    session().closeAll();
     FimasDialog copying(this);
     copying.setHeading(folder, mainDir_);
     RestoreOptions o;
@@ -219,7 +221,7 @@ void RestoreScreen::restoreCurrent() {
         if (!copying.isVisible()) copying.show();
         copying.showFile(f, t);
     };
-    RestoreOutcome r = runRestore(mainDir_, folder, ui::messageBoxes(), o);
+    RestoreOutcome r = restore(mainDir_, folder, ui::messageBoxes(), o);
     copying.close();
     if (r == RestoreOutcome::Restored) {
         restored_ = true;
@@ -278,15 +280,10 @@ void RestoreScreen::deleteMarked() {
 
 void RestoreScreen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F12) {
-        startMarking();
+        guard([&] { startMarking(); });
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void RestoreScreen::done(int r) {
-    if (restored_) ui::messageBoxes().warning(kRestartNeeded, "");
-    QDialog::done(r);
 }
 
 } // namespace wz::service

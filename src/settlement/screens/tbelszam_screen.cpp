@@ -8,6 +8,7 @@
 #include "core/rules/run_state.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/startup/error_texts.h"
 #include "core/store/store_error.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
@@ -607,7 +608,7 @@ void TbelszamScreen::exportSpreadsheet() {
                   proposed_.datum2, &ui::messageBoxes(), &wait);
     } catch (const store::StoreError& e) {
         wait.hide();
-        ui::messageBoxes().error(e.what(), "XLS állomány készítés");
+        ui::messageBoxes().error(core::failureText(e), "XLS állomány készítés");
         return;
     }
     const bool more = (write_->isVisible() && write_->isEnabled()) ||

@@ -2,6 +2,7 @@
 // internal and an external backup with their descriptions, and a drive that cannot be written.
 #ifndef Q_MOC_RUN
 #include "core/platform/files.h"
+#include "core/store/store_error.h"
 #include "service/backup_naming.h"
 #include "service/service_fixture.h"
 #endif
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <sys/stat.h>
 
 using wz::service::BackupScreen;
@@ -45,6 +47,23 @@ private slots:
         QCOMPARE(boxes.shown.size(), size_t(1));
         QCOMPARE(boxes.shown[0],
                  (ShownBox{"information", "Főkönyvtár és  2 alkönyvár", "A mentés kész."}));
+    }
+
+    void aStoreErrorInASlotReachesTheOpener() {
+        wz::service::test::Installation inst;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::core::FixedClock clock(wz::core::Date(2025, 1, 15), {14, 30, 5});
+        wz::core::FolderVolumes volumes({});
+        wz::store::Session session;
+        BackupScreen s(session, inst.main, "C:", clock, volumes);
+        s.setDriveChooser([](QWidget*) -> std::string {
+            throw wz::store::StoreError(wz::store::ErrorCode::Io, "E:", "az eszköz nem olvasható");
+        });
+        QTimer::singleShot(0, &s, [&] { s.deviceButton()->click(); });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, s.run());
+        QVERIFY(!s.isVisible());
+        QVERIFY(boxes.shown.empty());
+        QVERIFY(!fs::exists(fs::path(inst.main) / "SZE"));
     }
 
     void externalBackupOnAChosenDrive() {
