@@ -1,6 +1,7 @@
 #pragma once
 // What the import asks of its screen besides message boxes: the country of a foreign patient
-// and the progress of long work. The screen answers with dialogs, a test with a script.
+// (the progress of long work is a core::Progress). The screen answers with dialogs, a test with
+// a script.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,14 +15,6 @@ public:
     // (or an empty text) when the user chose nothing.
     virtual std::string choose(std::string_view patientName, std::string_view citizenship,
                                std::string_view euFormType, std::string_view euCardNumber) = 0;
-};
-
-class Progress {
-public:
-    virtual ~Progress() = default;
-    // `done` of `total` steps are finished (`total` 0 while it is not known yet, as in a read
-    // of lines); called often, so it should be cheap.
-    virtual void progress(size_t done, size_t total) = 0;
 };
 
 } // namespace wz::eprescription

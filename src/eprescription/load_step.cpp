@@ -191,7 +191,7 @@ bool hungarianPatient(std::string_view allamp, std::string_view orszagkod) {
 
 LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                         std::string_view forghely, core::Messages& messages,
-                        CountryChooser& countries, Progress* progress) {
+                        CountryChooser& countries, core::Progress* progress) {
     LoadResult result;
     store::OpenedTables tables(session);
     std::vector<WorkRow> rows;

@@ -4,6 +4,7 @@
 // highest stored number, and everything is appended in one transaction at the end, so a load
 // that fails or dies half-way leaves forg and forgtet as they were.
 #include "core/rules/messages.h"
+#include "core/rules/progress.h"
 #include "core/store/session.h"
 #include "eprescription/import_paths.h"
 #include "eprescription/interfaces.h"
@@ -44,7 +45,7 @@ struct LoadResult {
 // is told through `messages` with what was loaded, and kept in afterCommitFailure.
 LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
                         std::string_view forghely, core::Messages& messages,
-                        CountryChooser& countries, Progress* progress = nullptr);
+                        CountryChooser& countries, core::Progress* progress = nullptr);
 
 // What a failure after the commit is told with: what was loaded, by its numbers.
 std::string committedText(const LoadResult& result);

@@ -45,7 +45,7 @@ private:
 // The rows of the file into evx, in slices of their own transactions.
 void readRows(ExportReader& reader, ExportLine& line, ReadResult& result,
               const ReadRequest& request, store::Table& evx, Lookups& lookups,
-              store::Session& session, Progress* progress) {
+              store::Session& session, core::Progress* progress) {
     const EvenyColumns& c = evenyColumns();
     const std::string& forghely = request.forghely;
     // A failure half way rolls back the slice it is in.
@@ -142,7 +142,7 @@ int unreadableExportFile(core::Messages& messages, const std::string& path) {
 }
 
 ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,
-                      core::Messages& messages, int& errRet, Progress* progress) {
+                      core::Messages& messages, int& errRet, core::Progress* progress) {
     ReadResult result;
     if (request.from.empty() || request.to.empty() || core::isBlank(request.file)) return result;
     std::error_code ec;

@@ -2,6 +2,7 @@
 // Reading an export into the work table evx: the rows of the period with a status that is
 // taken, their ids, codes, stamps and numbers normalised and their problems noted.
 #include "core/rules/messages.h"
+#include "core/rules/progress.h"
 #include "core/store/session.h"
 #include "eprescription/export_reader.h"
 #include "eprescription/import_paths.h"
@@ -42,7 +43,7 @@ void createTemplate(const ImportPaths& paths);
 // run's err_ret: set to 1 when the file could not be taken in. A table of the organisation held
 // by another workstation gives StoreError(InUse) before anything is written.
 ReadResult readExport(store::Session& session, const ImportPaths& paths, const ReadRequest& request,
-                      core::Messages& messages, int& errRet, Progress* progress = nullptr);
+                      core::Messages& messages, int& errRet, core::Progress* progress = nullptr);
 
 // The error handler's path for a file that cannot be taken in: asks whether to delete it,
 // deletes it on Yes, and gives the err_ret that makes the import give up (1).

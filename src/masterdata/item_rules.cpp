@@ -1,5 +1,6 @@
 #include "masterdata/item_rules.h"
 
+#include "core/domain/held_code.h"
 #include "core/domain/text.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/text.h"
@@ -16,18 +17,7 @@ bool itemScreenOpensPicker(store::Table& cikkek) {
 bool checkItemCode(store::Table& t, std::string_view code, core::Messages& messages) {
     const std::string c(core::trim(code));
     if (c.empty()) return true;
-    const uint32_t self = t.recno();
-    const std::string order = t.order();
-    t.setOrder("cikk");
-    bool taken = false;
-    for (bool f = t.seek(c); f && t.hasRecord() && t.trimmed("cikk") == c; t.skip()) {
-        if (t.recno() != self) {
-            taken = true;
-            break;
-        }
-    }
-    t.setOrder(order);
-    if (self != 0) t.goTo(self);
+    const bool taken = domain::heldByAnotherRecord(t, "cikk", "cikk", c);
     if (taken) messages.error("Létező TTT kód!", "");
     return !taken;
 }

@@ -3,6 +3,7 @@
 #include "core/domain/text.h"
 #include "core/rules/text.h"
 #include "core/store/index/index_key.h"
+#include "core/store/io/utf8.h"
 
 #include <array>
 #include <cctype>
@@ -10,16 +11,7 @@
 #include <utility>
 
 namespace wz::masterdata {
-namespace {
-
-size_t charCount(std::string_view s) {
-    size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool isCodeParameter(std::string_view p) {
     if (p.size() < 9) return false;
@@ -101,7 +93,7 @@ void ListSearch::search(std::string_view rawPattern) {
         return;
     }
     bool exactWarned = false;
-    const size_t length = charCount(pattern);
+    const size_t length = store::utf8Length(pattern);
     if (order_ == ListOrder::Code && length == 9 && !table_.seek(pattern)) {
         messages_.warning("Nincs pontosan egyező TTT-kód!", "");
         exactWarned = true;

@@ -1,5 +1,6 @@
 #include "masterdata/places.h"
 
+#include "core/domain/held_code.h"
 #include "core/rules/text.h"
 
 #include <cctype>
@@ -18,20 +19,7 @@ PlaceCode checkPlaceCode(store::Table& t, std::string_view code, core::Messages&
     }
     if (value == 0) return PlaceCode::Abandon;
     if (value < 2000 || value > 2999) return PlaceCode::Refuse;
-    const uint32_t self = t.recno();
-    const std::string order = t.order();
-    t.setOrder("forghely");
-    const std::string key = std::to_string(value);
-    bool taken = false;
-    for (bool f = t.seek(key); f && t.hasRecord() && t.trimmed("forghely") == key; t.skip()) {
-        if (t.recno() != self) {
-            taken = true;
-            break;
-        }
-    }
-    t.setOrder(order);
-    if (self != 0) t.goTo(self);
-    if (taken) {
+    if (domain::heldByAnotherRecord(t, "forghely", "forghely", std::to_string(value))) {
         messages.error("Létező azonosító!", "");
         return PlaceCode::Taken;
     }

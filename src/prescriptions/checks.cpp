@@ -1,5 +1,6 @@
 #include "prescriptions/checks.h"
 #include "core/startup/table_routines.h"
+#include "core/store/keep_place.h"
 
 #include "core/domain/country.h"
 #include "core/domain/item.h"
@@ -90,13 +91,9 @@ bool orvell(std::string_view orvos) {
 bool orvvan(store::Table& forg, std::string_view orvos) {
     if (core::isBlank(orvos)) return false;
     const uint32_t current = forg.recno();
-    const std::string order = forg.order();
+    store::KeepPlace keep(forg);
     forg.setOrder("orvos");
-    bool other = false;
-    if (forg.seek(std::string(core::trimRight(orvos)))) other = forg.recno() != current;
-    forg.setOrder(order);
-    if (current != 0) forg.goTo(current);
-    return other;
+    return forg.seek(std::string(core::trimRight(orvos))) && forg.recno() != current;
 }
 
 bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumber) {

@@ -1,6 +1,7 @@
 #include "prescriptions/entry_tables.h"
 
 #include "core/rules/text.h"
+#include "core/store/keep_place.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/session.h"
 
@@ -35,8 +36,7 @@ void createCopy(store::Table& items, const std::string& path, bool fees) {
                                 {{"cikk", "cikk"}, {"cikknev", "cikknev"}, {"cikkiso", "isokod"}});
     store::Session own;
     store::Table& copy = own.open(path, store::openOptions("", "", true));
-    const std::string order = items.order();
-    const uint32_t here = items.recno();
+    store::KeepPlace keep(items);
     items.setOrder("");
     own.begin(); // one commit for the whole copy, not one per record
     for (items.goTop(); !items.eof(); items.skip(1)) {
@@ -45,8 +45,6 @@ void createCopy(store::Table& items, const std::string& path, bool fees) {
         for (int i = 0; i < items.fieldCount(); ++i) copy.replace(i, items.get(i));
     }
     own.commit();
-    items.setOrder(order);
-    if (here) items.goTo(here);
 }
 
 } // namespace

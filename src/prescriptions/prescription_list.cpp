@@ -4,6 +4,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/store/index/collation.h"
+#include "core/store/keep_place.h"
 #include "core/store/session.h"
 #include "core/store/transaction_guard.h"
 
@@ -70,8 +71,7 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
         const int h = forg.fieldIndex(name);
         sources.push_back(h >= 0 ? Source{true, h} : Source{false, forgtet.fieldIndex(name)});
     }
-    const std::string forgOrder = forg.order(), linesOrder = forgtet.order();
-    const uint32_t forgRecno = forg.recno(), linesRecno = forgtet.recno();
+    store::KeepPlace keepForg(forg), keepLines(forgtet);
 
     const int fDatum = forg.fieldIndex("datum"), fHely = forg.fieldIndex("forghely"),
               fJog = forg.fieldIndex("jog"), fKorr = forg.fieldIndex("korr"),
@@ -117,10 +117,6 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
         }
     }
 
-    forg.setOrder(forgOrder);
-    if (forgRecno) forg.goTo(forgRecno);
-    forgtet.setOrder(linesOrder);
-    if (linesRecno) forgtet.goTo(linesRecno);
     return out;
 }
 

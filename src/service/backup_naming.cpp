@@ -1,5 +1,8 @@
 #include "service/backup_naming.h"
 
+#include "core/platform/drive_routines.h"
+#include "core/store/io/utf8.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -7,42 +10,23 @@ namespace wz::service {
 
 namespace {
 
-constexpr const char* kCodes[] = {"HET", "KED", "SZE", "CSU", "PEN", "SZO", "VAS"};
-constexpr const char* kNames[] = {"Hétfő",  "Kedd",    "Szerda",  "Csütörtök",
-                                  "Péntek", "Szombat", "Vasárnap"};
-
 // Characters 1-based as the description's layout counts them, UTF-8 aware from the note on.
 std::string part(std::string_view s, size_t from, size_t count) {
     if (from - 1 >= s.size()) return {};
     return std::string(s.substr(from - 1, count));
 }
 
-// The first n characters of a UTF-8 text.
-std::string firstChars(std::string_view s, size_t n) {
-    size_t i = 0;
-    for (size_t count = 0; i < s.size() && count < n; ++count) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return std::string(s.substr(0, i));
-}
-
 } // namespace
 
 int weekdayOf(core::Date day) {
-    // Sakamoto's method gives 0 for Sunday.
-    static const int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-    int y = day.year(), m = day.month(), d = day.day();
-    if (m < 3) y -= 1;
-    int sunday0 = (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-    return (sunday0 + 6) % 7;
+    return core::isoWeekday(day) - 1;
 }
 
 std::string dayCodeOf(int weekday) {
-    return kCodes[weekday % 7];
+    return std::string(core::nap3({}, weekday % 7 + 1));
 }
 std::string dayNameOf(int weekday) {
-    return kNames[weekday % 7];
+    return std::string(core::weekdayName(weekday % 7 + 1));
 }
 std::string dayCode(core::Date day) {
     return dayCodeOf(weekdayOf(day));
@@ -66,8 +50,7 @@ std::filesystem::path backupBase(const std::filesystem::path& mainDir,
 
 std::string driveMark(std::string_view drive) {
     if (drive.empty()) return "  ";
-    if (drive.size() == 2 && drive[1] == ':' && std::isalpha(static_cast<unsigned char>(drive[0])))
-        return std::string(1, char(std::toupper(static_cast<unsigned char>(drive[0])))) + ":";
+    if (const char letter = core::driveLetter(drive)) return std::string(1, letter) + ":";
     std::string_view s = drive;
     while (!s.empty() && (s.back() == '/' || s.back() == '\\')) s.remove_suffix(1);
     size_t slash = s.find_last_of("/\\");
@@ -84,7 +67,7 @@ std::string mentinfoText(bool complete, std::string_view drive, core::Date day,
     std::snprintf(when, sizeof when, "%04d.%02d.%02d%02d:%02d:%02d", day.year(), day.month(),
                   day.day(), time.hour, time.minute, time.second);
     return std::string(complete ? "+" : "-") + driveMark(drive) + dayCode(day) + "= " + when +
-           firstChars(note, kNoteWidth);
+           store::utf8Prefix(note, kNoteWidth);
 }
 
 BackupDescription parseMentinfo(std::string_view text) {

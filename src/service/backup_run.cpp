@@ -4,6 +4,7 @@
 #include "core/rules/fs_routines.h"
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/whole_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
@@ -20,11 +21,6 @@ namespace wz::service {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Every table of the copied directories open shared, each with a consistent read held: a
 // commit of another workstation waits before it writes into any of them until the copy is
@@ -88,7 +84,7 @@ bool savedDirectory(std::string_view name) {
     if (name.size() >= 2 && (name[0] == 'D' || name[0] == 'd') &&
         std::isdigit(static_cast<unsigned char>(name[1])))
         return true;
-    return lower(std::string(name)) == "data";
+    return store::asciiLower(std::string(name)) == "data";
 }
 
 BackupResult runBackup(const BackupRequest& r, core::Messages& messages,

@@ -3,6 +3,7 @@
 #include "core/platform/files.h"
 #include "core/rules/text.h"
 #include "core/store/tag_catalog.h"
+#include "core/store/transaction_guard.h"
 
 namespace wz::service {
 
@@ -68,18 +69,13 @@ int fillIsoCodes(const fs::path& organisationDir, const fs::path& dataDir) {
     t->reindex(); // the item master's tags, cikkiso among them
     store::Table& oep = s.open(fund->string(), store::openOptions("OEP", "cikk"));
     int filled = 0;
-    s.begin();
-    try {
-        for (t->goTop(); !t->eof(); t->skip()) {
-            if (!oep.seek(t->trimmed("CIKK"))) continue;
-            t->replace("ISOKOD", store::Value(oep.text("ISOKOD")));
-            ++filled;
-        }
-        s.commit();
-    } catch (...) {
-        s.rollback();
-        throw;
+    store::TransactionGuard tx(s);
+    for (t->goTop(); !t->eof(); t->skip()) {
+        if (!oep.seek(t->trimmed("CIKK"))) continue;
+        t->replace("ISOKOD", store::Value(oep.text("ISOKOD")));
+        ++filled;
     }
+    tx.commit();
     return filled;
 }
 

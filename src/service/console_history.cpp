@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/rules/text.h"
+#include "core/store/transaction_guard.h"
 
 #include <algorithm>
 
@@ -52,16 +53,11 @@ statements::Outcome Console::submit(std::string_view text) {
     // The highest number plus one, whatever order a statement left the table in.
     int64_t next = 1;
     for (t.goTop(); !t.eof(); t.skip()) next = std::max(next, t.number("SOR").units() + 1);
-    session_.begin();
-    try {
-        t.appendBlank();
-        t.replace("SOR", store::Decimal::fromInt(next));
-        t.replace("MUVELET", statement);
-        session_.commit();
-    } catch (...) {
-        session_.rollback();
-        throw;
-    }
+    store::TransactionGuard tx(session_);
+    t.appendBlank();
+    t.replace("SOR", store::Decimal::fromInt(next));
+    t.replace("MUVELET", statement);
+    tx.commit();
     return out;
 }
 

@@ -1,16 +1,13 @@
 #include "service/ftp_names.h"
 
 #include "core/rules/text.h"
+#include "core/store/io/ascii.h"
 
 #include <cctype>
 
 namespace wz::service {
 
 namespace {
-
-char lower(char c) {
-    return char(std::tolower(static_cast<unsigned char>(c)));
-}
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
@@ -23,7 +20,8 @@ constexpr char kSeparator = '/';
 bool matchesPattern(std::string_view name, std::string_view pattern) {
     if (name.size() != pattern.size()) return false;
     for (size_t i = 0; i < name.size(); ++i) {
-        if (pattern[i] != '?' && lower(pattern[i]) != lower(name[i])) return false;
+        if (pattern[i] != '?' && store::asciiLower(pattern[i]) != store::asciiLower(name[i]))
+            return false;
     }
     return true;
 }

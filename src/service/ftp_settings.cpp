@@ -13,7 +13,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace wz::service {
 
@@ -73,16 +72,12 @@ std::optional<std::array<unsigned char, crypto_secretbox_KEYBYTES>> key(const fs
     randombytes_buf(k.data(), k.size());
     std::error_code ec;
     fs::create_directories(keyFile.parent_path(), ec);
-    const fs::path tmp = keyFile.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        // Only the owner may read the key, before anything is in it.
-        ::chmod(tmp.c_str(), S_IRUSR | S_IWUSR);
-        out.write(reinterpret_cast<const char*>(k.data()), std::streamsize(k.size()));
-        if (!out.flush()) return std::nullopt;
+    try {
+        core::writeOwnerOnly(keyFile,
+                             std::string_view(reinterpret_cast<const char*>(k.data()), k.size()));
+    } catch (const store::StoreError&) {
+        return std::nullopt;
     }
-    fs::rename(tmp, keyFile, ec);
-    if (ec) return std::nullopt;
     return k;
 }
 

@@ -5,6 +5,7 @@
 #include "core/rules/crypt.h"
 #include "core/rules/text.h"
 #include "core/schema/new_installation.h"
+#include "core/store/io/ascii.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
@@ -21,12 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(const std::string& s) {
-    return core::asciiUpper(s);
-}
-
 bool hasExtension(const std::string& name, std::string_view ext) {
-    const std::string u = upper(name);
+    const std::string u = core::asciiUpper(name);
     return u.size() > ext.size() && u.compare(u.size() - ext.size(), ext.size(), ext) == 0;
 }
 
@@ -91,7 +88,7 @@ fs::path buildInstallation(const fs::path& mainDir, const NewOrganisation& org,
     for (const char* program : {"wzelbor.exe", "wzelbor"})
         if (auto p = core::findEntry(mainDir, program)) core::copyFile(*p, inst / p->filename());
     copyFiles(mainDir, inst, [](const std::string& n) {
-        const std::string u = upper(n);
+        const std::string u = core::asciiUpper(n);
         return u == "WZELBOR.DBF" || (u.starts_with("G_") && hasExtension(n, ".JPG"));
     });
     if (auto root = core::findEntry(inst, "wzelbor.dbf")) setRootDirectory(*root, orgName);
@@ -102,7 +99,7 @@ fs::path buildInstallation(const fs::path& mainDir, const NewOrganisation& org,
     if (auto data = core::findEntry(mainDir, "DATA")) copyFiles(*data, dataDir, tablesOnly);
     if (auto tmpl = core::findEntry(mainDir, "_D000000")) {
         copyFiles(*tmpl, orgDir, [&](const std::string& n) {
-            return tablesOnly(n) || upper(n).starts_with("WZELBOR.");
+            return tablesOnly(n) || core::asciiUpper(n).starts_with("WZELBOR.");
         });
     } else {
         // Without the template the organisation starts from the schema's empty tables.

@@ -5,8 +5,8 @@
 // settlement screen only has to drive it.
 #include "core/rules/date.h"
 #include "core/rules/messages.h"
+#include "core/rules/progress.h"
 #include "core/store/session.h"
-#include "settlement/progress.h"
 
 #include <functional>
 #include <optional>
@@ -28,7 +28,7 @@ struct DeliveryContext {
     core::Date datum1, datum2; // the period
     bool evan = false;         // the external e-report program is installed
     core::Messages* messages = nullptr;
-    Progress* progress = nullptr;
+    core::Progress* progress = nullptr;
     // Stores the run's serial number as the organisation's last one.
     std::function<void()> storeSerial;
 };

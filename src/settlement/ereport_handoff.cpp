@@ -8,11 +8,7 @@
 #include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "core/store/transaction_guard.h"
 
 namespace wz::settlement {
 
@@ -74,15 +70,14 @@ QueueReset resetQueue(store::Session& session, const fs::path& ejelentDir) {
     if (!path) return QueueReset::NoQueue;
     try {
         store::Table& q = session.open(path->string(), store::openOptions("ejelent_q"));
-        session.begin();
         try {
+            store::TransactionGuard tx(session);
             for (q.goTop(); !q.eof(); q.skip()) {
                 const std::string sta(core::trim(q.text("sta")));
                 if (sta.empty() || sta == "1") q.deleteRecord();
             }
-            session.commit();
+            tx.commit();
         } catch (...) {
-            session.rollback();
             session.becsuk("ejelent_q");
             throw;
         }

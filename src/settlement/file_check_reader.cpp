@@ -2,6 +2,7 @@
 
 #include "core/domain/money.h"
 #include "core/schema/schema.h"
+#include "core/store/io/ascii.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -16,13 +17,6 @@ constexpr char kEnd = '\x1A';
 std::string rightAligned(int64_t n, size_t width) {
     std::string s = std::to_string(n);
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
 }
 
 std::vector<CheckField> itemFields(bool pecset6) {
@@ -169,7 +163,7 @@ std::optional<HeaderCheck> parseHeaderBytes(std::string_view bytes, std::string_
     std::string_view trimmed = count.substr(count.find_first_not_of(' ') == std::string::npos
                                                 ? count.size()
                                                 : count.find_first_not_of(' '));
-    if (!allDigits(trimmed)) {
+    if (!store::allDigits(trimmed)) {
         h.problems.push_back(headerCheckFields()[5].caption + ": \"" + std::string(count) + "\"");
         int64_t n = 0;
         for (char c : trimmed) {

@@ -7,6 +7,7 @@
 #include "core/domain/text.h"
 #include "core/rules/identifiers.h"
 #include "core/rules/text.h"
+#include "core/store/io/utf8.h"
 
 namespace wz::settlement {
 
@@ -304,7 +305,7 @@ PrescriptionRecords ItemRecordBuilder::build(const Prescription& p) {
         std::string sumhiba;
         if (summary_.add(rules_, si, sumhiba) == 5) {
             out.code = 5;
-            out.errorText = firstChars(
+            out.errorText = store::utf8Prefix(
                 sumhiba.empty() ? std::string("Elszámolás") : "Elszámolás - " + sumhiba, 20);
             return out;
         }

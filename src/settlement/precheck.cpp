@@ -5,6 +5,8 @@
 #include "core/domain/legal_dates.h"
 #include "core/domain/text.h"
 #include "core/rules/text.h"
+#include "core/store/io/ascii.h"
+#include "core/store/io/utf8.h"
 #include "settlement/record.h"
 
 #include <initializer_list>
@@ -35,19 +37,6 @@ using domain::kRules2012From;
 
 bool hungarian(const Prescription& p) {
     return domain::isHungarianPatient(p.orszag);
-}
-
-bool allDigits(std::string_view s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-bool asciiAlnum(std::string_view s) {
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-    return true;
 }
 
 bool oneOf(std::string_view v, std::initializer_list<std::string_view> list) {
@@ -117,12 +106,12 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
     if (p.kdat.empty()) return fail(1, "Kiadás dátuma");
     if (p.szuldat.empty()) return fail(1, "Születési dátum");
     if (core::isBlank(p.forghely)) return fail(1, "Forg. hely");
-    if (orvos.empty() || !allDigits(orvos)) return fail(1, "Orvos");
+    if (orvos.empty() || !store::allDigits(orvos)) return fail(1, "Orvos");
     if (orvos.size() == 13 && p.fdat >= kReferencePriceFrom && !p.korr)
         return fail(1, "Rövid vonalkód");
     if (!hungarian(p) && core::isBlank(p.nyomtip)) return fail(1, "Nyomt. típ");
     const std::string_view taj = core::trim(p.taj);
-    if (taj.empty() || (hungarian(p) && (taj.size() != 9 || !allDigits(taj))))
+    if (taj.empty() || (hungarian(p) && (taj.size() != 9 || !store::allDigits(taj))))
         return fail(1, "TAJ szám");
     if ((p.jog == 3 || p.jog == 7 || p.jog == 8) && core::isBlank(p.kgyszam))
         return fail(1, "Közgyógyig. szám");
@@ -143,7 +132,8 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
     if (p.kdat > ctx.datum2 || (!p.korr && p.kdat < ctx.datum1)) return fail(2, "Kiadás dátuma");
     if (!core::isBlank(p.egyengszam) && core::isBlank(p.egyengtip)) return fail(2, "Egy.eng.tip");
     const std::string_view antsz = core::trim(p.antsz);
-    if (charCount(antsz) != 9 || !asciiAlnum(antsz)) return fail(2, "9jegyü azon. hiba");
+    if (store::utf8Length(antsz) != 9 || !core::oep_alfanum(antsz))
+        return fail(2, "9jegyü azon. hiba");
 
     for (size_t i = 0; i < p.items.size(); ++i) {
         const Item& it = p.items[i];

@@ -1,29 +1,12 @@
 #include "settlement/record.h"
 
 #include "core/error/error.h"
+#include "core/store/io/utf8.h"
 #include "settlement/number_text.h"
 
 #include <cctype>
 
 namespace wz::settlement {
-
-size_t charCount(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
-
-std::string firstChars(std::string_view s, size_t n) {
-    size_t seen = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
-            if (seen == n) return std::string(s.substr(0, i));
-            ++seen;
-        }
-    }
-    return std::string(s);
-}
 
 Layout::Layout(const core::TableDefn& defn) : table_(defn.name) {
     for (const auto& f : defn.fields) {
@@ -88,7 +71,7 @@ void Record::fill(std::string_view field, char c) {
 void Record::setLeft(std::string_view field, std::string_view value, char pad) {
     const int i = layout_->index(field);
     const size_t w = static_cast<size_t>(layout_->width(i));
-    const size_t n = charCount(value);
+    const size_t n = store::utf8Length(value);
     if (n > w) return overflow(i);
     put(i, std::string(value) + std::string(w - n, pad));
 }
@@ -96,7 +79,7 @@ void Record::setLeft(std::string_view field, std::string_view value, char pad) {
 void Record::setRight(std::string_view field, std::string_view value, char pad) {
     const int i = layout_->index(field);
     const size_t w = static_cast<size_t>(layout_->width(i));
-    const size_t n = charCount(value);
+    const size_t n = store::utf8Length(value);
     if (n > w) return overflow(i);
     put(i, std::string(w - n, pad) + std::string(value));
 }

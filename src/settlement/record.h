@@ -80,9 +80,4 @@ private:
     std::vector<std::string> overflows_;
 };
 
-// Length in characters of a UTF-8 text (fields count characters of the single-byte code page).
-size_t charCount(std::string_view utf8);
-// The first `n` characters of a UTF-8 text.
-std::string firstChars(std::string_view utf8, size_t n);
-
 } // namespace wz::settlement

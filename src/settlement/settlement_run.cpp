@@ -3,6 +3,7 @@
 #include "core/domain/item.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/store/io/utf8.h"
 #include "core/store/opened_tables.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/header_record.h"
@@ -100,7 +101,7 @@ void appendError(store::Table& tbhiba, const Prescription& p, int code, const st
     tbhiba.replace("forghely", store::Value(p.forghely));
     tbhiba.replace("orvos", store::Value(p.orvos));
     tbhiba.replace("jog", store::Value(store::Decimal(p.jog >= 0 && p.jog <= 9 ? p.jog : 0, 0)));
-    tbhiba.replace("hibamezo", store::Value(firstChars(text, 20)));
+    tbhiba.replace("hibamezo", store::Value(store::utf8Prefix(text, 20)));
 }
 
 void noteOverflows(RunResult& result, const Prescription* p, const Record& r) {

@@ -79,7 +79,7 @@ std::string xlsFileName(core::Date datum1, core::Date datum2) {
 
 std::string exportXls(store::Table& tbforg, store::Table& cikkek, const std::string& xlstbDir,
                       core::Date datum1, core::Date datum2, core::Messages* messages,
-                      Progress* progress) {
+                      core::Progress* progress) {
     const XlsRows rows = xlsforgRows(tbforg, cikkek);
     core::dirmake(xlstbDir);
     const std::string name = xlsFileName(datum1, datum2);

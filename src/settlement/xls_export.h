@@ -4,8 +4,8 @@
 #include "core/domain/money.h"
 #include "core/rules/date.h"
 #include "core/rules/messages.h"
+#include "core/rules/progress.h"
 #include "core/store/table.h"
-#include "settlement/progress.h"
 
 #include <string>
 #include <vector>
@@ -32,6 +32,6 @@ std::string xlsFileName(core::Date datum1, core::Date datum2);
 // Writes the workbook into `xlstbDir` (created when missing) and reports it; returns its path.
 std::string exportXls(store::Table& tbforg, store::Table& cikkek, const std::string& xlstbDir,
                       core::Date datum1, core::Date datum2, core::Messages* messages,
-                      Progress* progress);
+                      core::Progress* progress);
 
 } // namespace wz::settlement

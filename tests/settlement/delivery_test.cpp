@@ -49,7 +49,7 @@ struct Delivery {
     }
 };
 
-class RecordingProgress : public Progress {
+class RecordingProgress : public core::Progress {
 public:
     std::vector<std::string> shown;
     void show(std::string_view title, std::string_view text) override {

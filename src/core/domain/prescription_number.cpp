@@ -1,5 +1,6 @@
 #include "core/domain/prescription_number.h"
 
+#include "core/store/keep_place.h"
 #include "core/store/table.h"
 
 #include <charconv>
@@ -29,8 +30,7 @@ std::optional<int> sorszamValue(std::string_view stored) {
 }
 
 int highestSorszam(store::Table& forg) {
-    const std::string order = forg.order();
-    const uint32_t recno = forg.recno();
+    store::KeepPlace keep(forg);
     forg.setOrder("sorszam");
     int highest = 0;
     // Right-aligned numbers sort numerically; whatever is not a number sorts apart and is
@@ -46,8 +46,6 @@ int highestSorszam(store::Table& forg) {
             if (!stored.empty() && (stored.front() == ' ' || stored.back() != ' ')) break;
         }
     }
-    forg.setOrder(order);
-    if (recno != 0) forg.goTo(recno);
     return highest;
 }
 

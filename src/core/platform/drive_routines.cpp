@@ -6,14 +6,13 @@
 
 namespace wz::core {
 
-namespace {
-
-// The letter of a drive named like "E:", or 0 for a mount path.
 char driveLetter(std::string_view name) {
     if (name.size() == 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         return char(std::toupper(static_cast<unsigned char>(name[0])));
     return 0;
 }
+
+namespace {
 
 bool excluded(char letter, std::string_view excludedLetters) {
     if (letter == 0) return false;

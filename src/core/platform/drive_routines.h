@@ -22,6 +22,9 @@ public:
 inline constexpr std::string_view kDriveNotReady = "A meghajtó nem üzemkész !";
 inline constexpr std::string_view kMediumNotEmpty = "A meghajtóban lévő lemez nem üres!";
 
+// The capital letter of a drive named like "E:" (or "e:"), 0 for a mount path or any other name.
+char driveLetter(std::string_view name);
+
 // Free bytes of the drive, negative when it is not ready.
 int64_t drivespace(const Volumes& volumes, std::string_view drive);
 // Total bytes of the drive, negative when it is not ready.

@@ -5,7 +5,9 @@
 #include "core/store/store_error.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -160,6 +162,23 @@ std::string readFileBytes(const fs::path& path, size_t limit) {
 
 void writeFileBytes(const fs::path& path, std::string_view bytes) {
     store::writeWholeFile(path.string(), bytes);
+}
+
+void writeOwnerOnly(const fs::path& path, std::string_view bytes) {
+    const fs::path tmp = path.string() + ".new";
+    ::unlink(tmp.c_str()); // a leftover, possibly another user's, is never written into
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw store::StoreError(store::ErrorCode::Io, path.string(), std::strerror(errno));
+    const bool written =
+        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int why = written ? errno : saved;
+        ::unlink(tmp.c_str());
+        throw store::StoreError(store::ErrorCode::Io, path.string(),
+                                why ? std::strerror(why) : "cannot write");
+    }
 }
 
 } // namespace wz::core

@@ -64,5 +64,10 @@ FileTime modificationTime(const std::filesystem::path& path);
 std::string readFileBytes(const std::filesystem::path& path, size_t limit = SIZE_MAX);
 // Replaces the file all or nothing (store::writeWholeFile); StoreError(Io) when it cannot.
 void writeFileBytes(const std::filesystem::path& path, std::string_view bytes);
+// The same for a secret (a password, a key): the file is its owner's alone from the moment it
+// exists, written under a temporary name and renamed over `path`, so an earlier file's wider
+// rights are never kept and a reader sees the old content or the new. StoreError(Io) naming
+// `path` when it fails; the temporary file is not left behind.
+void writeOwnerOnly(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace wz::core

@@ -97,19 +97,7 @@ void UserKey::write(const Content& c) {
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     ::chmod(target.parent_path().c_str(), 0700);
-    const fs::path tmp = target.string() + ".new";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
-    ::fchmod(fd, 0600); // an old file of the same name may have had wider rights
-    const std::string text = c.key + "\n" + c.fingerprint + "\n";
-    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                    ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        throw store::StoreError(store::ErrorCode::Io, target.string(), "cannot write the key file");
-    }
+    writeOwnerOnly(target, c.key + "\n" + c.fingerprint + "\n");
 }
 
 std::optional<std::string> UserKey::key() const {

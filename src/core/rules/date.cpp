@@ -35,11 +35,15 @@ std::string dtos(Date d) {
     return s;
 }
 
-std::string_view cdow_h(Date d) {
+std::string_view weekdayName(int day) {
     static constexpr std::array<std::string_view, 7> kNames = {
         "Hétfő", "Kedd", "Szerda", "Csütörtök", "Péntek", "Szombat", "Vasárnap"};
-    const int w = isoWeekday(d);
-    return w == 0 ? std::string_view{} : kNames[static_cast<size_t>(w - 1)];
+    if (day < 1 || day > 7) return {};
+    return kNames[static_cast<size_t>(day - 1)];
+}
+
+std::string_view cdow_h(Date d) {
+    return weekdayName(isoWeekday(d));
 }
 
 std::string_view nap3(Date sysdat, int day) {

@@ -34,6 +34,9 @@ std::string dtos(Date d);
 
 // "Hétfő" ... "Vasárnap"; empty text for the empty date.
 std::string_view cdow_h(Date d);
+// The Hungarian name of a weekday, 1 = "Hétfő" ... 7 = "Vasárnap"; any other number gives the
+// empty text.
+std::string_view weekdayName(int day);
 // Three unaccented capitals naming a weekday, 1 = "HET" ... 7 = "VAS". Day 0 stands for the
 // weekday of `sysdat` (the date at start-up); any other number gives the empty text.
 std::string_view nap3(Date sysdat, int day = 0);

@@ -1,5 +1,8 @@
 #include "core/rules/fs_routines.h"
 
+#include "core/store/io/ascii.h"
+#include "core/store/io/utf8.h"
+
 #include <chrono>
 #include <ctime>
 #include <string>
@@ -10,17 +13,7 @@ namespace wz::core {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool isContinuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
-} // namespace
+namespace {} // namespace
 
 bool wildMatch(std::string_view pat, std::string_view name) {
     size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
@@ -31,14 +24,14 @@ bool wildMatch(std::string_view pat, std::string_view name) {
         } else if (p < pat.size() && pat[p] == '?') {
             ++p;
             ++n;
-            while (n < name.size() && isContinuation(name[n])) ++n;
-        } else if (p < pat.size() && lower(pat[p]) == lower(name[n])) {
+            while (n < name.size() && store::isUtf8Continuation(name[n])) ++n;
+        } else if (p < pat.size() && store::asciiLower(pat[p]) == store::asciiLower(name[n])) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {
             p = starP;
             ++starN;
-            while (starN < name.size() && isContinuation(name[starN])) ++starN;
+            while (starN < name.size() && store::isUtf8Continuation(name[starN])) ++starN;
             n = starN;
         } else {
             return false;

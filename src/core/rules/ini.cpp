@@ -1,6 +1,7 @@
 #include "core/rules/ini.h"
 
 #include "core/error/error.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/file.h"
 #include "core/store/io/whole_file.h"
 
@@ -11,14 +12,10 @@ namespace wz::core {
 
 namespace {
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (store::asciiLower(a[i]) != store::asciiLower(b[i])) return false;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "core/rules/text.h"
 
 #include "core/store/dbf/value.h"
+#include "core/store/io/ascii.h"
+#include "core/store/io/utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,15 +12,9 @@ namespace wz::core {
 
 namespace {
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool isUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool isLower(char c) {
-    return c >= 'a' && c <= 'z';
-}
+using store::isAsciiDigit;
+using store::isAsciiLower;
+using store::isAsciiUpper;
 
 // Decimal text of a magnitude with `decimals` digits after the point.
 std::string fixedText(bool negative, uint64_t magnitude, int decimals) {
@@ -72,13 +68,6 @@ std::string_view rightChars(std::string_view s, size_t n) {
     return s.size() <= n ? s : s.substr(s.size() - n);
 }
 
-std::string asciiUpper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (isLower(c)) c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
 std::string strzero(int64_t number, int length) {
     return strzeroScaled(number, 0, length, 0);
 }
@@ -113,7 +102,7 @@ std::string token(std::string_view text, int start, int n, char separator) {
     size_t pos = 0;
     for (int i = 1; i < start && pos < text.size(); ++i) {
         ++pos;
-        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) ++pos;
+        while (pos < text.size() && store::isUtf8Continuation(text[pos])) ++pos;
     }
     std::string_view rest = text.substr(pos);
     if (rest.empty()) return {};
@@ -127,7 +116,7 @@ std::string token(std::string_view text, int start, int n, char separator) {
 
 bool nemszam(std::string_view text) {
     for (char c : trimRight(text))
-        if (!isDigit(c)) return true;
+        if (!isAsciiDigit(c)) return true;
     return false;
 }
 
@@ -135,13 +124,13 @@ bool alfanum(std::string_view text) {
     text = trimRight(text);
     if (text.empty()) return false;
     for (char c : text)
-        if (!isDigit(c) && !isUpper(c)) return false;
+        if (!isAsciiDigit(c) && !isAsciiUpper(c)) return false;
     return true;
 }
 
 bool oep_alfanum(std::string_view text) {
     for (char c : text)
-        if (!isDigit(c) && !isUpper(c) && !isLower(c)) return false;
+        if (!isAsciiDigit(c) && !isAsciiUpper(c) && !isAsciiLower(c)) return false;
     return true;
 }
 

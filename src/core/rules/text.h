@@ -1,6 +1,8 @@
 #pragma once
 // Small text routines shared by every form. Texts are UTF-8; "blank" means the space character,
 // the padding of fixed-width fields.
+#include "core/store/io/ascii.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +18,7 @@ bool isBlank(std::string_view s);
 bool sameText(std::string_view a, std::string_view b);
 // The last `n` characters (bytes; the callers' texts are digits), the whole text when shorter.
 std::string_view rightChars(std::string_view s, size_t n);
-std::string asciiUpper(std::string_view s);
+using store::asciiUpper;
 
 // The number with `decimals` decimals ("." as the point), padded on the left with "0" to
 // `length`; asterisks of that length when it does not fit. The sign is not moved: -5 in three

@@ -2,6 +2,7 @@
 
 #include "core/error/error.h"
 #include "core/schema/table_lists.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/session.h"
 #include "core/store/tag_catalog.h"
@@ -11,16 +12,9 @@
 namespace wz::core {
 namespace {
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool hasField(const TableDefn& t, std::string_view name) {
     return std::any_of(t.fields.begin(), t.fields.end(),
-                       [&](const FieldDefn& f) { return f.name == lower(name); });
+                       [&](const FieldDefn& f) { return f.name == store::asciiLower(name); });
 }
 
 bool hasFieldsOf(const TableDefn& t, const store::idx::TagDef& tag) {
@@ -62,7 +56,7 @@ const std::vector<TableDefn>& allTableDefns() {
 }
 
 const TableDefn* findTableDefn(std::string_view name) {
-    std::string key = lower(name);
+    std::string key = store::asciiLower(name);
     for (const TableDefn& t : allTableDefns())
         if (t.name == key) return &t;
     return nullptr;
@@ -99,22 +93,22 @@ bool hasLayout(const store::Table& table, const TableDefn& defn) {
     for (int i = 0; i < table.fieldCount(); ++i) {
         const store::FieldDef& f = table.field(i);
         const FieldDefn& d = defn.fields[static_cast<size_t>(i)];
-        if (lower(f.name) != lower(d.name) || f.type != d.type || f.length != d.length ||
-            f.decimals != d.decimals)
+        if (store::asciiLower(f.name) != store::asciiLower(d.name) || f.type != d.type ||
+            f.length != d.length || f.decimals != d.decimals)
             return false;
     }
     return true;
 }
 
 std::string tablePath(const std::string& dir, std::string_view name) {
-    std::string file = lower(name) + ".dbf";
+    std::string file = store::asciiLower(name) + ".dbf";
     if (auto found = store::findInDirectory(dir, file)) return *found;
     return dir.empty() ? file : dir + "/" + file;
 }
 
 int fieldLength(std::string_view table, std::string_view field) {
     for (const FieldDefn& f : tableDefn(table).fields)
-        if (lower(f.name) == lower(field)) return f.length;
+        if (store::asciiLower(f.name) == store::asciiLower(field)) return f.length;
     throw UnknownName(std::string(table) + "." + std::string(field), "no such field in the schema");
 }
 

@@ -12,6 +12,7 @@
 #include "core/startup/kilep.h"
 #include "core/startup/restore_finish.h"
 #include "core/store/io/dir_lookup.h"
+#include "core/store/io/utf8.h"
 #include "core/store/opened_tables.h"
 #include "core/store/store_error.h"
 #include "core/store/tag_catalog.h"
@@ -74,12 +75,7 @@ std::string textOf(Table& t, std::string_view name) {
 
 // The first `width` characters of a UTF-8 text, as a C(width) field can hold them.
 std::string fitText(std::string_view s, int width) {
-    size_t i = 0;
-    for (int n = 0; i < s.size() && n < width; ++n) {
-        ++i;
-        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
-    }
-    return std::string(s.substr(0, i));
+    return store::utf8Prefix(s, width < 0 ? 0 : size_t(width));
 }
 
 // The table and its index file gone, so it can be made anew with no trace of an old layout.

@@ -1,6 +1,7 @@
 #include "core/statements/executor.h"
 
 #include "core/statements/parser.h"
+#include "core/store/io/utf8.h"
 #include "core/store/store_error.h"
 #include "core/store/store_error_text.h"
 #include "core/store/tag_catalog.h"
@@ -13,9 +14,9 @@ namespace wz::statements {
 namespace {
 
 // A statement that reads but cannot run here: no table, no such field, a wrong type ...
-class RunError : public std::runtime_error {
+class RunError : public core::Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit RunError(const std::string& message) : core::Error({}, message) {}
 };
 
 enum class Kind { Text, Number, Date, Logical, Other };
@@ -77,18 +78,11 @@ std::string rtrim(std::string s) {
     return s;
 }
 
-size_t characters(std::string_view s) {
-    size_t n = 0;
-    for (char c : s)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
-}
-
 // The store cuts a text to its field; a statement says so instead of losing the rest.
 void checkWidth(const store::FieldDef& f, const store::Value& v) {
     auto text = std::get_if<std::string>(&v);
     if (!text || f.type != 'C') return;
-    size_t n = characters(rtrim(*text));
+    size_t n = store::utf8Length(rtrim(*text));
     if (n > size_t(f.length))
         throw RunError("'" + rtrim(*text) + "' " + std::to_string(n) + " karakter hosszú, a(z) " +
                        f.name + " mezőbe legfeljebb " + std::to_string(f.length) +

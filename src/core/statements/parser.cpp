@@ -1,6 +1,8 @@
 #include "core/statements/parser.h"
 
+#include "core/store/io/ascii.h"
 #include <algorithm>
+
 #include <cctype>
 #include <optional>
 
@@ -14,12 +16,6 @@ struct Token {
     std::string text; // words upper case; symbols as written
     store::Value value;
 };
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool wordChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
@@ -85,7 +81,7 @@ std::vector<Token> tokenize(std::string_view s) {
             size_t j = i;
             while (j < s.size() && wordChar(s[j])) ++j;
             t.kind = Token::Kind::Word;
-            t.text = upper(s.substr(i, j - i));
+            t.text = store::asciiUpper(s.substr(i, j - i));
             i = j;
         } else {
             static const char* kTwo[] = {"==", "<>", "!=", "<=", ">="};
@@ -180,7 +176,7 @@ public:
         } else if (verb == "DO") {
             st.kind = Statement::Kind::Do;
             st.name = name("A futtatandó képernyő neve");
-            for (char& c : st.name) c = char(std::tolower(static_cast<unsigned char>(c)));
+            st.name = store::asciiLower(st.name);
         } else {
             throw SyntaxError("Ismeretlen utasítás: " + verb + ".");
         }

@@ -1,5 +1,6 @@
 #include "core/store/session.h"
 
+#include "core/store/io/ascii.h"
 #include "core/store/io/journal.h"
 #include "core/store/tag_catalog.h"
 
@@ -9,12 +10,6 @@
 
 namespace wz::store {
 namespace {
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string directoryOf(const std::string& path) {
     std::filesystem::path p(path);
@@ -70,7 +65,7 @@ Table& Session::open(std::string_view file, const OpenOptions& options) {
 std::string Session::kinyit(std::string_view file, std::string_view alias, std::string_view order,
                             bool exclusive) {
     OpenOptions o;
-    o.alias = alias.empty() ? upper(tableNameOf(file)) : upper(alias);
+    o.alias = alias.empty() ? asciiUpper(tableNameOf(file)) : asciiUpper(alias);
     if (find(o.alias)) return {};
     o.order = std::string(order);
     o.exclusive = exclusive;
@@ -95,7 +90,7 @@ bool Session::becsuk(std::string_view list) {
 }
 
 Table* Session::find(std::string_view alias) {
-    auto it = tables_.find(upper(alias));
+    auto it = tables_.find(asciiUpper(alias));
     return it == tables_.end() ? nullptr : it->second.get();
 }
 
@@ -105,7 +100,7 @@ Table& Session::table(std::string_view alias) {
 }
 
 void Session::close(std::string_view alias) {
-    auto it = tables_.find(upper(alias));
+    auto it = tables_.find(asciiUpper(alias));
     if (it == tables_.end()) return;
     if (it->second->hasChanges())
         throw StoreError(ErrorCode::Transaction, it->second->path(),
@@ -135,7 +130,7 @@ void Session::select(std::string_view alias) {
     if (!find(alias))
         throw StoreError(ErrorCode::NotFound, std::string(alias),
                          "no table is open under this alias");
-    selected_ = upper(alias);
+    selected_ = asciiUpper(alias);
 }
 
 Table* Session::selected() {

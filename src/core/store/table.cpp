@@ -1,6 +1,7 @@
 #include "core/store/table.h"
 
 #include "core/store/index/index_key.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/io/journal.h"
 #include "core/store/io/temp_files.h"
@@ -22,12 +23,6 @@ namespace {
 // records, and still inside the processor's caches.
 constexpr size_t kReadAheadBytes = size_t(1) << 19;
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -38,7 +33,7 @@ std::string rtrim(std::string s) {
 Table::Table(Session& session, std::string path, const OpenOptions& options)
     : session_(session), path_(std::move(path)), exclusive_(options.exclusive),
       repairIndex_(options.repairIndex) {
-    alias_ = options.alias.empty() ? upper(tableNameOf(path_)) : upper(options.alias);
+    alias_ = options.alias.empty() ? asciiUpper(tableNameOf(path_)) : asciiUpper(options.alias);
     OpenMode mode = OpenMode::ReadWrite;
     // A file without write bits is read-only even for root, as the read-only attribute is on
     // Windows: nothing is written into it or beside it (no index rebuilt there).
@@ -164,7 +159,7 @@ void Table::resolveTags() {
     if (!orderName_.empty()) {
         orderTag_ = -1;
         for (size_t i = 0; i < tags_.size(); ++i)
-            if (upper(tags_[i].def.name) == upper(orderName_)) orderTag_ = int(i);
+            if (asciiUpper(tags_[i].def.name) == asciiUpper(orderName_)) orderTag_ = int(i);
         if (orderTag_ < 0) orderName_.clear();
     }
 }
@@ -188,7 +183,7 @@ void Table::setOrder(std::string_view tag) {
         return;
     }
     for (size_t i = 0; i < tags_.size(); ++i) {
-        if (upper(tags_[i].def.name) == upper(tag)) {
+        if (asciiUpper(tags_[i].def.name) == asciiUpper(tag)) {
             orderTag_ = int(i);
             orderName_ = tags_[i].def.name;
             if (hasRecord()) curKey_ = keyOf(tags_[i], rec_.data());
@@ -1140,7 +1135,7 @@ void Table::reindex() {
             for (const auto& t : tagDefs()) {
                 bool listed = false;
                 for (const auto& k : tags)
-                    if (upper(k.name) == upper(t.name)) listed = true;
+                    if (asciiUpper(k.name) == asciiUpper(t.name)) listed = true;
                 if (!listed) tags.push_back(t);
             }
         }

@@ -1,5 +1,7 @@
 #include "core/store/tag_catalog.h"
 
+#include "core/store/io/ascii.h"
+
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -10,12 +12,6 @@ namespace {
 
 using idx::KeyType;
 using idx::TagDef;
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
 
 const std::map<std::string, KnownTags>& catalog() {
     static const std::map<std::string, KnownTags> tags = {
@@ -76,12 +72,12 @@ std::string tableNameOf(std::string_view path) {
     std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
     size_t dot = base.find_last_of('.');
     if (dot != std::string_view::npos) base = base.substr(0, dot);
-    return lower(base);
+    return asciiLower(base);
 }
 
 const KnownTags* knownTagsFor(std::string_view tableName) {
     const auto& c = catalog();
-    auto it = c.find(lower(tableName));
+    auto it = c.find(asciiLower(tableName));
     return it == c.end() ? nullptr : &it->second;
 }
 

@@ -9,6 +9,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/startup/error_texts.h"
+#include "core/store/io/utf8.h"
 #include "core/store/session.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/field_width.h"
@@ -45,7 +46,7 @@ constexpr int kWindowFrame = 16;
 
 // A long read or load moves the bar and lets the window paint; a click meanwhile must not
 // start anything, so user input waits.
-class BarProgress : public Progress {
+class BarProgress : public core::Progress {
 public:
     explicit BarProgress(QProgressBar* bar) : bar_(bar) {}
     void progress(size_t done, size_t total) override {
@@ -69,7 +70,8 @@ bool shownAsWritten(std::string_view text) {
     return checkNumber(text, {19, 2}, true) != NumberFault::None;
 }
 
-// A quantity or amount of the file as a number with a decimal comma: "2", "1,5", "1 234,50".
+// A quantity of the file as a number with a decimal comma, without trailing zeros or digit
+// groups: "2", "1,5", "1234,25".
 QString quantityText(std::string_view text) {
     if (shownAsWritten(text)) return ui::qs(core::trim(text));
     const long long h = hundredthsOf(text);
@@ -241,26 +243,26 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
 
     // The detail area of the current row.
     auto* detail = new QGridLayout;
-    status_ = valueLabel(this, "rpsta", 20);
-    institution_ = valueLabel(this, "irintezm", 50);
-    paper_ = valueLabel(this, "p_veny", 30);
-    patient_ = valueLabel(this, "nev", 40);
-    item_ = valueLabel(this, "kiadcikkn", 60);
-    stamp_ = valueLabel(this, "pecset", 24);
-    title_ = valueLabel(this, "jogcim", 26);
+    rpsta_ = valueLabel(this, "rpsta", 20);
+    irintezm_ = valueLabel(this, "irintezm", 50);
+    p_veny_ = valueLabel(this, "p_veny", 30);
+    nev_ = valueLabel(this, "nev", 40);
+    kiadcikkn_ = valueLabel(this, "kiadcikkn", 60);
+    pecset_ = valueLabel(this, "pecset", 24);
+    jogcim_ = valueLabel(this, "jogcim", 26);
     fileFar_ = valueLabel(this, "far");
     fileTamog_ = valueLabel(this, "tamog");
     fileTerit_ = valueLabel(this, "terit");
     fileKvazi_ = valueLabel(this, "kvazi");
-    rowPlace_ = valueLabel(this, "forgnev", 48);
-    detail->addWidget(status_, 0, 0);
-    detail->addWidget(institution_, 0, 1, 1, 3);
-    detail->addWidget(paper_, 1, 0);
-    detail->addWidget(patient_, 1, 1, 1, 3);
-    detail->addWidget(item_, 2, 0, 1, 3);
-    detail->addWidget(stamp_, 2, 3);
+    forgnev_ = valueLabel(this, "forgnev", 48);
+    detail->addWidget(rpsta_, 0, 0);
+    detail->addWidget(irintezm_, 0, 1, 1, 3);
+    detail->addWidget(p_veny_, 1, 0);
+    detail->addWidget(nev_, 1, 1, 1, 3);
+    detail->addWidget(kiadcikkn_, 2, 0, 1, 3);
+    detail->addWidget(pecset_, 2, 3);
     detail->addWidget(new QLabel(QString::fromUtf8("Jogcím:"), this), 3, 0);
-    detail->addWidget(title_, 3, 1, 1, 3);
+    detail->addWidget(jogcim_, 3, 1, 1, 3);
     auto* amounts = new QHBoxLayout;
     addAmounts(amounts, this,
                {{"Fogy. ár", fileFar_},
@@ -269,7 +271,7 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
                 {"Kvázi:", fileKvazi_}});
     amounts->addStretch();
     detail->addLayout(amounts, 4, 0, 1, 4);
-    detail->addWidget(rowPlace_, 5, 0, 1, 4);
+    detail->addWidget(forgnev_, 5, 0, 1, 4);
     layout->addLayout(detail);
 
     auto* lower = new QHBoxLayout;
@@ -392,9 +394,8 @@ QString EvenyScreen::startFolder() const {
 void EvenyScreen::rememberFile(const QString& path) {
     const std::string p = path.toStdString();
     // A path longer than the field is not stored rather than stored cut.
-    const auto characters = std::count_if(
-        p.begin(), p.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    if (characters > ceg_->field(ceg_->fieldIndex("evpath")).length) return;
+    if (store::utf8Length(p) > size_t(ceg_->field(ceg_->fieldIndex("evpath")).length)) return;
+
     if (!ceg_->lockRecord()) return; // another workstation edits the record: not remembered now
     const uint32_t here = ceg_->recno();
     ceg_->replace("evpath", store::Value(p));
@@ -460,29 +461,30 @@ QString EvenyScreen::placeName(const QString& code) const {
 void EvenyScreen::showCurrent() {
     const bool has = evx_ && evx_->hasRecord();
     auto text = [this, has](const char* f) { return has ? ui::qs(evx_->trimmed(f)) : QString(); };
-    status_->setText(text("rpsta"));
-    institution_->setText(text("irintezm"));
-    paper_->setText(QString::fromUtf8("Papírvény: ") + text("p_veny"));
-    patient_->setText(text("nev"));
-    item_->setText(text("kiadcikkn"));
-    stamp_->setText(QString::fromUtf8("Pecsét: ") +
-                    ui::qs(core::trim(has ? evx_->text("irpecs") : std::string())) +
-                    QStringLiteral(" / ") + text("irpecssz"));
+    rpsta_->setText(text("rpsta"));
+    irintezm_->setText(text("irintezm"));
+    p_veny_->setText(QString::fromUtf8("Papírvény: ") + text("p_veny"));
+    nev_->setText(text("nev"));
+    kiadcikkn_->setText(text("kiadcikkn"));
+    pecset_->setText(QString::fromUtf8("Pecsét: ") +
+                     ui::qs(core::trim(has ? evx_->text("irpecs") : std::string())) +
+                     QStringLiteral(" / ") + text("irpecssz"));
     fileFar_->setText(has ? amountText(evx_->text("far")) : QString());
     fileTamog_->setText(has ? amountText(evx_->text("tamog")) : QString());
     fileTerit_->setText(has ? amountText(evx_->text("terit")) : QString());
     fileKvazi_->setText(has ? amountText(evx_->text("kvazi")) : QString());
-    rowPlace_->setText(has ? placeName(text("forghely")) : QString());
+    forgnev_->setText(has ? placeName(text("forghely")) : QString());
 
     const QString hiba = text("hiba");
     const QString jogcim = text("jogcim");
     const bool missing = has && hiba.contains(QString::fromUtf8("Cikkhi"));
     notInMaster_->setVisible(missing);
     ownItem_->setVisible(has && !missing);
-    title_->setText(jogcim);
+    jogcim_->setText(jogcim);
     if (has && !missing) {
         const int jog = jognum(core::asciiUpper(evx_->trimmed("jogcim")));
-        title_->setText(jogcim + QStringLiteral(" (") + QString::number(jog) + QStringLiteral(")"));
+        jogcim_->setText(jogcim + QStringLiteral(" (") + QString::number(jog) +
+                         QStringLiteral(")"));
         std::optional<domain::Item> item;
         const std::string code = evx_->trimmed("kiadttt");
         if (!code.empty() && cikkek_->seek(code)) item = domain::readItem(*cikkek_);
@@ -596,8 +598,8 @@ void EvenyScreen::load() {
 
 QString EvenyScreen::detailText() const {
     QStringList lines;
-    for (QLabel* l : {status_, institution_, paper_, patient_, item_, stamp_, title_, fileFar_,
-                      fileTamog_, fileTerit_, fileKvazi_, rowPlace_})
+    for (QLabel* l : {rpsta_, irintezm_, p_veny_, nev_, kiadcikkn_, pecset_, jogcim_, fileFar_,
+                      fileTamog_, fileTerit_, fileKvazi_, forgnev_})
         lines << l->text();
     if (!notInMaster_->isHidden()) lines << notInMaster_->text();
     if (!ownItem_->isHidden())

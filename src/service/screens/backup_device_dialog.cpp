@@ -1,5 +1,6 @@
 #include "service/screens/backup_device_dialog.h"
 
+#include "core/platform/drive_routines.h"
 #include "core/platform/files.h"
 #include "core/rules/text.h"
 #include "core/ui/button_pictures.h"
@@ -20,9 +21,7 @@ namespace {
 const char* kindText(const core::Volume& v) {
     switch (v.kind) {
     case core::VolumeKind::Removable: {
-        char letter = v.name.size() == 2 && v.name[1] == ':'
-                          ? char(std::toupper(static_cast<unsigned char>(v.name[0])))
-                          : 0;
+        const char letter = core::driveLetter(v.name);
         return letter == 'A' || letter == 'B' ? "Floppy lemez" : "Cserélhető eszköz";
     }
     case core::VolumeKind::Fixed:

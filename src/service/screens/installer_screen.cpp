@@ -31,17 +31,17 @@ InstallerScreen::InstallerScreen(store::Session& session, const fs::path& mainDi
     auto* layout = new QVBoxLayout(this);
     auto* orgBox = new QGroupBox(QString::fromUtf8(" Új installáció "), this);
     auto* form = new QFormLayout(orgBox);
-    code_ = field(orgBox, "tbkod", 6);
-    name_ = field(orgBox, "nev", 40);
-    zip_ = field(orgBox, "irsz", 4);
-    city_ = field(orgBox, "varos", 30);
-    street_ = field(orgBox, "utca", 30);
+    tbkod_ = field(orgBox, "tbkod", 6);
+    nev_ = field(orgBox, "nev", 40);
+    irsz_ = field(orgBox, "irsz", 4);
+    varos_ = field(orgBox, "varos", 30);
+    utca_ = field(orgBox, "utca", 30);
     drive_ = field(orgBox, "drive", 250);
-    form->addRow(QString::fromUtf8("TB kód"), code_);
-    form->addRow(QString::fromUtf8("Név"), name_);
-    form->addRow(QString::fromUtf8("Irányítószám"), zip_);
-    form->addRow(QString::fromUtf8("Város"), city_);
-    form->addRow(QString::fromUtf8("Utca"), street_);
+    form->addRow(QString::fromUtf8("TB kód"), tbkod_);
+    form->addRow(QString::fromUtf8("Név"), nev_);
+    form->addRow(QString::fromUtf8("Irányítószám"), irsz_);
+    form->addRow(QString::fromUtf8("Város"), varos_);
+    form->addRow(QString::fromUtf8("Utca"), utca_);
     form->addRow(QString::fromUtf8("Output drive"), drive_);
     ok_ = button(orgBox, "ok", QStringLiteral("OK"));
     form->addRow(QString(), ok_);
@@ -81,13 +81,13 @@ InstallerScreen::InstallerScreen(store::Session& session, const fs::path& mainDi
 InstallerScreen::~InstallerScreen() = default;
 
 void InstallerScreen::install() {
-    if (code_->text().trimmed().isEmpty() || drive_->text().trimmed().isEmpty()) {
-        (code_->text().trimmed().isEmpty() ? code_ : drive_)->setFocus(Qt::OtherFocusReason);
+    if (tbkod_->text().trimmed().isEmpty() || drive_->text().trimmed().isEmpty()) {
+        (tbkod_->text().trimmed().isEmpty() ? tbkod_ : drive_)->setFocus(Qt::OtherFocusReason);
         return;
     }
-    NewOrganisation org{fieldText(code_),   fieldText(name_),
-                        fieldText(zip_),    fieldText(city_),
-                        fieldText(street_), fs::path(drive_->text().trimmed().toStdString())};
+    NewOrganisation org{fieldText(tbkod_), fieldText(nev_),
+                        fieldText(irsz_),  fieldText(varos_),
+                        fieldText(utca_),  fs::path(drive_->text().trimmed().toStdString())};
     buildInstallation(mainDir_, org, ui::messageBoxes());
     accept();
 }

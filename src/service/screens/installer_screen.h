@@ -25,11 +25,11 @@ public:
                     QWidget* parent = nullptr);
     ~InstallerScreen() override;
 
-    QLineEdit* codeEdit() const { return code_; }
-    QLineEdit* nameEdit() const { return name_; }
-    QLineEdit* zipEdit() const { return zip_; }
-    QLineEdit* cityEdit() const { return city_; }
-    QLineEdit* streetEdit() const { return street_; }
+    QLineEdit* tbkodEdit() const { return tbkod_; }
+    QLineEdit* nevEdit() const { return nev_; }
+    QLineEdit* irszEdit() const { return irsz_; }
+    QLineEdit* varosEdit() const { return varos_; }
+    QLineEdit* utcaEdit() const { return utca_; }
     QLineEdit* driveEdit() const { return drive_; }
     QLineEdit* passwordEdit() const { return password_; }
     QLineEdit* serverEdit() const { return server_; }
@@ -46,11 +46,11 @@ private:
     std::filesystem::path mainDir_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
-    QLineEdit* code_ = nullptr;
-    QLineEdit* name_ = nullptr;
-    QLineEdit* zip_ = nullptr;
-    QLineEdit* city_ = nullptr;
-    QLineEdit* street_ = nullptr;
+    QLineEdit* tbkod_ = nullptr;
+    QLineEdit* nev_ = nullptr;
+    QLineEdit* irsz_ = nullptr;
+    QLineEdit* varos_ = nullptr;
+    QLineEdit* utca_ = nullptr;
     QLineEdit* drive_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* server_ = nullptr;

@@ -49,7 +49,7 @@ std::string str(const QString& s) {
 }
 
 // The wait window of long work: a title and the file being written.
-class WaitWindow : public Progress {
+class WaitWindow : public core::Progress {
 public:
     explicit WaitWindow(QWidget* parent) : parent_(parent) {}
     void show(std::string_view title, std::string_view text) override {
@@ -82,13 +82,6 @@ private:
     const core::Volumes& volumes_;
     std::string name_;
 };
-
-// "A:" gives 'A'; a mount path has no letter.
-char letterOf(const std::string& name) {
-    return name.size() == 2 && name[1] == ':'
-               ? char(std::toupper(static_cast<unsigned char>(name[0])))
-               : '\0';
-}
 
 QSpinBox* numberBox(QWidget* owner, const char* name, int max) {
     auto* b = new QSpinBox(owner);
@@ -291,7 +284,7 @@ void TbelszamScreen::fillDrives() {
             core::settingValue(state_.fokonyvtar, std::string(kFolderSetting) + tbkod_);
         if (services_.volumes) {
             for (const core::Volume& v : services_.volumes->list()) {
-                const char letter = letterOf(v.name);
+                const char letter = core::driveLetter(v.name);
                 switch (v.kind) {
                 case core::VolumeKind::Removable:
                     targets_.push_back({Target::Removable, v, {}});
@@ -379,7 +372,7 @@ void TbelszamScreen::updateKind() {
         kind = "E-Jelentés";
         break;
     case Target::Removable:
-        kind = letterOf(t.volume.name) == 'A' ? "Floppy" : "PEN";
+        kind = core::driveLetter(t.volume.name) == 'A' ? "Floppy" : "PEN";
         break;
     case Target::Fixed:
         kind = "Merevlemez";
@@ -409,7 +402,7 @@ void TbelszamScreen::updateKind() {
 }
 
 Medium TbelszamScreen::medium(const Target& t) const {
-    const char letter = letterOf(t.volume.name);
+    const char letter = core::driveLetter(t.volume.name);
     switch (t.kind) {
     case Target::Ereport:
         return {Medium::Kind::Ereport, state_.tbutv, '\0'};

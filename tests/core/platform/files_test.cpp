@@ -59,6 +59,38 @@ TEST(Files, FailuresNameTheFile) {
     EXPECT_FALSE(fs::exists(fs::path(dir.path()) / "to.dbf"));
 }
 
+TEST(Files, OwnerOnlyFileIsTheOwnersFromTheStart) {
+    test::TempDir dir;
+    const fs::path root = dir.path();
+    const fs::path secret = root / "jelszo.txt";
+    // An earlier file with wider rights and a leftover temporary file, both open to all.
+    writeText(secret, "old");
+    writeText(root / "jelszo.txt.new", "leftover");
+    fs::permissions(secret, fs::perms(0644));
+    fs::permissions(root / "jelszo.txt.new", fs::perms(0666));
+
+    writeOwnerOnly(secret, std::string("új\0titok", 9));
+
+    EXPECT_EQ(readFileBytes(secret), std::string("új\0titok", 9));
+    EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(root / "jelszo.txt.new"));
+
+    const fs::path nowhere = root / "nincs" / "jelszo.txt";
+    try {
+        writeOwnerOnly(nowhere, "x");
+        FAIL() << "wrote into a missing folder";
+    } catch (const store::StoreError& e) {
+        EXPECT_EQ(e.code(), store::ErrorCode::Io);
+        EXPECT_NE(std::string(e.what()).find("jelszo.txt"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(root / "nincs"));
+    // Written, but the name is a folder's: the temporary file goes again.
+    fs::create_directory(root / "mappa");
+    EXPECT_THROW(writeOwnerOnly(root / "mappa", "x"), store::StoreError);
+    EXPECT_FALSE(fs::exists(root / "mappa.new"));
+}
+
 TEST(Files, ListingKeepsTheFileSystemOrderAndTellsSizesAndDates) {
     test::TempDir dir;
     const fs::path root = dir.path();

@@ -62,12 +62,12 @@ private slots:
         NoSteps steps;
         auto w = open(m, steps);
         QCOMPARE(w->windowTitle(), QStringLiteral("Install"));
-        QCOMPARE(w->codeEdit()->maxLength(), 6);
-        QCOMPARE(w->nameEdit()->maxLength(), 40);
+        QCOMPARE(w->tbkodEdit()->maxLength(), 6);
+        QCOMPARE(w->nevEdit()->maxLength(), 40);
         QCOMPARE(w->passwordEdit()->maxLength(), 8);
         QCOMPARE(w->passwordEdit()->echoMode(), QLineEdit::Password);
-        setText(w->codeEdit(), QStringLiteral("765432"));
-        setText(w->nameEdit(), QString::fromUtf8("Próba Bt."));
+        setText(w->tbkodEdit(), QStringLiteral("765432"));
+        setText(w->nevEdit(), QString::fromUtf8("Próba Bt."));
         setText(w->driveEdit(), QString::fromStdString(drive));
         w->okButton()->click();
         const fs::path inst = fs::path(drive) / "wzelbor_install";

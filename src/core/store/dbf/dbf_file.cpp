@@ -2,6 +2,7 @@
 // complete new file under a temporary name in the same directory, sync it and rename it over
 // the old one: a crash or an error at any point leaves either the old or the new file.
 #include "core/store/dbf/dbf_file.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/bytes.h"
 #include "core/store/io/journal_fs.h"
 #include "core/store/io/temp_files.h"
@@ -17,11 +18,6 @@
 namespace wz::store {
 namespace fs = std::filesystem;
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string tableName(const std::string& path) {
     return fs::path(path).filename().string();
@@ -62,11 +58,6 @@ bool validName(const std::string& n) {
     return true;
 }
 
-std::string upperAscii(std::string s) {
-    for (auto& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Checks specs and turns them into field definitions. Memo fields are accepted only where a
 // restructure keeps an existing one (allowMemo).
 std::vector<FieldDef> fieldsFromSpecs(const std::vector<FieldSpec>& specs, const std::string& file,
@@ -81,7 +72,7 @@ std::vector<FieldDef> fieldsFromSpecs(const std::vector<FieldSpec>& specs, const
             throw usage("field name \"" + s.name +
                         "\" is not 1 to 10 letters, digits or '_' starting with a letter");
         FieldDef f;
-        f.name = upperAscii(s.name);
+        f.name = asciiUpper(s.name);
         for (const auto& o : out)
             if (o.name == f.name) throw usage("field " + f.name + " is defined twice");
         f.type = char(std::toupper(static_cast<unsigned char>(s.type)));
@@ -129,10 +120,10 @@ std::string findFileNoCase(const std::string& dir, const std::string& name) {
     std::error_code ec;
     fs::path exact = fs::path(dir.empty() ? "." : dir) / name;
     if (fs::is_regular_file(exact, ec)) return exact.string();
-    std::string want = lower(name);
+    std::string want = asciiLower(name);
     for (fs::directory_iterator it(dir.empty() ? "." : dir, ec), end; !ec && it != end;
          it.increment(ec)) {
-        if (lower(it->path().filename().string()) == want && it->is_regular_file(ec))
+        if (asciiLower(it->path().filename().string()) == want && it->is_regular_file(ec))
             return it->path().string();
     }
     return {};

@@ -34,6 +34,7 @@
 // order) and, before it for each V/Q field, a bit telling that the value is shorter than the
 // field.
 #include "core/store/dbf/dbf_header.h"
+#include "core/store/io/ascii.h"
 #include "core/store/io/bytes.h"
 #include "core/store/store_error.h"
 
@@ -86,10 +87,6 @@ std::string printableName(const std::string& raw) {
     return s;
 }
 
-char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
 } // namespace
 
 bool DbfHeader::hasMemo() const {
@@ -107,7 +104,8 @@ int DbfHeader::fieldIndex(std::string_view name) const {
         const std::string& n = fields[i].name;
         if (n.size() != name.size()) continue;
         bool same = true;
-        for (size_t k = 0; k < n.size() && same; ++k) same = upper(n[k]) == upper(name[k]);
+        for (size_t k = 0; k < n.size() && same; ++k)
+            same = asciiUpper(n[k]) == asciiUpper(name[k]);
         if (same) return int(i);
     }
     return -1;

@@ -1,5 +1,7 @@
 #include "core/store/io/dir_lookup.h"
 
+#include "core/store/io/ascii.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -61,19 +63,6 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
-}
-
-bool isUpper(char c) {
-    return c >= 'A' && c <= 'Z';
-}
-bool isLower(char c) {
-    return c >= 'a' && c <= 'z';
-}
-char toUpper(char c) {
-    return isLower(c) ? char(c - 32) : c;
-}
-char toLower(char c) {
-    return isUpper(c) ? char(c + 32) : c;
 }
 
 bool endsWithDbf(std::string_view name) {
@@ -145,18 +134,18 @@ std::string companionPath(const std::string& dbfPath, std::string_view ext) {
         // Letter by letter, so Foo.Dbf gives Foo.Cdx.
         for (size_t k = 0; k < newExt.size(); ++k) {
             const char model = k < tableExt.size() ? tableExt[k] : tableExt.back();
-            if (isUpper(model))
-                newExt[k] = toUpper(newExt[k]);
-            else if (isLower(model))
-                newExt[k] = toLower(newExt[k]);
+            if (isAsciiUpper(model))
+                newExt[k] = asciiUpper(newExt[k]);
+            else if (isAsciiLower(model))
+                newExt[k] = asciiLower(newExt[k]);
         }
     } else {
         bool anyUpper = false, anyLower = false;
         for (char c : stem) {
-            anyUpper |= isUpper(c);
-            anyLower |= isLower(c);
+            anyUpper |= isAsciiUpper(c);
+            anyLower |= isAsciiLower(c);
         }
-        for (char& c : newExt) c = anyUpper && !anyLower ? toUpper(c) : toLower(c);
+        for (char& c : newExt) c = anyUpper && !anyLower ? asciiUpper(c) : asciiLower(c);
     }
     const std::string name = stem + "." + newExt;
     if (auto found = findInDirectory(dir.empty() && slash == 0 ? "/" : dir, name)) return *found;

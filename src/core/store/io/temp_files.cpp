@@ -1,5 +1,7 @@
 #include "core/store/io/temp_files.h"
 
+#include "core/store/io/ascii.h"
+
 #include <cctype>
 #include <filesystem>
 #include <string_view>
@@ -10,18 +12,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kTempMark = ".wz-tmp-";
-
-std::string lower(std::string s) {
-    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool allDigits(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 // name (lower case) is "<stem>.<ext>.wz-tmp-<digits>" or "<stem>.cdx.tmp".
 bool isTempOf(const std::string& name, const std::string& stem) {
@@ -48,11 +38,11 @@ int removeLeftoverTemps(const std::string& tablePath) {
     fs::path p(tablePath);
     fs::path dir = p.parent_path();
     if (dir.empty()) dir = ".";
-    const std::string stem = lower(p.stem().string());
+    const std::string stem = asciiLower(p.stem().string());
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!isTempOf(lower(it->path().filename().string()), stem)) continue;
+        if (!isTempOf(asciiLower(it->path().filename().string()), stem)) continue;
         std::error_code rm;
         if (fs::remove(it->path(), rm)) ++removed;
     }
