@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""Two workstations on one demo installation under a virtual X display, driven by keys: a period
-closed on one while the other's entry form is open, and the settlement opened beside recording.
-The outcome is read back from the tables.
+"""Two workstations on one demo installation under a virtual X display, driven by keys and clicks
+as their users drive them: New pressed on both, a period closed on one while the other's entry
+form is open, and the settlement run beside recording. The outcome is read back from the tables,
+and the pictures taken on the way stay in SHOTS_DIR.
 
 usage: two_instance_walk.py WZELBOR WZDEMO SHOTS_DIR   (WZ_WALK=NAME runs one walk alone)
 Exits 77 when the X tools are missing."""
 
+import importlib.util
 import os
 import signal
 import subprocess
@@ -95,6 +97,15 @@ FELVITEL = (76, 932)
 SETTLEMENT_OK = (887, 672)
 GRID_FIRST_ROW = "1180x20+45+360"  # the lines grid's rows, within their cells
 GRID_SECOND_ROW = "1180x20+45+393"
+SORSZAM_FIELD = "320x18+142+42"
+
+
+def same_area(png1, png2, area):
+    """Whether `area` (WxH+X+Y) is the same in both pictures, pixel for pixel."""
+    out = subprocess.run(["compare", "-metric", "AE", png1 + "[" + area + "]",
+                          png2 + "[" + area + "]", "null:"], capture_output=True, text=True,
+                         timeout=30)
+    return out.stderr.strip() == "0"
 
 
 def blank(png, area):
@@ -189,12 +200,15 @@ def walk_new_prescriptions(walk):
     nxt = str(max(int(n) for n in headers_before if n) + 1)
     a = walk.workstation("A")
     b = walk.workstation("B")
+    shots = []
     for w in (a, b):
         w.focus(MENU)
         w.key("r")
         w.expect(ENTRY)
-        w.key("Insert")  # both show the same next number
-        walk.shot(w.name + "-new")
+        w.key("Insert")
+        shots.append(walk.shot(w.name + "-new"))
+    if not same_area(*shots, SORSZAM_FIELD):
+        raise WalkError("A and B show different numbers for New: " + str(shots))
     new_prescription(walk, a, "a-new", HEADER_A, ITEM_A, "1", press_new=False)
     a.key("ctrl+s", pause=1.0)
     shown = answer_boxes(walk, a, ENTRY, "a-saved")
@@ -380,9 +394,7 @@ def main():
     if missing:
         print("skipped: not installed: " + " ".join(missing))
         return x_session.SKIP
-    try:
-        import dbfread  # noqa: F401
-    except ImportError:
+    if importlib.util.find_spec("dbfread") is None:
         print("skipped: python3-dbfread is not installed")
         return x_session.SKIP
     os.makedirs(shots, exist_ok=True)
