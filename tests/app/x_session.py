@@ -1,8 +1,10 @@
 """A virtual X display with a window manager and the program's workstations on it, driven by
 keys as a user drives them. Every wait is bounded and every child ends with the session."""
 
+import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import time
 
@@ -12,6 +14,12 @@ TOOLS = ("Xvfb", "openbox", "xdotool", "import", "convert")
 
 class WalkError(AssertionError):
     pass
+
+
+def _die_with_parent():
+    # A walk killed outright (SIGKILL) leaves no display or program behind.
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def missing_tools():
@@ -41,7 +49,7 @@ class XSession:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
              "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
+            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
         self.children.append(xvfb)
         os.close(write_end)
         number = b""
@@ -66,7 +74,8 @@ class XSession:
 
     def spawn(self, argv, cwd=None, env=None):
         return subprocess.Popen(argv, cwd=cwd, env=env or self.env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+                                stderr=subprocess.DEVNULL, start_new_session=True,
+                                preexec_fn=_die_with_parent)
 
     def x(self, *argv, check=True, timeout=10):
         r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=timeout)
