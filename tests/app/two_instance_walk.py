@@ -47,6 +47,10 @@ class Walk:
         if r != 0:
             raise WalkError("wzdemo failed")
         self.org = os.path.join(self.demo, "D123456")
+        # The pictures of an earlier run go, so that those left are this run's.
+        for old in os.listdir(shots):
+            if old.startswith(name + "-") and old.endswith(".png"):
+                os.remove(os.path.join(shots, old))
         self.session = XSession(shots)
         self.started = time.monotonic()
 
