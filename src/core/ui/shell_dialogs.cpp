@@ -4,13 +4,23 @@
 #include "core/ui/message_boxes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <exception>
+#include <thread>
 
 namespace wz::ui {
 
@@ -32,29 +42,150 @@ void centreWindow(QWidget* window) {
 WaitForm::WaitForm(const QString& title, const QString& text, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(title);
+    setObjectName(QStringLiteral("waitform"));
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     label_ = new QLabel(text, this);
+    label_->setObjectName(QStringLiteral("waitText"));
     label_->setAlignment(Qt::AlignCenter);
-    label_->setMinimumWidth(320);
+    label_->setMinimumWidth(std::max(320, titleRoom(title)));
     layout->addWidget(label_);
+    bar_ = new QProgressBar(this);
+    bar_->setObjectName(QStringLiteral("waitBar"));
+    bar_->setRange(0, 0);
+    bar_->setTextVisible(false);
+    layout->addWidget(bar_);
     layout->setContentsMargins(24, 18, 24, 18);
 }
 
-void WaitForm::setText(const QString& text) {
-    label_->setText(text);
-    QApplication::processEvents();
+namespace {
+
+// Off the window's thread a change is posted to it; on it, it is painted at once, since the work
+// that called it may hold the event loop until its next report.
+void change(QWidget* w, std::function<void()> f) {
+    if (QThread::currentThread() != w->thread()) {
+        QMetaObject::invokeMethod(w, std::move(f), Qt::QueuedConnection);
+        return;
+    }
+    f();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+} // namespace
+
+void WaitForm::setTitle(const QString& title) {
+    change(this, [this, title] {
+        setWindowTitle(title);
+        label_->setMinimumWidth(std::max(320, titleRoom(title)));
+    });
+}
+
+void WaitForm::setText(const QString& text) {
+    change(this, [this, text] { label_->setText(text); });
+}
+
+void WaitForm::setProgress(qint64 done, qint64 total) {
+    change(this, [this, done, total] {
+        // The bar counts in ints: large totals are scaled down to it.
+        const qint64 scale = total > INT_MAX ? total / INT_MAX + 1 : 1;
+        bar_->setRange(0, int(total / scale));
+        bar_->setValue(int(std::clamp<qint64>(done, 0, total) / scale));
+    });
+}
+
 QString WaitForm::text() const {
     return label_->text();
+}
+
+void WaitForm::closeEvent(QCloseEvent* event) {
+    // The window manager's close (Alt+F4) would leave the work running unseen.
+    if (event->spontaneous()) event->ignore();
 }
 
 std::unique_ptr<WaitForm> waitform(const QString& title, const QString& text, QWidget* parent) {
     auto w = std::make_unique<WaitForm>(title, text, parent);
     centreWindow(w.get());
     w->show();
-    QApplication::processEvents();
+    // The window manager maps the window a moment later; the work that follows may not let the
+    // event loop run, so it waits here until the window can be painted, and paints it.
+    QElapsedTimer waited;
+    waited.start();
+    while (w->windowHandle() && !w->windowHandle()->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    w->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     return w;
+}
+
+void runWaiting(const QString& title, const QString& text, QWidget* parent,
+                const std::function<void(WaitForm&)>& job) {
+    auto form = waitform(title, text, parent);
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            job(*form);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    form.reset();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void onGuiThread(const std::function<void()>& f) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        f();
+        return;
+    }
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        app,
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure) std::rethrow_exception(failure);
+}
+
+namespace {
+
+class FocusReturn : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || (w->windowType() != Qt::Dialog && w->windowType() != Qt::Window))
+            return false;
+        QPointer<QWidget> opener = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        // Once the closing is over: a box that follows at once takes the focus itself.
+        QTimer::singleShot(0, this, [opener] {
+            QWidget* target = QApplication::activeModalWidget();
+            if (!target) target = opener;
+            if (!target || !target->isVisible()) return;
+            if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+                return;
+            target->activateWindow();
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+void returnFocusToOpeners() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<FocusReturn*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    app->installEventFilter(new FocusReturn(app));
 }
 
 void kiir(const QString& text, QWidget* parent) {
