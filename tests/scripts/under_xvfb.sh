@@ -32,5 +32,7 @@ for _ in $(seq 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
 done
+# A moment more: windows mapped while openbox still starts are not managed.
+sleep 0.3
 export QT_QPA_PLATFORM=xcb
 "$@"

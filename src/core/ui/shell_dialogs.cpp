@@ -39,13 +39,29 @@ void centreWindow(QWidget* window) {
     if (area.isValid()) window->move(area.center() - window->rect().center());
 }
 
+namespace {
+
+// Whole lines as long as the screen allows; a longer one (a deep path) loses its middle, so
+// both its start and the file name stay readable.
+QString fitted(const QWidget* w, const QString& text) {
+    const int room = (w->screen() ? w->screen()->availableGeometry().width() : 1024) - 120;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = w->fontMetrics().elidedText(line, Qt::ElideMiddle, room);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 WaitForm::WaitForm(const QString& title, const QString& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowDoesNotAcceptFocus) {
     setWindowTitle(title);
     setObjectName(QStringLiteral("waitform"));
     setModal(false);
+    // It takes no keys, so it takes no focus either: the screen under it stays the active one.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     auto* layout = new QVBoxLayout(this);
-    label_ = new QLabel(text, this);
+    label_ = new QLabel(fitted(this, text), this);
     label_->setObjectName(QStringLiteral("waitText"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setMinimumWidth(std::max(320, titleRoom(title)));
@@ -61,17 +77,65 @@ WaitForm::WaitForm(const QString& title, const QString& text, QWidget* parent)
 namespace {
 
 // Off the window's thread a change is posted to it; on it, it is painted at once, since the work
-// that called it may hold the event loop until its next report.
+// that called it may hold the event loop until its next report. A window put aside for a box
+// comes back with it.
 void change(QWidget* w, std::function<void()> f) {
     if (QThread::currentThread() != w->thread()) {
         QMetaObject::invokeMethod(w, std::move(f), Qt::QueuedConnection);
         return;
     }
     f();
+    if (!w->isVisible()) w->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+class WaitingBoxes : public MessageBoxes {
+public:
+    explicit WaitingBoxes(WaitForm& form) : form_(form) {}
+    void error(std::string_view text, std::string_view title) override {
+        aside();
+        messageBoxes().error(text, title);
+    }
+    void warning(std::string_view text, std::string_view title) override {
+        aside();
+        messageBoxes().warning(text, title);
+    }
+    void information(std::string_view text, std::string_view title) override {
+        aside();
+        messageBoxes().information(text, title);
+    }
+    bool question(std::string_view text, std::string_view title, Answer defaultAnswer) override {
+        aside();
+        return messageBoxes().question(text, title, defaultAnswer);
+    }
+    bool yesNoWarning(std::string_view text, std::string_view title) override {
+        aside();
+        return messageBoxes().yesNoWarning(text, title);
+    }
+    void plain(std::string_view text, std::string_view title) override {
+        aside();
+        messageBoxes().plain(text, title);
+    }
+    bool okCancel(std::string_view text, std::string_view title) override {
+        aside();
+        return messageBoxes().okCancel(text, title);
+    }
+
+private:
+    void aside() {
+        onGuiThread([this] { form_.hide(); });
+    }
+    WaitForm& form_;
+};
+
 } // namespace
+
+WaitForm::~WaitForm() = default;
+
+MessageBoxes& WaitForm::boxes() {
+    if (!boxes_) boxes_ = std::make_unique<WaitingBoxes>(*this);
+    return *boxes_;
+}
 
 void WaitForm::setTitle(const QString& title) {
     change(this, [this, title] {
@@ -81,7 +145,12 @@ void WaitForm::setTitle(const QString& title) {
 }
 
 void WaitForm::setText(const QString& text) {
-    change(this, [this, text] { label_->setText(text); });
+    change(this, [this, text] {
+        const int before = width();
+        label_->setText(fitted(this, text));
+        adjustSize();
+        if (width() != before) centreWindow(this);
+    });
 }
 
 void WaitForm::setProgress(qint64 done, qint64 total) {
@@ -119,6 +188,7 @@ std::unique_ptr<WaitForm> waitform(const QString& title, const QString& text, QW
 
 void runWaiting(const QString& title, const QString& text, QWidget* parent,
                 const std::function<void(WaitForm&)>& job) {
+    QPointer<QWidget> active = QApplication::activeWindow();
     auto form = waitform(title, text, parent);
     QEventLoop loop;
     std::exception_ptr failure;
@@ -133,6 +203,10 @@ void runWaiting(const QString& title, const QString& text, QWidget* parent,
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     form.reset();
+    if (active && active->isVisible() && QApplication::activeWindow() != active) {
+        active->activateWindow();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -161,21 +235,23 @@ namespace {
 class FocusReturn : public QObject {
 public:
     using QObject::QObject;
+    static void giveBack(const QPointer<QWidget>& opener) {
+        QWidget* target = QApplication::activeModalWidget();
+        if (!target) target = opener;
+        if (!target || !target->isVisible()) return;
+        if (QWidget* active = QApplication::activeWindow(); active && active->isVisible()) return;
+        target->activateWindow();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Hide || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
         if (!w->isWindow() || (w->windowType() != Qt::Dialog && w->windowType() != Qt::Window))
             return false;
         QPointer<QWidget> opener = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-        // Once the closing is over: a box that follows at once takes the focus itself.
-        QTimer::singleShot(0, this, [opener] {
-            QWidget* target = QApplication::activeModalWidget();
-            if (!target) target = opener;
-            if (!target || !target->isVisible()) return;
-            if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
-                return;
-            target->activateWindow();
-        });
+        // Once the closing is over (a box that follows at once takes the focus itself), and
+        // again a little later: a busy window manager may still hand the focus to nobody.
+        for (int ms : {0, 150, 500, 1200})
+            QTimer::singleShot(ms, this, [opener] { giveBack(opener); });
         return false;
     }
 };
@@ -184,8 +260,11 @@ public:
 
 void returnFocusToOpeners() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<FocusReturn*>(QString(), Qt::FindDirectChildrenOnly)) return;
-    app->installEventFilter(new FocusReturn(app));
+    static const QString name = QStringLiteral("wzFocusReturn");
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new FocusReturn(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
 }
 
 void kiir(const QString& text, QWidget* parent) {

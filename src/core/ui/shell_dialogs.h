@@ -14,6 +14,8 @@ struct RunState;
 
 namespace wz::ui {
 
+class MessageBoxes;
+
 // A small centred window without close, minimise or maximise buttons, with a moving busy bar
 // (or a filling one once told how far the work is). Not modal: the caller shows it, goes on
 // working and deletes it (or calls close()) when done. The setters may be called from the
@@ -22,10 +24,14 @@ class WaitForm : public QDialog {
     Q_OBJECT
 public:
     WaitForm(const QString& title, const QString& text, QWidget* parent = nullptr);
+    ~WaitForm() override;
     void setTitle(const QString& title);
     void setText(const QString& text);
     void setProgress(qint64 done, qint64 total); // total 0: busy again
     QString text() const;
+    // The screens' message boxes for the job: the window steps aside while a box is open (a
+    // result box is not left under a finished panel) and comes back with the next report.
+    MessageBoxes& boxes();
 
     void reject() override {} // only the work ends the window, never Esc
 
@@ -35,6 +41,7 @@ protected:
 private:
     QLabel* label_;
     QProgressBar* bar_;
+    std::unique_ptr<MessageBoxes> boxes_;
 };
 
 // Shows the wait window at once and returns when it is on the screen and painted.

@@ -2,6 +2,7 @@
 
 #include "core/platform/settings.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "service/ftp_client.h"
 #include "service/ftp_names.h"
 #include "service/screens/update_feedback_boxes.h"
@@ -22,6 +23,21 @@ namespace wz::service {
 namespace fs = std::filesystem;
 
 namespace {
+
+// A download runs off the windows' thread; its step boxes open on that thread.
+class OnGuiThreadFeedback : public UpdateFeedback {
+public:
+    explicit OnGuiThreadFeedback(UpdateFeedback& shown) : shown_(shown) {}
+    void step(std::string_view text) override {
+        ui::onGuiThread([&] { shown_.step(text); });
+    }
+    void announce(std::string_view text) override {
+        ui::onGuiThread([&] { shown_.announce(text); });
+    }
+
+private:
+    UpdateFeedback& shown_;
+};
 
 // "ÉÉ/HH": a blank period is typed from its first digit wherever it was clicked, since typing
 // after the last blank of a mask goes nowhere.
@@ -212,10 +228,15 @@ void FtpScreen::updateProgram() {
 void FtpScreen::downloadSource() {
     auto client =
         links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
-    UpdateContext c = context(*client);
-    const SourceDownloadResult r = service::downloadSource(
-        c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), fieldText(period_),
-        fieldText(access_));
+    const UpdateContext typed = context(*client);
+    const std::string period = fieldText(period_), access = fieldText(access_);
+    SourceDownloadResult r{};
+    ui::runWaiting(windowTitle(), QString::fromUtf8("Letöltés..."), this, [&](ui::WaitForm&) {
+        OnGuiThreadFeedback feedback(typed.feedback);
+        UpdateContext c{typed.mainDir, typed.settings, typed.ftp, typed.messages, feedback};
+        r = service::downloadSource(
+            c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), period, access);
+    });
     switch (r) {
     case SourceDownloadResult::BadPeriod:
         period_->setFocus(Qt::OtherFocusReason);
@@ -239,8 +260,13 @@ void FtpScreen::downloadOther() {
     target_->setText(QString::fromStdString(folder));
     auto client =
         links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
-    UpdateContext c = context(*client);
-    service::downloadFile(c, fieldText(otherFile_), folder);
+    const UpdateContext typed = context(*client);
+    const std::string file = fieldText(otherFile_);
+    ui::runWaiting(windowTitle(), QString::fromUtf8("Letöltés..."), this, [&](ui::WaitForm&) {
+        OnGuiThreadFeedback feedback(typed.feedback);
+        UpdateContext c{typed.mainDir, typed.settings, typed.ftp, typed.messages, feedback};
+        service::downloadFile(c, file, folder);
+    });
     exit_->setFocus(Qt::OtherFocusReason);
 }
 

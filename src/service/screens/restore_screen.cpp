@@ -3,6 +3,7 @@
 #include "core/rules/text.h"
 #include "core/store/session.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "service/backup_naming.h"
 #include "service/restore_run.h"
 #include "service/screens/backup_device_dialog.h"
@@ -212,15 +213,13 @@ void RestoreScreen::restoreCurrent() {
     const fs::path folder = dayFolder() / backups_[size_t(row)].folder;
     // The running program's tables are replaced: none of them may stay open meanwhile.
     session_.closeAll();
-    FimasDialog copying(this);
-    copying.setHeading(folder, mainDir_);
-    RestoreOptions o;
-    o.copy.progress = [&](const fs::path& f, const fs::path& t) {
-        if (!copying.isVisible()) copying.show();
-        copying.showFile(f, t);
-    };
-    RestoreOutcome r = runRestore(mainDir_, folder, ui::messageBoxes(), o);
-    copying.close();
+    const QString heading = copyHeading(folder, mainDir_);
+    RestoreOutcome r{};
+    ui::runWaiting(windowTitle(), heading, this, [&](ui::WaitForm& form) {
+        RestoreOptions o;
+        o.copy.progress = copyProgress(form, heading);
+        r = runRestore(mainDir_, folder, form.boxes(), o);
+    });
     if (r == RestoreOutcome::Restored) {
         restored_ = true;
         for (QPushButton* b : {device_, list_, restore_, delete_}) b->setEnabled(false);

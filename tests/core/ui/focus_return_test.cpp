@@ -65,6 +65,12 @@ private slots:
     }
     void theOpenerIsActiveAgain() {
         QFETCH(QString, what);
+        // The window manager loses the focus only now and then: a few rounds show it.
+        for (int round = 0; round < 3 && !QTest::currentTestFailed(); ++round) closeAndType(what);
+    }
+
+private:
+    void closeAndType(const QString& what) {
         Opener opener;
         opener.show();
         QVERIFY(QTest::qWaitForWindowActive(&opener));
@@ -92,7 +98,14 @@ private slots:
             screen.exec();
         }
 
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &opener; }, 3000));
+        const bool back =
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == &opener; }, 3000);
+        QWidget* active = QApplication::activeWindow();
+
+        QVERIFY2(back, qPrintable(active ? active->windowTitle() + (active->isVisible()
+                                                                        ? QStringLiteral(" shown")
+                                                                        : QStringLiteral(" hidden"))
+                                         : QStringLiteral("no window active")));
         QTest::qWait(200);
         typeOnTheKeyboard(QStringLiteral("c"));
         QVERIFY2(QTest::qWaitFor([&] { return opener.typed == QLatin1String("c"); }, 3000),
