@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -53,25 +54,40 @@ QString fitted(const QWidget* w, const QString& text) {
 } // namespace
 
 WaitForm::WaitForm(const QString& title, const QString& text, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowDoesNotAcceptFocus) {
+    // Without the window manager's frame, whose buttons some managers show whatever the hints
+    // say: the window draws its own frame and title.
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
     setWindowTitle(title);
     setObjectName(QStringLiteral("waitform"));
     setModal(false);
     // It takes no keys, so it takes no focus either: the screen under it stays the active one.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    auto* layout = new QVBoxLayout(this);
-    label_ = new QLabel(fitted(this, text), this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* frame = new QFrame(this);
+    frame->setFrameShape(QFrame::Box);
+    frame->setLineWidth(1);
+    outer->addWidget(frame);
+    auto* layout = new QVBoxLayout(frame);
+    title_ = new QLabel(title, frame);
+    title_->setObjectName(QStringLiteral("waitTitle"));
+    title_->setAlignment(Qt::AlignCenter);
+    QFont bold = title_->font();
+    bold.setBold(true);
+    title_->setFont(bold);
+    layout->addWidget(title_);
+    label_ = new QLabel(fitted(this, text), frame);
     label_->setObjectName(QStringLiteral("waitText"));
     label_->setAlignment(Qt::AlignCenter);
-    label_->setMinimumWidth(std::max(320, titleRoom(title)));
+    label_->setMinimumWidth(320);
     layout->addWidget(label_);
-    bar_ = new QProgressBar(this);
+    bar_ = new QProgressBar(frame);
     bar_->setObjectName(QStringLiteral("waitBar"));
     bar_->setRange(0, 0);
     bar_->setTextVisible(false);
     layout->addWidget(bar_);
-    layout->setContentsMargins(24, 18, 24, 18);
+    layout->setContentsMargins(24, 14, 24, 18);
+    layout->setSpacing(10);
 }
 
 namespace {
@@ -140,7 +156,9 @@ MessageBoxes& WaitForm::boxes() {
 void WaitForm::setTitle(const QString& title) {
     change(this, [this, title] {
         setWindowTitle(title);
-        label_->setMinimumWidth(std::max(320, titleRoom(title)));
+        title_->setText(fitted(this, title));
+        adjustSize();
+        centreWindow(this);
     });
 }
 

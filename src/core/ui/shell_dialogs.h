@@ -16,7 +16,8 @@ namespace wz::ui {
 
 class MessageBoxes;
 
-// A small centred window without close, minimise or maximise buttons, with a moving busy bar
+// A small centred window without close, minimise or maximise buttons (it draws its own frame and
+// title), with a moving busy bar
 // (or a filling one once told how far the work is). Not modal: the caller shows it, goes on
 // working and deletes it (or calls close()) when done. The setters may be called from the
 // thread of a job run by runWaiting(); the window changes on its own thread.
@@ -39,6 +40,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QLabel* title_;
     QLabel* label_;
     QProgressBar* bar_;
     std::unique_ptr<MessageBoxes> boxes_;

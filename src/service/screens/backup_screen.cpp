@@ -67,6 +67,7 @@ BackupScreen::BackupScreen(store::Session& session, fs::path mainDir, std::strin
     exit_ = doorButton(this);
     for (QPushButton* b : {internal_, device_, external_}) {
         b->setAutoDefault(false);
+        roomForCaption(b);
         buttons->addWidget(b);
     }
     buttons->addStretch();

@@ -96,7 +96,10 @@ RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::str
     delete_ = new QPushButton(QString::fromUtf8("A kijelölt mentések törlése"), this);
     delete_->setObjectName(QStringLiteral("torol"));
     exit_ = doorButton(this);
-    for (QPushButton* b : {device_, list_, restore_, delete_}) b->setAutoDefault(false);
+    for (QPushButton* b : {device_, list_, restore_, delete_}) {
+        b->setAutoDefault(false);
+        roomForCaption(b);
+    }
     buttons->addWidget(restore_);
     buttons->addWidget(delete_);
     buttons->addStretch();

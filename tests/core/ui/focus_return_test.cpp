@@ -1,16 +1,20 @@
-// Under a real X display with a window manager: when a dialog, a box or a wait window closes,
-// the window it came from is active again and takes the next key typed on the keyboard.
+// Under a real X display with a window manager: the wait window is on the screen, painted, while
+// its job runs; when a dialog, a box or a wait window closes, the window it came from is active
+// again and takes the next key typed on the keyboard.
 #include "core/ui/message_boxes.h"
 #include "core/ui/shell_dialogs.h"
 #include "qt_test_main.h"
 
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -55,6 +59,40 @@ class FocusReturnTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { returnFocusToOpeners(); }
+
+    void theWaitWindowIsOnTheScreenWhileItsJobRuns() {
+        Opener opener;
+        opener.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&opener));
+        std::atomic<bool> looked{false};
+        QImage onScreen, drawn;
+        QTimer::singleShot(600, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<WaitForm*>(top); w && w->isVisible()) {
+                    auto* label = w->findChild<QLabel*>(QStringLiteral("waitText"));
+                    const QRect area(label->mapToGlobal(QPoint(0, 0)), label->size());
+                    // What the display shows there, against what the label draws.
+                    onScreen = w->screen()
+                                   ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_RGB32);
+                    drawn = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                    // For looking at it: the whole display at that moment.
+                    if (const QString dir = qEnvironmentVariable("WZ_SHOT_DIR"); !dir.isEmpty())
+                        w->screen()->grabWindow(0).save(dir + QStringLiteral("/wait-window.png"));
+                }
+            looked = true;
+        });
+        runWaiting(QStringLiteral("Elszámolás"),
+                   QStringLiteral("Kérem várjon, a vények feldolgozása folyik..."), &opener,
+                   [&](WaitForm&) {
+                       for (int i = 0; i < 500 && !looked; ++i) QThread::msleep(10);
+                   });
+        QVERIFY(looked);
+        QVERIFY(!onScreen.isNull());
+        QCOMPARE(onScreen.size(), drawn.size());
+        QVERIFY2(onScreen == drawn, "the display does not show the wait window's text");
+    }
 
     void theOpenerIsActiveAgain_data() {
         QTest::addColumn<QString>("what");

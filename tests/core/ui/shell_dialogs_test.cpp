@@ -192,6 +192,10 @@ private slots:
         QVERIFY(!(f & Qt::WindowCloseButtonHint));
         QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        // No window manager frame, whose buttons some managers draw anyway: its own title.
+        QVERIFY(f & Qt::FramelessWindowHint);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("waitTitle"))->text(),
+                 QStringLiteral("Kérem várjon"));
         w->setText(QStringLiteral("Fájlok írása..."));
         QCOMPARE(w->text(), QStringLiteral("Fájlok írása..."));
     }
