@@ -12,11 +12,9 @@
 #include "core/domain/prescription_number.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
-#include "core/store/numbering_lock.h"
 #include "core/store/session.h"
-#include "prescriptions/checks.h"
 #include "prescriptions/prescription_edit.h"
-#include "prescriptions/special_lines.h"
+#include "prescriptions/prescription_save.h"
 #include "prescriptions/subsidy.h"
 
 #include <algorithm>
@@ -79,12 +77,15 @@ void appendHeader(store::Table& forg, const std::string& sorszam, store::Date da
 void build(const std::string& dir, int prescriptions) {
     std::filesystem::create_directories(dir);
     // Without tags while filling: they are built once at the end, as a reindex does.
-    for (const char* t : {"forg", "forgtet", "cikkek", "micikkek"})
+    for (const char* t : {"forg", "forgtet", "cikkek", "micikkek", "ceg"})
         store::Session::createTable(path(dir, t), core::fieldSpecs(core::tableDefn(t)));
     store::Session s;
     store::Table& items = s.open(path(dir, "cikkek"));
     store::Table& fund = s.open(path(dir, "micikkek"));
+    store::Table& ceg = s.open(path(dir, "ceg"));
     s.begin();
+    ceg.appendBlank(); // the period closed before the saves' dates
+    ceg.replace("tbzar", Value(store::Date(2024, 12, 31)));
     for (int i = 0; i < kItems; ++i) {
         domain::Item it;
         it.cikk = itemCode(i);
@@ -199,22 +200,23 @@ void next(const std::string& dir, int moves) {
     bench::printResult("next", uint64_t(moves), t.total);
 }
 
-// A new prescription of three lines saved as the entry form saves it.
+// A new prescription of three lines saved as the entry form saves it: the number shown read
+// without the lock, the lines computed as they are entered, then the form's save.
 void save(const std::string& dir, int saves) {
     store::Session s;
     store::Table& forg = s.open(path(dir, "forg"), store::openOptions("forg", "sorszam"));
     store::Table& tet = s.open(path(dir, "forgtet"), store::openOptions("forgtet", "sorszam"));
     store::Table& items = s.open(path(dir, "cikkek"), store::openOptions("cikkek", "cikk"));
     store::Table& fund = s.open(path(dir, "micikkek"), store::openOptions("micikkek", "cikk"));
+    store::Table& ceg = s.open(path(dir, "ceg"));
     SilentMessages messages;
-    prescriptions::CheckContext ctx;
-    ctx.tbzar = store::Date(2024, 12, 31);
+    const prescriptions::SaveContext ctx{ceg};
     Timing t;
     for (int i = 0; i < saves; ++i) {
         bench::Stopwatch w;
-        store::NumberingLock lock(forg.path());
         s.begin();
         appendHeader(forg, domain::nextSorszam(forg), store::Date(2025, 6, 2));
+        forg.replace("orvos", Value(std::string("210000000000000007")));
         prescriptions::PrescriptionEdit edit(forg, tet, items, messages);
         edit.setFundSource(&fund);
         for (int k = 0; k < kLinesEach; ++k) {
@@ -230,10 +232,8 @@ void save(const std::string& dir, int saves) {
             edit.setLineAmount("menny", Decimal(1, 0));
             prescriptions::tbszamol(edit);
         }
-        prescriptions::summaft(edit);
-        bench::keep(prescriptions::prescriptionProblems(edit, ctx));
-        if (!prescriptions::specialLinesAtSave(edit)) throw std::runtime_error("special lines");
-        s.commit();
+        if (!prescriptions::savePrescription(s, edit, ctx).saved())
+            throw std::runtime_error("the prescription was not saved");
         t.add(w.seconds());
     }
     t.print("save new prescription");

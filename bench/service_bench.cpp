@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     const double backup = since(t0);
 
     t0 = std::chrono::steady_clock::now();
-    service::RestoreOutcome restored = service::runRestore(main, b.folder, yes);
+    service::RestoreOutcome restored = service::restore(main, b.folder, yes);
     const double restore = since(t0);
 
     t0 = std::chrono::steady_clock::now();

@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     in.tbfeladDir = main + "/tbfelad";
     in.ereportQueue = main + "/DATA/ejelent.dbf";
     in.desktopDir = main + "/Desktop";
-    in.programFile = "wzelbor";
+    in.program = "/usr/bin/wzelbor";
     in.year = 2024;
     in.closingDate = core::Date(2024, 12, 31);
     in.keepYear = true;

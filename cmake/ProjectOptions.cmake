@@ -2,12 +2,19 @@
 # every target of the project, so no target can quietly build with less.
 add_library(wz_options INTERFACE)
 target_compile_features(wz_options INTERFACE cxx_std_20)
-target_compile_options(wz_options INTERFACE -Wall -Wextra -Werror -Wshadow -Wnon-virtual-dtor
+target_compile_options(wz_options INTERFACE -Wall -Wextra -Wshadow -Wnon-virtual-dtor
                                             -Wold-style-cast -Wcast-align -Wunused -Woverloaded-virtual
                                             -Wformat=2)
 target_compile_definitions(wz_options INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
                                                 QT_NO_URL_CAST_FROM_STRING QT_NO_CAST_FROM_BYTEARRAY
                                                 QT_STRICT_ITERATORS)
+
+# Warnings are errors where we control the compiler (the test command turns this on); a user's
+# or a packager's newer compiler may warn about things ours does not, and must still build.
+option(WZ_WERROR "Treat compiler warnings as errors" OFF)
+if(WZ_WERROR)
+  target_compile_options(wz_options INTERFACE -Werror)
+endif()
 
 # GCC 12 reports -Warray-bounds, -Wrestrict and -Wstringop-overflow inside libstdc++'s own
 # string and vector code once it is inlined at -O2 (known false positives of that release);

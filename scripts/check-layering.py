@@ -86,9 +86,10 @@ def allowed(source, target):
     if source == "wzforras":
         return None if target == "core/store" else f"{source} stands on the store only"
     if source == "wzupdate":
-        if target in ("core", "core/store"):
+        # It checks the download's signature itself, with the service's own check.
+        if target in ("service", "core", "core/store"):
             return None
-        return "the update copier stands on the core and the store only"
+        return "the update copier stands on the service rules and the core only"
     if source == "wzsign":
         if target in ("service", "core", "core/store"):
             return None

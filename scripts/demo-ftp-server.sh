@@ -38,8 +38,10 @@ ARCHIVE=$SERVER/root/LETWZELBOR/micikkek_$(date +%y_%m).zip
 # The demo's settings name this server; settings typed on the screen ("Rögzít") come first.
 INI=$DEMO/wzelbor.ini
 touch "$INI"
-sed -i -e '/^ftpszerver=/d' -e '/^ftpuser=/d' -e '/^ftppw=/d' "$INI"
-printf 'ftpszerver=127.0.0.1:%s\r\nftpuser=%s\r\nftppw=%s\r\n' "$PORT" "$USER_NAME" "$PASSWORD" >>"$INI"
+sed -i -e '/^ftpszerver=/d' -e '/^ftpuser=/d' -e '/^ftppw=/d' -e '/^ftptls=/d' "$INI"
+# The loopback demo server speaks no TLS, which the program otherwise requires for the login.
+printf 'ftpszerver=127.0.0.1:%s\r\nftpuser=%s\r\nftppw=%s\r\nftptls=nem\r\n' "$PORT" "$USER_NAME" \
+    "$PASSWORD" >>"$INI"
 rm -f "$DEMO"/ftpszerver.txt "$DEMO"/ftpuser.txt "$DEMO"/ftppw.txt
 
 cat <<MSG

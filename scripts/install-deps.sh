@@ -9,7 +9,8 @@ PACKAGES=(
     libgtest-dev libgmock-dev
     fonts-dejavu-core xvfb xauth xdotool imagemagick poppler-utils openbox x11-utils
     python3-xlrd python3-pyftpdlib python3-dbfread python3-dbf
-    p7zip-full xorriso genisoimage libsodium-dev qtkeychain-qt6-dev
+    p7zip-full xorriso genisoimage libsodium-dev
+    desktop-file-utils
     clang libclang-rt-14-dev clang-format
     libshp-dev libxbase64-dev
     dpkg-dev lintian

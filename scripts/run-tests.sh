@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
-# The project's test command: installs what is missing, then
-#   gcc     release build with debug info, all tests
-#   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), their tests
+# The project's test command: installs what is missing, then (warnings are errors in every
+# build: WZ_WERROR)
+#   gcc     the plain Release build a user makes (-O3), all tests
+#   core    the parts without Qt alone (WZ_CORE_ONLY, Qt kept out of reach), Release, their tests
 #   asan    GCC build with address and undefined-behaviour sanitizers, all tests but the walk
 #           of every screen over the whole demo (slow under the sanitizers; the gcc phase runs it);
 #           on two CPUs the parts without Qt only (see WZ_ASAN_SCREENS)
 #   clang   Clang build (warnings are errors, libFuzzer targets too), its tests
-#   package the Debian package made by CPack from the gcc phase's build (no second compile),
-#           checked without installing it: its control data and files, lintian, the program
-#           started from the unpacked package on a demo installation, Depends against ldd
+#   package the Debian package as Debian builds it (scripts/package.sh: dpkg-buildflags with
+#           every hardening feature, BUILD_TESTING=OFF, so without GoogleTest), checked without
+#           installing it (scripts/check-package.sh): its control data and files, the hardening
+#           of every program in it, lintian, the program started from the unpacked package on a
+#           demo installation opening the packaged manual, its helpers, Depends against ldd
 #   format  clang-format check of every C++ source, and the check of the layers' includes
 # Every phase runs even when an earlier one failed; the exit status is non-zero when any failed.
 #
 # Environment:
-#   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-core, PREFIX-asan, PREFIX-clang
-#                    (default REPO/build-ci)
+#   WZ_BUILD_PREFIX  build directories are PREFIX, PREFIX-package, PREFIX-core, PREFIX-asan,
+#                    PREFIX-clang (default REPO/build-ci)
 #   WZ_PHASES        the phases to run, default "gcc package core asan clang format"
 #   WZ_CLANG_TESTS   0 to only compile the Clang build, 1 to run its tests too (default: 1 on
 #                    a machine with more than two CPUs; on two, compiling it keeps the whole
@@ -48,7 +51,7 @@ now() { date +%s; }
 build() {
     local dir=$1
     shift
-    cmake -S "$REPO" -B "$dir" -G Ninja "$@" || return 2
+    cmake -S "$REPO" -B "$dir" -G Ninja -DWZ_WERROR=ON "$@" || return 2
     cmake --build "$dir" --parallel "$JOBS" -- -k 0
 }
 
@@ -83,7 +86,7 @@ run_ctest() {
 }
 
 phase_gcc() {
-    build_and_test gcc "$PREFIX" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++
+    build_and_test gcc "$PREFIX" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++
 }
 
 # Qt is installed on this machine, so CMake is told not to find it: a part without Qt that
@@ -96,7 +99,7 @@ phase_core() {
         echo "core: the sanitizer phase builds the parts without Qt alone on this machine"
         return 0
     fi
-    build_and_test core "$PREFIX-core" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ \
+    build_and_test core "$PREFIX-core" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
         "${CORE_ONLY_ARGS[@]}"
 }
 
@@ -121,7 +124,8 @@ phase_clang() {
 }
 
 phase_package() {
-    "$REPO/scripts/check-package.sh" "$PREFIX"
+    WZ_BUILD_DIR="$PREFIX-package" WZ_JOBS="$JOBS" WZ_WERROR=ON CXX=g++ "$REPO/scripts/package.sh" &&
+        "$REPO/scripts/check-package.sh" "$PREFIX-package"
 }
 
 phase_format() {

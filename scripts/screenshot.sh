@@ -9,8 +9,9 @@
 # to open, default 2).
 #
 # Writes: menu, item-picker, item-master, fund-master, repricing, places, entry-form, settings, organisation-switch, eprescription,
-# withdrawal, file-check, period-close, backup, restore, manual, console, about, settlement, ereport, ftp-update,
-# exit-question. Each
+# withdrawal, file-check, period-close, year-close, reindex, backup, restore, manual, console, about, settlement,
+# ereport, ftp-update, exit-question (and, into the default folder, the manual's copies in
+# docs/kezikonyv/kepek). Each
 # step checks that the window it expects is the active one; the script fails when one is not.
 set -euo pipefail
 
@@ -110,7 +111,10 @@ press r
 shot entry-form "Vények rögzítése"
 press Escape
 # R is also the letter of "Állományrendezés", which opens next with its question: No.
-if [[ "$(active_title)" == "wzelbor" ]]; then press Return; fi
+if [[ "$(active_title)" == "wzelbor" ]]; then
+    shot reindex "wzelbor"
+    press Return
+fi
 
 press j
 shot settings "Rendszerjellemzők"
@@ -136,6 +140,11 @@ press Escape
 
 press z
 shot period-close "Elszámolás lezárása"
+press Escape
+
+# É does not reach the menu through xdotool: the year close is the button below.
+press Down Return
+shot year-close "Éves zárás"
 press Escape
 
 press m
@@ -176,4 +185,8 @@ press Escape
 shot exit-question ""
 press Return # the question defaults to No: the menu stays
 
+# The manual shows the same pictures beside it, so that a copied installation has them too.
+if [[ "$OUT" == "$(realpath -m "$REPO/docs/screens")" ]]; then
+    cp "$OUT"/*.png "$REPO/docs/kezikonyv/kepek/"
+fi
 echo "pictures: $OUT"

@@ -1,11 +1,11 @@
 #include "app/first_run_dialog.h"
 
 #include "core/schema/new_installation.h"
+#include "core/startup/error_texts.h"
 #include "core/startup/main_directory.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,7 @@ namespace wz::app {
 
 namespace fs = std::filesystem;
 
-FirstRunDialog::FirstRunDialog(const QString& folder, QWidget* parent) : QDialog(parent) {
+FirstRunDialog::FirstRunDialog(const QString& folder, QWidget* parent) : ui::Screen(parent) {
     setWindowTitle(QStringLiteral("wzelbor - főkönyvtár választása"));
     auto* layout = new QVBoxLayout(this);
     auto* intro = new QLabel(QStringLiteral(
@@ -68,10 +68,10 @@ FirstRunDialog::FirstRunDialog(const QString& folder, QWidget* parent) : QDialog
     buttons->addButton(QStringLiteral("Kilépés"), QDialogButtonBox::RejectRole);
     layout->addWidget(buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &FirstRunDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &FirstRunDialog::reject);
-    connect(browse, &QPushButton::clicked, this, &FirstRunDialog::browse);
-    connect(createNew_, &QRadioButton::toggled, this, &FirstRunDialog::updateFields);
+    on(buttons, &QDialogButtonBox::accepted, [this] { accept(); });
+    on(buttons, &QDialogButtonBox::rejected, [this] { reject(); });
+    on(browse, &QPushButton::clicked, [this] { this->browse(); });
+    on(createNew_, &QRadioButton::toggled, [this] { updateFields(); });
     updateFields();
 }
 
@@ -83,10 +83,10 @@ void FirstRunDialog::updateFields() {
 }
 
 void FirstRunDialog::browse() {
-    const QString dir = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("A főkönyvtár mappája"),
-        folder_->text().isEmpty() ? QDir::homePath() : folder_->text());
-    if (!dir.isEmpty()) folder_->setText(QDir::toNativeSeparators(dir));
+    const QString start = folder_->text().isEmpty() ? QDir::homePath() : folder_->text();
+    const auto dir = files().chooseFolder(
+        this, {QStringLiteral("A főkönyvtár mappája"), start.toStdString(), {}, {}});
+    if (dir) folder_->setText(QDir::toNativeSeparators(QString::fromStdString(dir->string())));
 }
 
 void FirstRunDialog::refuse(const QString& why) {
@@ -113,11 +113,11 @@ void FirstRunDialog::accept() {
             core::createEmptyInstallation(dir.string(), code);
         } catch (const std::exception& e) {
             return refuse(QStringLiteral("Nem sikerült létrehozni a telepítést: ") +
-                          QString::fromStdString(e.what()));
+                          QString::fromStdString(wz::core::failureText(e)));
         }
     }
     chosen_ = dir;
-    QDialog::accept();
+    ui::Screen::accept();
 }
 
 } // namespace wz::app

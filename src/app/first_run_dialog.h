@@ -1,7 +1,7 @@
 #pragma once
 // The first start on a workstation that has no main directory yet: create a new, empty
 // installation or open an existing main directory (a mounted network share too).
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <filesystem>
 
 class QLabel;
@@ -10,7 +10,7 @@ class QRadioButton;
 
 namespace wz::app {
 
-class FirstRunDialog : public QDialog {
+class FirstRunDialog : public ui::Screen {
 public:
     // `folder` is offered first (the last main directory, when it is gone now).
     explicit FirstRunDialog(const QString& folder = {}, QWidget* parent = nullptr);

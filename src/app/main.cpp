@@ -7,6 +7,9 @@
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/startup/error_texts.h"
+#include "core/ui/help_key.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
 #include "eprescription/screens/eprescription_screens.h"
@@ -15,7 +18,6 @@
 #include "masterdata/screens/masterdata_screens.h"
 #include "prescriptions/screens/correction_screens.h"
 #include "prescriptions/screens/register_entry.h"
-#include "service/restore_run.h"
 #include "service/screens/backup_and_console_screens.h"
 #include "service/screens/update_screens.h"
 #include "settlement/screens/tbelszam_register.h"
@@ -36,7 +38,13 @@ int main(int argc, char** argv) {
     const std::optional<fs::path> mainDir = wz::app::chooseMainDirectory(
         fs::current_path(), [](const fs::path& last) -> std::optional<fs::path> {
             wz::app::FirstRunDialog dialog(QString::fromStdString(last.string()));
-            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            try {
+                if (dialog.run() != QDialog::Accepted) return std::nullopt;
+            } catch (const std::exception& e) {
+                // No installation is open yet: the box says why, and the program ends.
+                wz::ui::messageBoxes().error(wz::core::failureText(e), "Hiba...");
+                return std::nullopt;
+            }
             return dialog.mainDirectory();
         });
     if (!mainDir) return 0;
@@ -47,6 +55,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wzelbor: %s: %s\n", mainDir->c_str(), ec.message().c_str());
         return 1;
     }
+
+    // F1 on any screen opens the manual of this main directory at that screen's chapter.
+    wz::ui::installHelpKey(app, *mainDir);
 
     wz::store::Session session;
     wz::core::RunState state;
@@ -77,14 +88,6 @@ int main(int argc, char** argv) {
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;
     wz::core::Startup startup(*mainDir, session, state, shell, shell, clock, volumes);
-    try {
-        // A restore stopped after its files were all staged is finished before anything is read.
-        wz::service::finishInterruptedRestore(*mainDir);
-    } catch (...) {
-        startup.errorHandler().handleCurrentException("restore",
-                                                      wz::core::CallSite{"main", __LINE__});
-        return 1;
-    }
     shell.setFailureHandler([&] {
         // A screen's failure names the screen; what is left failed in the menu itself.
         if (startup.errorHandler().handleCurrentException("menu",

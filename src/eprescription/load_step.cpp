@@ -425,68 +425,65 @@ LoadResult loadWorkRows(store::Session& session, const ImportPaths& paths,
         }
     };
     std::vector<std::string> lateRefusals;
-    {
-        // From reading the next number to the commit no other writer may number: a second
-        // workstation saving meanwhile would otherwise take the same numbers.
-        store::NumberingLock lock(forg.path());
-        // Another workstation may have recorded one of these prescriptions since the walk
-        // looked: what is stored now decides. The boxes wait until the lock is released.
-        std::vector<bool> recordedMeanwhile(headers.size(), false);
-        for (size_t k = 0; k < headers.size(); ++k) {
-            const auto& [eVeny, pVeny] = headerIds[k];
-            if (!eVeny.empty() && forg.seek(eVeny)) {
-                lateRefusals.push_back("Már betöltött E-vény: " + eVeny);
-                recordedMeanwhile[k] = true;
-            }
-            if (!pVeny.empty() && forg.seek(pVeny)) {
-                lateRefusals.push_back("Már betöltött Papír-vény: " + pVeny);
-                recordedMeanwhile[k] = true;
-            }
-        }
-        if (!lateRefusals.empty()) {
-            std::vector<OutRecord> keptHeaders, keptLines;
-            std::vector<size_t> keptOwners;
-            std::vector<size_t> newPlace(headers.size());
+    // From reading the next number to the commit no other writer may number: a second
+    // workstation saving meanwhile would otherwise take the same numbers.
+    try {
+        store::commitNumbered(session, forg, [&] {
+            // Another workstation may have recorded one of these prescriptions since the walk
+            // looked: what is stored now decides. The boxes wait until the lock is released.
+            std::vector<bool> recordedMeanwhile(headers.size(), false);
             for (size_t k = 0; k < headers.size(); ++k) {
-                if (recordedMeanwhile[k]) {
-                    --n.betoltott;
-                    ++n.marLetezo;
-                    continue;
+                const auto& [eVeny, pVeny] = headerIds[k];
+                if (!eVeny.empty() && forg.seek(eVeny)) {
+                    lateRefusals.push_back("Már betöltött E-vény: " + eVeny);
+                    recordedMeanwhile[k] = true;
                 }
-                newPlace[k] = keptHeaders.size();
-                keptHeaders.push_back(std::move(headers[k]));
-            }
-            for (size_t j = 0; j < lines.size(); ++j) {
-                if (recordedMeanwhile[lineOwners[j]]) {
-                    if (lineHasProblem[j]) --n.hibas;
-                    continue;
+                if (!pVeny.empty() && forg.seek(pVeny)) {
+                    lateRefusals.push_back("Már betöltött Papír-vény: " + pVeny);
+                    recordedMeanwhile[k] = true;
                 }
-                keptOwners.push_back(newPlace[lineOwners[j]]);
-                keptLines.push_back(std::move(lines[j]));
             }
-            headers = std::move(keptHeaders);
-            lines = std::move(keptLines);
-            lineOwners = std::move(keptOwners);
-        }
-        if (!headers.empty()) {
-            const int firstNumber = domain::sorszamValue(domain::nextSorszam(forg)).value();
-            // sorszamText refuses a number past the last before anything is written.
-            for (size_t k = 0; k < headers.size(); ++k)
-                headers[k][0].second = Value(domain::sorszamText(firstNumber + int(k)));
-            for (size_t j = 0; j < lines.size(); ++j)
-                lines[j][0].second = headers[lineOwners[j]][0].second;
-            result.firstNumber = firstNumber;
-            result.lastNumber = firstNumber + int(headers.size()) - 1;
-        }
-        store::TransactionGuard tx(session);
-        appendAll(forg, forgtet);
-        try {
-            tx.commit();
-        } catch (const store::StoreError& e) {
-            // Past its commit point the load holds: the next opening finishes writing it.
-            if (e.code() != store::ErrorCode::Committed) throw;
-            result.afterCommitFailure = e.what();
-        }
+            if (!lateRefusals.empty()) {
+                std::vector<OutRecord> keptHeaders, keptLines;
+                std::vector<size_t> keptOwners;
+                std::vector<size_t> newPlace(headers.size());
+                for (size_t k = 0; k < headers.size(); ++k) {
+                    if (recordedMeanwhile[k]) {
+                        --n.betoltott;
+                        ++n.marLetezo;
+                        continue;
+                    }
+                    newPlace[k] = keptHeaders.size();
+                    keptHeaders.push_back(std::move(headers[k]));
+                }
+                for (size_t j = 0; j < lines.size(); ++j) {
+                    if (recordedMeanwhile[lineOwners[j]]) {
+                        if (lineHasProblem[j]) --n.hibas;
+                        continue;
+                    }
+                    keptOwners.push_back(newPlace[lineOwners[j]]);
+                    keptLines.push_back(std::move(lines[j]));
+                }
+                headers = std::move(keptHeaders);
+                lines = std::move(keptLines);
+                lineOwners = std::move(keptOwners);
+            }
+            if (!headers.empty()) {
+                const int firstNumber = domain::sorszamValue(domain::nextSorszam(forg)).value();
+                // sorszamText refuses a number past the last before anything is written.
+                for (size_t k = 0; k < headers.size(); ++k)
+                    headers[k][0].second = Value(domain::sorszamText(firstNumber + int(k)));
+                for (size_t j = 0; j < lines.size(); ++j)
+                    lines[j][0].second = headers[lineOwners[j]][0].second;
+                result.firstNumber = firstNumber;
+                result.lastNumber = firstNumber + int(headers.size()) - 1;
+            }
+            appendAll(forg, forgtet);
+        });
+    } catch (const store::StoreError& e) {
+        // Past its commit point the load holds: the next opening finishes writing it.
+        if (e.code() != store::ErrorCode::Committed) throw;
+        result.afterCommitFailure = e.what();
     }
     // From here on the prescriptions are in forg and forgtet: whatever fails now must say so
     // rather than pass for a load that changed nothing.

@@ -1,10 +1,12 @@
 #include "masterdata/organisation.h"
 
 #include "core/platform/files.h"
+#include "core/platform/sealed_secret.h"
 #include "core/platform/user_key.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
+#include "core/schema/schema.h"
 #include "core/startup/kilep.h"
 #include "core/store/opened_tables.h"
 #include "core/store/tag_catalog.h"
@@ -89,15 +91,17 @@ void OrganisationSettings::leaveEjelnev(std::string_view value) {
 
 void OrganisationSettings::setPassword(std::string_view clear) {
     if (key_.empty()) key_ = core::UserKey(state_.fokonyvtar).keyOrCreate();
-    const std::string stored = protectPassword(clear, key_);
+    const std::string stored = core::sealSecret(core::trimRight(clear), key_);
     ceg_.replace("ejelpass", store::Value(stored));
-    core::UserKey(state_.fokonyvtar).remember(stored);
 }
 
 std::string OrganisationSettings::password() const {
-    // A value another workstation stored under its own key does not open here.
+    // A value another workstation sealed under its own key does not open here.
     const std::string stored(core::trimRight(ceg_.text("ejelpass")));
-    if (stored.empty() || !core::UserKey(state_.fokonyvtar).wrote(stored)) return {};
+    if (stored.empty() || key_.empty()) return {};
+    if (core::isSealedSecret(stored)) return core::unsealSecret(stored, key_).value_or("");
+    // The shifted form of an earlier version, read this once; saving seals it.
+    if (!core::UserKey(state_.fokonyvtar).wrote(stored)) return {};
     return unprotectPassword(stored, key_);
 }
 
@@ -159,8 +163,13 @@ void switchOrganisation(const SwitchContext& c, std::string_view code) {
         session.open(entryOrNew(orgDir, "ceg.dbf").string(), store::openOptions("ceg", "", true));
     ceg.goTop();
     if (ceg.date("tbzar") == store::Date() && c.firstRun) c.firstRun();
-    for (std::string_view f : {"ejelnev", "ejelpass"})
-        if (!hasField(ceg, f)) ceg.addField({std::string(f), 'C', 20, 0});
+    if (!hasField(ceg, "ejelnev")) ceg.addField({"ejelnev", 'C', 20, 0});
+    // the password is kept sealed, which needs the room of the schema's field
+    const int sealedWidth = core::fieldLength("ceg", "ejelpass");
+    if (!hasField(ceg, "ejelpass"))
+        ceg.addField({"ejelpass", 'C', sealedWidth, 0});
+    else if (ceg.field(ceg.fieldIndex("ejelpass")).length < sealedWidth)
+        ceg.widenField("ejelpass", sealedWidth);
     ceg.goTop();
     st.xejelent = !ceg.trimmed("ejelnev").empty();
     session.close("ceg");

@@ -60,6 +60,11 @@ std::string suffix(size_t lineNo) {
 
 } // namespace
 
+core::Date committedTbzar(store::Table& ceg) {
+    ceg.goTop(); // a fresh read of the record, not the one the table last stood on
+    return ceg.hasRecord() ? ceg.date("tbzar") : core::Date();
+}
+
 bool orvell(std::string_view orvos) {
     const auto id = core::trim(orvos);
     if (id.empty()) return true;

@@ -28,6 +28,10 @@ bool gysz_ell(PrescriptionEdit& edit, std::optional<std::string_view> typedNumbe
 // Whether a line's VAT code is accepted for an item code at a settlement date.
 bool vatAccepted(std::string_view afa, std::string_view cikk, core::Date datum, bool correction);
 
+// The end of the last closed settlement period as committed now: the organisation record `ceg`
+// is read again, so a period another workstation closed meanwhile counts at once.
+core::Date committedTbzar(store::Table& ceg);
+
 struct CheckContext {
     core::Date tbzar;                 // end of the last closed settlement period (`ceg`)
     bool vanbno = false;              // the diagnosis master is present

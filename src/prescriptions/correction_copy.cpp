@@ -4,7 +4,6 @@
 #include "core/store/keep_place.h"
 #include "core/store/numbering_lock.h"
 #include "core/store/session.h"
-#include "core/store/transaction_guard.h"
 
 #include <array>
 #include <vector>
@@ -64,16 +63,16 @@ CopyResult makeCorrectionCopy(store::Session& session, store::Table& forg, store
         return {CopyOutcome::Declined, {}};
 
     // The number is read only now, under the lock, and the lock is held until the commit.
-    store::NumberingLock lock(forg.path());
-    store::TransactionGuard transaction(session);
-    const std::string sorszam = domain::nextSorszam(forg);
-    header[size_t(hSorszam)] = sorszam;
-    for (Record& l : lines) {
-        l[size_t(lSorszam)] = sorszam;
-        appendRecord(forgtet, l);
-    }
-    appendRecord(forg, header);
-    transaction.commit();
+    std::string sorszam;
+    store::commitNumbered(session, forg, [&] {
+        sorszam = domain::nextSorszam(forg);
+        header[size_t(hSorszam)] = sorszam;
+        for (Record& l : lines) {
+            l[size_t(lSorszam)] = sorszam;
+            appendRecord(forgtet, l);
+        }
+        appendRecord(forg, header);
+    });
     return {CopyOutcome::Made, sorszam};
 }
 

@@ -1,6 +1,7 @@
 #include "prescriptions/entry_tables.h"
 
 #include "core/rules/text.h"
+#include "core/store/numbering_lock.h"
 #include "core/store/session.h"
 
 #include <array>
@@ -55,13 +56,23 @@ bool isFeeIso(std::string_view isokod) {
     return iso >= kFirstFeeIso && iso <= kLastFeeIso;
 }
 
-void completeKorrtip(store::Table& korrtip) {
+void completeKorrtip(store::Session& session, store::Table& korrtip) {
     const uint32_t here = korrtip.recno();
-    for (const auto& t : kNeededTypes) {
-        if (hasCode(korrtip, t.kod)) continue;
-        korrtip.appendBlank();
-        korrtip.replace("kod", std::string(t.kod));
-        korrtip.replace("szoveg", std::string(t.szoveg));
+    const auto missing = [&] {
+        for (const auto& t : kNeededTypes)
+            if (!hasCode(korrtip, t.kod)) return true;
+        return false;
+    };
+    // Looked at once without the lock: it is nearly always complete already.
+    if (missing()) {
+        store::commitNumbered(session, korrtip, [&] {
+            for (const auto& t : kNeededTypes) {
+                if (hasCode(korrtip, t.kod)) continue;
+                korrtip.appendBlank();
+                korrtip.replace("kod", std::string(t.kod));
+                korrtip.replace("szoveg", std::string(t.szoveg));
+            }
+        });
     }
     if (here) korrtip.goTo(here);
 }

@@ -18,8 +18,10 @@ inline constexpr std::string_view kLastFeeIso = "9999999912008";
 bool isFeeIso(std::string_view isokod);
 
 // Appends the rental correction types and the monthly rental fee code where `korrtip` has no
-// row of that code.
-void completeKorrtip(store::Table& korrtip);
+// row of that code. The rows are looked for and added under the table's numbering lock and
+// committed before it goes, so two workstations opening the form at once add each code once.
+// No transaction may be open.
+void completeKorrtip(store::Session& session, store::Table& korrtip);
 
 // Writes `cik_termek` (products) and `cik_dij` (fees) into `dir` from the item master, each
 // indexed by code, name and ISO code; a copy left from before is replaced.

@@ -57,14 +57,19 @@ void PrescriptionEdit::setHeaderAmount(std::string_view field, const store::Deci
     forg_.replace(field, domain::round2(value));
 }
 
+bool PrescriptionEdit::isNew() const {
+    return forg_.recno() > store::kPendingBase;
+}
+
 std::vector<uint32_t> PrescriptionEdit::lineRecnos() {
     std::vector<uint32_t> out;
     const std::string key = sorszam();
     if (core::isBlank(key)) return out;
+    const bool ownOnly = isNew();
     // Equal keys stay in record order in the tag, which is the order of entry.
     if (!forgtet_.seek(std::string(core::trimRight(key)))) return out;
     while (!forgtet_.eof() && core::sameText(forgtet_.text("sorszam"), key)) {
-        out.push_back(forgtet_.recno());
+        if (!ownOnly || forgtet_.recno() > store::kPendingBase) out.push_back(forgtet_.recno());
         forgtet_.skip(1);
     }
     return out;
@@ -73,7 +78,10 @@ std::vector<uint32_t> PrescriptionEdit::lineRecnos() {
 bool PrescriptionEdit::goFirstLine() {
     const auto recnos = lineRecnos();
     if (recnos.empty()) {
-        forgtet_.goTop();
+        if (isNew())
+            forgtet_.goTo(0);
+        else
+            forgtet_.goTop();
         return false;
     }
     forgtet_.goTo(recnos.front());

@@ -63,10 +63,16 @@ public:
     // Writes an amount rounded to two decimals (half away from zero).
     void setHeaderAmount(std::string_view field, const store::Decimal& value);
 
+    // A new prescription: its header was appended in the open edit and is not stored yet.
+    bool isNew() const;
+
     // --- the lines ---------------------------------------------------------------------------
     // Record numbers of the prescription's lines in line order (the order they were entered).
+    // A new prescription's lines are only those this edit appended: another workstation may
+    // save the number shown meanwhile, and the lines it stores under it are not this one's.
     std::vector<uint32_t> lineRecnos();
-    // Moves to the first line; to the first line of the table when the prescription has none.
+    // Moves to the first line; to the first line of the table when the prescription has none,
+    // or past the last line for a new one, whose number another workstation's lines may carry.
     // False when it has none.
     bool goFirstLine();
     void goLine(uint32_t recno) { forgtet_.goTo(recno); }

@@ -112,6 +112,7 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
             row.values.reserve(sources.size());
             for (const Source& s : sources)
                 row.values.push_back(s.header ? header[size_t(s.field)] : forgtet.get(s.field));
+            row.lineKorr = forgtet.trimmed("korr");
             out.rows.push_back(std::move(row));
         }
     }

@@ -31,6 +31,7 @@ struct ListCriteria {
 // gives way to the header's.
 struct ListedLine {
     std::vector<store::Value> values; // in the order of the joined layout
+    std::string lineKorr;             // the line's correction code, which the header's flag hides
 };
 
 class ListRows {

@@ -4,7 +4,9 @@
 #include "core/domain/prescription_number.h"
 #include "core/rules/text.h"
 #include "core/store/keep_place.h"
+#include "core/store/numbering_lock.h"
 #include "core/store/session.h"
+#include "core/store/transaction_guard.h"
 #include "prescriptions/special_lines.h"
 #include "prescriptions/subsidy.h"
 
@@ -42,11 +44,7 @@ bool numberTakenByAnother(store::Table& forg, const std::string& sorszam, uint32
 }
 
 void renumber(PrescriptionEdit& edit, const std::string& number) {
-    // Only this edit's own lines: the prescription saved meanwhile under the same number has
-    // lines of that number too.
-    std::vector<uint32_t> lines;
-    for (uint32_t r : edit.lineRecnos())
-        if (r > store::kPendingBase) lines.push_back(r);
+    const std::vector<uint32_t> lines = edit.lineRecnos(); // this edit's own, read before the move
     edit.header().replace("sorszam", number);
     for (uint32_t r : lines) {
         edit.goLine(r);
@@ -94,27 +92,27 @@ std::string rerecordNotice(std::string_view sorszam) {
            " számon felvéve.\nA célnak megfelelően módosítsa,\nvagy ha téves felvitel, törölje ki!";
 }
 
-std::string makeRerecordCopy(PrescriptionEdit& edit) {
+std::string makeRerecordCopy(store::Session& session, PrescriptionEdit& edit) {
     store::Table& forg = edit.header();
     store::Table& forgtet = edit.lines();
-    store::NumberingLock lock(forg.path());
-    const std::string number = domain::nextSorszam(forg);
     std::vector<store::Value> header = currentValues(forg);
     std::vector<std::vector<store::Value>> lines;
     for (uint32_t r : edit.lineRecnos()) {
         forgtet.goTo(r);
         lines.push_back(currentValues(forgtet));
     }
-    const int sorszamField = forg.fieldIndex("sorszam");
-    header[size_t(sorszamField)] = store::Value(number);
-    header[size_t(forg.fieldIndex("datum"))] = store::Value(store::Date());
-    const int lineSorszam = forgtet.fieldIndex("sorszam");
-    // Lines first: a header is never visible without the lines it had.
-    for (auto& line : lines) {
-        line[size_t(lineSorszam)] = store::Value(number);
-        appendCopy(forgtet, line);
-    }
-    appendCopy(forg, header);
+    std::string number;
+    store::commitNumbered(session, forg, [&] {
+        number = domain::nextSorszam(forg);
+        header[size_t(forg.fieldIndex("sorszam"))] = store::Value(number);
+        header[size_t(forg.fieldIndex("datum"))] = store::Value(store::Date());
+        const int lineSorszam = forgtet.fieldIndex("sorszam");
+        for (auto& line : lines) {
+            line[size_t(lineSorszam)] = store::Value(number);
+            appendCopy(forgtet, line);
+        }
+        appendCopy(forg, header);
+    });
     return number;
 }
 
@@ -129,7 +127,9 @@ void deletePrescription(PrescriptionEdit& edit) {
 void removeRerecordCopy(store::Session& session, PrescriptionEdit& edit) {
     while (session.inTransaction()) session.commit();
     edit.header().unlockAll();
+    store::TransactionGuard removal(session); // the lines and the header go in one commit
     deletePrescription(edit);
+    removal.commit();
     store::Table& forg = edit.header();
     if (forg.order() != "sorszam") forg.setOrder("sorszam");
     forg.goBottom();
@@ -170,34 +170,32 @@ SaveCheck checkForSave(PrescriptionEdit& edit, const CheckContext& ctx) {
     return SaveCheck::Ready;
 }
 
-NewNumber::NewNumber(PrescriptionEdit& edit) : lock_(edit.header().path()) {
+SaveResult savePrescription(store::Session& session, PrescriptionEdit& edit,
+                            const SaveContext& ctx) {
+    SaveResult result;
+    result.check =
+        checkForSave(edit, CheckContext{committedTbzar(ctx.ceg), ctx.vanbno, ctx.bnotorzs});
+    if (result.check == SaveCheck::FundItemMissing) session.rollbackAll();
+    if (result.check != SaveCheck::Ready) return result;
     store::Table& forg = edit.header();
-    const std::string shown = forg.text("sorszam");
-    if (!numberTakenByAnother(forg, shown, forg.recno())) return;
-    const uint32_t own = forg.recno();
-    const std::string number = domain::nextSorszam(forg);
-    forg.goTo(own);
-    renumber(edit, number);
-    edit.goFirstLine();
-    renumbered_ = number;
-}
-
-SaveCheck saveNewPrescription(store::Session& session, PrescriptionEdit& edit,
-                              const CheckContext& ctx) {
-    // Settled once before the checks, so they see this prescription's lines only, and again
-    // under the lock held to the commit; no box is shown while the lock is held.
-    std::optional<std::string> renumbered = NewNumber(edit).renumbered();
-    const SaveCheck check = checkForSave(edit, ctx);
-    if (check == SaveCheck::FundItemMissing) session.rollbackAll();
-    if (check != SaveCheck::Ready) return check;
-    {
-        NewNumber number(edit);
-        if (number.renumbered()) renumbered = number.renumbered();
+    if (edit.isNew()) {
+        // The number shown was read without the lock, and the checks' boxes were shown
+        // without it: settle the number only now, and hold the lock to the commit.
+        store::commitNumbered(session, forg, [&] {
+            const uint32_t own = forg.recno();
+            if (!numberTakenByAnother(forg, forg.text("sorszam"), own)) return;
+            const std::string number = domain::nextSorszam(forg);
+            forg.goTo(own);
+            renumber(edit, number);
+            result.renumbered = number;
+        });
+    } else {
         while (session.inTransaction()) session.commit();
-        edit.header().unlockAll();
     }
-    if (renumbered) edit.messages().information(renumberedNotice(*renumbered), "");
-    return check;
+    // The locks stayed until the commit had written the header, so nobody changed it between.
+    forg.unlockAll();
+    edit.goFirstLine();
+    return result;
 }
 
 } // namespace wz::prescriptions

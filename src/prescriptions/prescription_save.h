@@ -5,7 +5,6 @@
 // prescription with its lines.
 #include "core/rules/date.h"
 #include "core/rules/period.h"
-#include "core/store/numbering_lock.h"
 #include "prescriptions/checks.h"
 #include "prescriptions/prescription_edit.h"
 
@@ -46,9 +45,9 @@ std::string renumberedNotice(std::string_view sorszam);
 
 // Copies the current prescription with its lines under the next number, settlement date
 // cleared, everything else kept; the copy becomes current. The number is taken under the
-// numbering lock and the copy written before the lock goes, so no transaction may be open
-// (Undo removes the copy by removeRerecordCopy). Returns the new number.
-std::string makeRerecordCopy(PrescriptionEdit& edit);
+// numbering lock and the copy committed, header and lines together, before the lock goes, so no
+// transaction may be open (Undo removes the copy by removeRerecordCopy). Returns the new number.
+std::string makeRerecordCopy(store::Session& session, PrescriptionEdit& edit);
 
 // Deletes the current prescription's lines and its header.
 void deletePrescription(PrescriptionEdit& edit);
@@ -71,24 +70,28 @@ enum class SaveCheck {
 // limit, the whole-prescription check, the special lines and the totals again.
 SaveCheck checkForSave(PrescriptionEdit& edit, const CheckContext& ctx);
 
-// Held from the final numbering of a new prescription until its commit has finished.
-class NewNumber {
-public:
-    // Takes the numbering lock, reads the stored numbers again and, when another workstation
-    // has saved the number shown meanwhile, moves the header and its lines to the next free
-    // number. `renumbered()` then tells which.
-    explicit NewNumber(PrescriptionEdit& edit);
-    const std::optional<std::string>& renumbered() const { return renumbered_; }
-
-private:
-    store::NumberingLock lock_;
-    std::optional<std::string> renumbered_;
+// What a save reads at its check from the tables as they are committed then, not as they were
+// when the edit began.
+struct SaveContext {
+    store::Table& ceg;                // the organisation record: the closed period's end
+    bool vanbno = false;              // the diagnosis master is present
+    store::Table* bnotorzs = nullptr; // ordered by `bno` when vanbno
 };
 
-// Checks a new prescription for its save and commits it under its final number: what a
-// second workstation or a test does without the form. Returns the check's result; only Ready
-// has committed, FundItemMissing has rolled the edit back.
-SaveCheck saveNewPrescription(store::Session& session, PrescriptionEdit& edit,
-                              const CheckContext& ctx);
+struct SaveResult {
+    SaveCheck check = SaveCheck::Ready;
+    // A new prescription whose number another workstation saved meanwhile: the number it got.
+    std::optional<std::string> renumbered;
+    bool saved() const { return check == SaveCheck::Ready; }
+};
+
+// Saves the prescription being edited, a new one (its header appended in the session's open
+// transaction) or a modified one: the checks and completion of checkForSave against the closed
+// period committed now, then, for a new one, its final number under the numbering lock, and the
+// commit of the whole edit; the header's lock goes after the commit. Only Ready has committed,
+// FundItemMissing has rolled the whole edit back, any other result leaves the edit open as it
+// was. The checks' boxes have been shown; telling a new number is the caller's.
+SaveResult savePrescription(store::Session& session, PrescriptionEdit& edit,
+                            const SaveContext& ctx);
 
 } // namespace wz::prescriptions

@@ -41,6 +41,13 @@ bool savedDirectory(std::string_view name);
 BackupResult runBackup(const BackupRequest& request, core::Messages& messages,
                        const core::FimasOptions& options = {});
 
+// The installation a backup was taken on, beside its description file, so that a restore can
+// tell another installation's backup.
+inline constexpr std::string_view kInstallationFile = "mentazon.txt";
+// The installation's identity ("telepazon" of the main directory's "wzelbor.ini"), empty when
+// it has none yet.
+std::string installationIdentity(const std::filesystem::path& mainDir);
+
 // The patterns copied from each saved directory.
 inline constexpr const char* kDirectoryPatterns[] = {"*.dbf", "*.cdx", "wzelbor.*", "f*.txt"};
 

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -25,6 +26,8 @@ std::string_view ftpOpenErrorText(int kind) {
         return "Nincs Internet.";
     case kFtpUnknownUser:
         return "Ismeretlen FTP felhasználónév.";
+    case kFtpNoAnswer:
+        return kFtpNoAnswerText;
     default:
         return "Ismeretlen hiba.";
     }
@@ -32,9 +35,8 @@ std::string_view ftpOpenErrorText(int kind) {
 
 FtpTls ftpTlsSetting(const fs::path& mainDir) {
     const std::string v = core::asciiUpper(core::settingValue(mainDir, "ftptls"));
-    if (v == "IGEN") return FtpTls::Required;
     if (v == "NEM") return FtpTls::Never;
-    return FtpTls::WhenOffered;
+    return FtpTls::Required;
 }
 
 namespace {
@@ -75,7 +77,9 @@ struct Connection {
 
 class CurlFtpClient : public FtpClient {
 public:
-    explicit CurlFtpClient(FtpTls tls) : tls_(tls) { globalInit(); }
+    CurlFtpClient(FtpTls tls, FtpTimeouts timeouts) : tls_(tls), timeouts_(timeouts) {
+        globalInit();
+    }
     ~CurlFtpClient() override {
         for (auto& [h, c] : connections_) curl_easy_cleanup(c.easy);
     }
@@ -91,8 +95,15 @@ public:
         const std::string p(core::trim(password));
         curl_easy_setopt(c.easy, CURLOPT_USERNAME, u.c_str());
         curl_easy_setopt(c.easy, CURLOPT_PASSWORD, p.c_str());
-        curl_easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, 15L);
-        curl_easy_setopt(c.easy, CURLOPT_FTP_RESPONSE_TIMEOUT, 30L);
+        // A server that accepts and then goes silent must not hold the program: every wait has
+        // its limit, and a transfer slower than a byte a second counts as stalled.
+        curl_easy_setopt(c.easy, CURLOPT_CONNECTTIMEOUT, timeouts_.connectSeconds);
+        curl_easy_setopt(c.easy, CURLOPT_FTP_RESPONSE_TIMEOUT, timeouts_.stalledSeconds);
+        curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c.easy, CURLOPT_LOW_SPEED_TIME, timeouts_.stalledSeconds);
+        curl_easy_setopt(c.easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c.easy, CURLOPT_XFERINFOFUNCTION, &progress);
+        curl_easy_setopt(c.easy, CURLOPT_XFERINFODATA, &cancelled_);
         curl_easy_setopt(c.easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c.easy, CURLOPT_PROTOCOLS_STR, "ftp,ftps");
         curl_easy_setopt(c.easy, CURLOPT_USE_SSL,
@@ -100,9 +111,10 @@ public:
                          : tls_ == FtpTls::Never  ? CURLUSESSL_NONE
                                                   : CURLUSESSL_TRY);
         std::string listing;
-        const CURLcode rc = list(c, c.base + "/", listing);
+        const CURLcode rc = perform(c, [&] { return list(c, c.base + "/", listing); });
         if (rc != CURLE_OK) {
-            const int kind = openError(c.easy, rc);
+            const int kind =
+                failure_ == FtpFailure::NoAnswer ? kFtpNoAnswer : openError(c.easy, rc);
             curl_easy_cleanup(c.easy);
             return kind;
         }
@@ -123,7 +135,8 @@ public:
             rest.remove_prefix(slash + 1);
         }
         std::string listing;
-        if (list(*c, c->base + "/" + path, listing) != CURLE_OK) return false;
+        if (perform(*c, [&] { return list(*c, c->base + "/" + path, listing); }) != CURLE_OK)
+            return false;
         c->dir = path;
         return true;
     }
@@ -134,7 +147,8 @@ public:
         c->matches.clear();
         c->next = 0;
         std::string listing;
-        if (list(*c, c->base + "/" + c->dir, listing) != CURLE_OK) return {};
+        if (perform(*c, [&] { return list(*c, c->base + "/" + c->dir, listing); }) != CURLE_OK)
+            return {};
         size_t start = 0;
         while (start < listing.size()) {
             size_t end = listing.find('\n', start);
@@ -164,7 +178,7 @@ public:
         curl_easy_setopt(c->easy, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c->easy, CURLOPT_WRITEFUNCTION, &writeFile);
         curl_easy_setopt(c->easy, CURLOPT_WRITEDATA, out);
-        const CURLcode rc = curl_easy_perform(c->easy);
+        const CURLcode rc = perform(*c, [&] { return curl_easy_perform(c->easy); });
         const bool written = std::fclose(out) == 0;
         std::error_code ec;
         // Only a whole file takes the name: a broken transfer leaves nothing behind.
@@ -189,7 +203,7 @@ public:
         curl_easy_setopt(c->easy, CURLOPT_READFUNCTION, &readFile);
         curl_easy_setopt(c->easy, CURLOPT_READDATA, in);
         if (!ec) curl_easy_setopt(c->easy, CURLOPT_INFILESIZE_LARGE, curl_off_t(size));
-        const CURLcode rc = curl_easy_perform(c->easy);
+        const CURLcode rc = perform(*c, [&] { return curl_easy_perform(c->easy); });
         std::fclose(in);
         return rc == CURLE_OK;
     }
@@ -201,7 +215,32 @@ public:
         connections_.erase(it);
     }
 
+    FtpFailure lastFailure() const override { return failure_; }
+    void cancel() override { cancelled_ = true; }
+
 private:
+    static int progress(void* cancelled, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return static_cast<std::atomic<bool>*>(cancelled)->load() ? 1 : 0;
+    }
+
+    // Runs one transfer and notes why it failed.
+    template <class Transfer> CURLcode perform(Connection&, Transfer transfer) {
+        if (cancelled_) {
+            failure_ = FtpFailure::Cancelled;
+            return CURLE_ABORTED_BY_CALLBACK;
+        }
+        const CURLcode rc = transfer();
+        if (rc == CURLE_OK)
+            failure_ = FtpFailure::None;
+        else if (cancelled_ || rc == CURLE_ABORTED_BY_CALLBACK)
+            failure_ = FtpFailure::Cancelled;
+        else if (rc == CURLE_OPERATION_TIMEDOUT)
+            failure_ = FtpFailure::NoAnswer;
+        else
+            failure_ = FtpFailure::Other;
+        return rc;
+    }
+
     Connection* find(int handle) {
         auto it = connections_.find(handle);
         return it == connections_.end() ? nullptr : &it->second;
@@ -246,14 +285,17 @@ private:
     }
 
     FtpTls tls_;
+    FtpTimeouts timeouts_;
+    std::atomic<bool> cancelled_{false};
+    FtpFailure failure_ = FtpFailure::None;
     std::map<int, Connection> connections_;
     int nextHandle_ = 0;
 };
 
 } // namespace
 
-std::unique_ptr<FtpClient> makeCurlFtpClient(FtpTls tls) {
-    return std::make_unique<CurlFtpClient>(tls);
+std::unique_ptr<FtpClient> makeCurlFtpClient(FtpTls tls, FtpTimeouts timeouts) {
+    return std::make_unique<CurlFtpClient>(tls, timeouts);
 }
 
 } // namespace wz::service

@@ -15,6 +15,11 @@ inline constexpr std::string_view kSignatureSuffix = ".sig";
 inline constexpr std::string_view kVersionFile = "aktver.txt";
 inline constexpr std::string_view kNoVersion = "0000";
 inline constexpr std::string_view kSourceCopy = "r_micikkek.zip";
+// The update version of this program itself: no update older than it is ever taken.
+#ifndef WZ_UPDATE_VERSION
+#define WZ_UPDATE_VERSION "0000"
+#endif
+inline constexpr std::string_view kRunningUpdateVersion = WZ_UPDATE_VERSION;
 
 // "?" stands for any one character; letters match whatever their case, as on the server's
 // Windows side.

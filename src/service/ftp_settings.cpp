@@ -3,6 +3,7 @@
 #include "core/platform/files.h"
 #include "core/platform/settings.h"
 #include "core/rules/crypt.h"
+#include "core/rules/ini.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 
@@ -139,12 +140,36 @@ std::string unsealPassword(const std::string& stored, const fs::path& keyFile) {
     return clear;
 }
 
+namespace {
+
+// The download account's password of "wzelbor.ini" (the main directory's, else the user's). A
+// password written there in clear is sealed in its place at first reading: the main
+// directory's file travels with every backup and year archive.
+std::string settingsPassword(const fs::path& mainDir) {
+    fs::path ini = core::entryPath(mainDir, core::kIniFileName);
+    std::string value(core::trim(core::getiniFile(ini, "ftppw")));
+    if (value.empty()) {
+        ini = core::userSettingsFile();
+        if (ini.empty()) return {};
+        value = std::string(core::trim(core::getiniFile(ini, "ftppw")));
+    }
+    if (value.empty()) return {};
+    if (value.starts_with(kSealMarker)) return unsealPassword(value, passwordKeyFile());
+    try {
+        core::setiniFile(ini, "ftppw", sealPassword(value, passwordKeyFile()));
+    } catch (const store::StoreError&) { // still usable as it is; sealed at the next reading
+    }
+    return value;
+}
+
+} // namespace
+
 FtpSettings defaultFtpSettings(const fs::path& mainDir) {
     FtpSettings s;
     s.server = core::settingValue(mainDir, "ftpszerver");
     s.directory = "LETWZELBOR";
     s.user = core::settingValue(mainDir, "ftpuser");
-    s.password = core::settingValue(mainDir, "ftppw");
+    s.password = settingsPassword(mainDir);
     s.file = "micikkek";
     return s;
 }

@@ -19,7 +19,7 @@ inline constexpr size_t kFtpFieldWidth = 60;
 
 // The values when the files are missing: server, user and password from the settings
 // "ftpszerver", "ftpuser" and "ftppw" ("wzelbor.ini"), the directory "LETWZELBOR", the file
-// "micikkek".
+// "micikkek". A password found there in clear is written back sealed.
 FtpSettings defaultFtpSettings(const std::filesystem::path& mainDir);
 // Each file's value, or the default when the file is missing. A password file written by an
 // earlier installation is unscrambled and written back sealed at once; one sealed with a key

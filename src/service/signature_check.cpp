@@ -1,9 +1,11 @@
 #include "service/signature_check.h"
 
 #include "core/platform/settings.h"
+#include "service/ftp_names.h"
 
 #include <sodium.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -50,19 +52,56 @@ template <size_t N> std::string toHex(const std::array<unsigned char, N>& bytes)
     return out;
 }
 
-// Feeds the file to the pre-hashed state; false when it cannot be read.
-bool hashFile(const fs::path& file, crypto_sign_state& state) {
+constexpr std::string_view kManifestHeader = "wzelbor-frissites 1";
+
+// The SHA-512 of the file as hex, and its size; nullopt when it cannot be read whole.
+std::optional<std::pair<std::string, uint64_t>> contentHash(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    crypto_sign_init(&state);
+    if (!in) return std::nullopt;
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
     std::array<char, 65536> buf;
+    uint64_t size = 0;
     while (in) {
         in.read(buf.data(), buf.size());
-        if (in.gcount() > 0)
-            crypto_sign_update(&state, reinterpret_cast<unsigned char*>(buf.data()),
-                               size_t(in.gcount()));
+        if (in.gcount() > 0) {
+            crypto_hash_sha512_update(&state, reinterpret_cast<unsigned char*>(buf.data()),
+                                      size_t(in.gcount()));
+            size += uint64_t(in.gcount());
+        }
     }
-    return in.eof();
+    if (!in.eof()) return std::nullopt;
+    std::array<unsigned char, crypto_hash_sha512_BYTES> h{};
+    crypto_hash_sha512_final(&state, h.data());
+    return std::make_pair(toHex(h), size);
+}
+
+// The signed lines: what the makers vouch for is this name, this version and this content
+// together, so a file cannot be served under another name or as another version.
+std::string manifestLines(std::string_view name, std::string_view version, uint64_t size,
+                          std::string_view hash) {
+    std::string m(kManifestHeader);
+    m += "\nfajl=" + std::string(name) + "\nverzio=" + std::string(version) +
+         "\nmeret=" + std::to_string(size) + "\ntartalom=" + std::string(hash) + "\n";
+    return m;
+}
+
+std::optional<std::string> lineValue(std::string_view text, std::string_view key) {
+    const std::string prefix = "\n" + std::string(key) + "=";
+    const size_t at = text.find(prefix);
+    if (at == std::string_view::npos) return std::nullopt;
+    const size_t from = at + prefix.size();
+    const size_t end = text.find('\n', from);
+    return std::string(text.substr(from, end == std::string_view::npos ? text.npos : end - from));
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 bool writeNew(const fs::path& file, const std::string& text, bool secret) {
@@ -98,17 +137,44 @@ std::optional<SecretKey> readSecretKey(const fs::path& keyFile) {
     return fromHex<64>(*text);
 }
 
-SignatureResult verifySignature(const fs::path& file, const fs::path& signatureFile,
-                                const PublicKey& key) {
-    if (!ready()) return SignatureResult::Bad;
-    const auto text = readText(signatureFile);
-    if (!text) return SignatureResult::Missing;
-    const auto sig = fromHex<crypto_sign_BYTES>(*text);
-    crypto_sign_state state;
-    if (!sig || !hashFile(file, state)) return SignatureResult::Bad;
-    std::array<unsigned char, crypto_sign_BYTES> s = *sig;
-    return crypto_sign_final_verify(&state, s.data(), key.data()) == 0 ? SignatureResult::Good
-                                                                       : SignatureResult::Bad;
+SignedUpdate verifySignature(const fs::path& file, const fs::path& signatureFile,
+                             const PublicKey& key, std::string_view servedName) {
+    SignedUpdate out;
+    if (!ready()) return out;
+    auto text = readText(signatureFile);
+    if (!text) {
+        out.result = SignatureResult::Missing;
+        return out;
+    }
+    *text += '\n';
+    const std::string_view all(*text);
+    const size_t sigAt = all.find("alairas=");
+    if (!all.starts_with(kManifestHeader) || sigAt == std::string_view::npos || sigAt == 0 ||
+        all[sigAt - 1] != '\n')
+        return out;
+    const std::string_view lines = all.substr(0, sigAt);
+    const auto sig =
+        fromHex<crypto_sign_BYTES>(all.substr(sigAt + 8, all.find('\n', sigAt) - (sigAt + 8)));
+    if (!sig || crypto_sign_verify_detached(sig->data(),
+                                            reinterpret_cast<const unsigned char*>(lines.data()),
+                                            lines.size(), key.data()) != 0)
+        return out;
+    // Only what was signed is read from here on.
+    const auto name = lineValue(lines, "fajl");
+    const auto version = lineValue(lines, "verzio");
+    const auto size = lineValue(lines, "meret");
+    const auto hash = lineValue(lines, "tartalom");
+    const auto actual = contentHash(file);
+    if (!name || !version || !size || !hash || !actual || actual->first != *hash ||
+        std::to_string(actual->second) != *size)
+        return out;
+    if (!servedName.empty() &&
+        (!sameName(*name, servedName) || *version != programVersion(servedName)))
+        return out;
+    out.result = SignatureResult::Good;
+    out.file = *name;
+    out.version = *version;
+    return out;
 }
 
 bool makeKeyPair(const fs::path& secretFile, const fs::path& publicFile) {
@@ -123,12 +189,16 @@ bool makeKeyPair(const fs::path& secretFile, const fs::path& publicFile) {
 
 bool signFile(const fs::path& file, const SecretKey& key, const fs::path& signatureFile) {
     if (!ready()) return false;
-    crypto_sign_state state;
-    if (!hashFile(file, state)) return false;
+    const std::string name = file.filename().string();
+    const std::string version = programVersion(name);
+    const auto hash = contentHash(file);
+    if (!hash) return false;
+    const std::string lines = manifestLines(name, version, hash->second, hash->first);
     std::array<unsigned char, crypto_sign_BYTES> sig{};
-    crypto_sign_final_create(&state, sig.data(), nullptr, key.data());
+    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(lines.data()),
+                         lines.size(), key.data());
     std::ofstream out(signatureFile, std::ios::binary | std::ios::trunc);
-    out << toHex(sig) << '\n';
+    out << lines << "alairas=" << toHex(sig) << '\n';
     return bool(out.flush());
 }
 

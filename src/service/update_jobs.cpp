@@ -38,6 +38,20 @@ int openConnection(UpdateContext& c, std::string_view stepText) {
     return h;
 }
 
+// After a call that may have stalled or been cancelled: says so and gives true when it did.
+bool transferStopped(UpdateContext& c) {
+    switch (c.ftp.lastFailure()) {
+    case FtpFailure::NoAnswer:
+        c.messages.warning(kFtpNoAnswerText, kFtpOpenErrorTitle);
+        return true;
+    case FtpFailure::Cancelled:
+        c.messages.information(kFtpCancelledText, "");
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string missingDirectoryText(const UpdateContext& c) {
     return "Hiányzó könyvtár: FTP/" + std::string(core::trim(c.settings.directory)) + "!";
 }
@@ -65,6 +79,12 @@ bool tableOpens(const fs::path& dbf) {
     } catch (const store::StoreError&) {
         return false;
     }
+}
+
+bool anyLinkIn(const fs::path& dir) {
+    for (const core::DirEntry& e : core::listDirectory(dir))
+        if (e.link) return true;
+    return false;
 }
 
 bool hasMember(const std::vector<std::string>& members, std::string_view name) {
@@ -98,15 +118,22 @@ std::string installedVersion(const fs::path& mainDir) {
     return v;
 }
 
-ProgramUpdate updateProgram(UpdateContext& c, const fs::path& copier, const PublicKey& key) {
+ProgramUpdate updateProgram(UpdateContext& c, const fs::path& copier, const PublicKey& key,
+                            std::string_view runningVersion) {
     if (!core::fileExists(copier)) {
         c.messages.warning("Hiányzó modul!", copier.string());
         return {ProgramUpdateResult::MissingCopier, {}};
     }
-    const std::string installed = installedVersion(c.mainDir);
+    std::string installed = installedVersion(c.mainDir);
+    if (isNewerVersion(runningVersion, installed)) installed = std::string(runningVersion);
     const int h = openConnection(c, "FTP megnyitása...");
     if (h < 0) return {ProgramUpdateResult::OpenFailed, {}};
-    if (!c.ftp.setDirectory(h, core::trim(c.settings.directory))) {
+    const bool found = c.ftp.setDirectory(h, core::trim(c.settings.directory));
+    if (transferStopped(c)) {
+        c.ftp.close(h);
+        return {ProgramUpdateResult::Stopped, {}};
+    }
+    if (!found) {
         c.messages.warning(missingDirectoryText(c), kFailedTitle);
         c.ftp.close(h);
         return {ProgramUpdateResult::MissingDirectory, {}};
@@ -115,6 +142,10 @@ ProgramUpdate updateProgram(UpdateContext& c, const fs::path& copier, const Publ
     std::vector<std::string> names;
     for (std::string n = c.ftp.findFirst(h, kProgramPattern); !n.empty(); n = c.ftp.findNext(h))
         names.push_back(n);
+    if (transferStopped(c)) {
+        c.ftp.close(h);
+        return {ProgramUpdateResult::Stopped, {}};
+    }
     std::sort(names.begin(), names.end(), std::greater<>());
     if (names.empty()) {
         // Nothing to hand over: no copier is started for a file that never arrived.
@@ -128,32 +159,52 @@ ProgramUpdate updateProgram(UpdateContext& c, const fs::path& copier, const Publ
 
     const fs::path download = core::entryPath(c.mainDir, kDownloadedProgram);
     const fs::path signature = download.string() + std::string(kSignatureSuffix);
-    removeQuietly(download);
-    removeQuietly(signature);
+    // Nothing unverified stays in the main directory, whatever way this ends.
+    auto discard = [&] {
+        removeQuietly(download);
+        removeQuietly(signature);
+    };
+    discard();
     c.ftp.get(h, newest, download);
+    if (transferStopped(c)) {
+        discard();
+        c.ftp.close(h);
+        return {ProgramUpdateResult::Stopped, version};
+    }
     c.feedback.step("Ellenőrzés...");
     if (!core::fileExists(download) || !isNewerVersion(version, installed)) {
-        removeQuietly(download);
+        discard();
         c.messages.warning("Nincs újabb programfrissítés!", "");
         c.ftp.close(h);
         return {ProgramUpdateResult::NoNewer, version};
     }
     c.ftp.get(h, newest + std::string(kSignatureSuffix), signature);
+    const bool stopped = transferStopped(c);
     c.ftp.close(h);
-    const SignatureResult checked = verifySignature(download, signature, key);
-    removeQuietly(signature);
-    if (checked != SignatureResult::Good) {
-        // Whatever is not signed by the makers never runs here.
-        removeQuietly(download);
-        c.messages.warning(checked == SignatureResult::Missing
+    if (stopped) {
+        discard();
+        return {ProgramUpdateResult::Stopped, version};
+    }
+    const SignedUpdate checked = verifySignature(download, signature, key, newest);
+    if (checked.result != SignatureResult::Good) {
+        // Whatever is not signed by the makers, as this name and version, never runs here.
+        discard();
+        c.messages.warning(checked.result == SignatureResult::Missing
                                ? "A programfájl aláírása hiányzik, a frissítés elmarad!"
                                : "A programfájl aláírása hibás, a frissítés elmarad!",
                            kFailedTitle);
         return {ProgramUpdateResult::SignatureRefused, version};
     }
+    if (!isNewerVersion(checked.version, installed)) {
+        discard();
+        c.messages.warning("Nincs újabb programfrissítés!", "");
+        return {ProgramUpdateResult::NoNewer, version};
+    }
     c.feedback.step("Frissítés...");
+    // The signature stays beside the program: the copier checks it again before it replaces
+    // anything.
     if (!core::startProgram(copier, {}, false, c.mainDir).started) {
-        removeQuietly(download);
+        discard();
         c.messages.warning("A frissítő program nem indítható: " + copier.string(), kFailedTitle);
         return {ProgramUpdateResult::CopierNotStarted, version};
     }
@@ -174,7 +225,12 @@ SourceDownloadResult downloadSource(UpdateContext& c, const fs::path& archiver,
     removeQuietly(core::entryPath(c.mainDir, kSourceCopy));
     const int h = openConnection(c, "FTP csatlakozás...");
     if (h < 0) return SourceDownloadResult::OpenFailed;
-    if (!c.ftp.setDirectory(h, core::trim(c.settings.directory))) {
+    const bool found = c.ftp.setDirectory(h, core::trim(c.settings.directory));
+    if (transferStopped(c)) {
+        c.ftp.close(h);
+        return SourceDownloadResult::Stopped;
+    }
+    if (!found) {
         c.messages.warning("Hiányzó könyvtár: FTP/" + std::string(core::trim(c.settings.directory)),
                            "");
         c.ftp.close(h);
@@ -182,7 +238,12 @@ SourceDownloadResult downloadSource(UpdateContext& c, const fs::path& archiver,
     }
     c.feedback.step("Letöltés...");
     c.ftp.get(h, name, archive);
+    const bool stopped = transferStopped(c);
     c.ftp.close(h);
+    if (stopped) {
+        removeQuietly(archive);
+        return SourceDownloadResult::Stopped;
+    }
     c.feedback.step("Ellenőrzés...");
     if (!core::fileExists(archive)) {
         c.messages.warning("Sikertelen letöltés!", "");
@@ -210,6 +271,9 @@ SourceDownloadResult downloadSource(UpdateContext& c, const fs::path& archiver,
             break;
         }
     }
+    // A member that is a link would put a way out of DATA in place of the table or its index.
+    if (result == SourceDownloadResult::Done && anyLinkIn(unpack))
+        result = SourceDownloadResult::Damaged;
     const auto dbf = core::findEntry(unpack, "micikkek.dbf");
     const auto cdx = core::findEntry(unpack, "micikkek.cdx");
     if (result == SourceDownloadResult::Done) {
@@ -265,14 +329,21 @@ FileDownloadResult downloadFile(UpdateContext& c, std::string_view remoteName,
     }
     const int h = openConnection(c, "FTP megnyitása...");
     if (h < 0) return FileDownloadResult::OpenFailed;
-    if (!c.ftp.setDirectory(h, core::trim(c.settings.directory))) {
+    const bool found = c.ftp.setDirectory(h, core::trim(c.settings.directory));
+    if (transferStopped(c)) {
+        c.ftp.close(h);
+        return FileDownloadResult::Stopped;
+    }
+    if (!found) {
         c.messages.warning(missingDirectoryText(c), kFailedTitle);
         c.ftp.close(h);
         return FileDownloadResult::MissingDirectory;
     }
     const fs::path target = folder / name;
     c.ftp.get(h, name, target);
+    const bool stopped = transferStopped(c);
     c.ftp.close(h);
+    if (stopped) return FileDownloadResult::Stopped;
     if (core::fileExists(target)) {
         c.messages.information("Sikeres letöltés", "");
         return FileDownloadResult::Done;

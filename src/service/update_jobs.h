@@ -4,6 +4,7 @@
 // only then swapped in; and any other named file into a chosen folder. They report through
 // Messages and the short progress boxes, never a dialog of their own.
 #include "core/rules/messages.h"
+#include "service/ftp_names.h"
 #include "service/ftp_settings.h"
 #include "service/signature_check.h"
 
@@ -38,6 +39,7 @@ enum class ProgramUpdateResult {
     NoNewer,
     SignatureRefused,
     CopierNotStarted,
+    Stopped, // the server stopped answering or the user cancelled (said); nothing kept
     Started, // the program must end now
 };
 
@@ -46,9 +48,12 @@ struct ProgramUpdate {
     std::string version; // the newest version found on the server, "" when none
 };
 
-// `copier` is started without arguments from the main directory and not waited for.
+// `copier` is started without arguments from the main directory and not waited for. Only a
+// version newer than both the installed one ("aktver.txt") and `runningVersion` is taken, and
+// only as the signed manifest names it.
 ProgramUpdate updateProgram(UpdateContext& c, const std::filesystem::path& copier,
-                            const PublicKey& key);
+                            const PublicKey& key,
+                            std::string_view runningVersion = kRunningUpdateVersion);
 
 enum class SourceDownloadResult {
     BadPeriod,
@@ -58,6 +63,7 @@ enum class SourceDownloadResult {
     Damaged,
     MissingTables,
     WrongPassword,
+    Stopped,
     Done,
 };
 
@@ -65,7 +71,15 @@ enum class SourceDownloadResult {
 SourceDownloadResult downloadSource(UpdateContext& c, const std::filesystem::path& archiver,
                                     std::string_view period, const std::string& password);
 
-enum class FileDownloadResult { NoName, NoFolder, OpenFailed, MissingDirectory, Failed, Done };
+enum class FileDownloadResult {
+    NoName,
+    NoFolder,
+    OpenFailed,
+    MissingDirectory,
+    Stopped,
+    Failed,
+    Done
+};
 
 // `folder` as returned by targetFolder().
 FileDownloadResult downloadFile(UpdateContext& c, std::string_view remoteName,

@@ -1,7 +1,9 @@
 #include "settlement/ereport_handoff.h"
 
 #include "core/platform/files.h"
+#include "core/platform/held_secret_file.h"
 #include "core/platform/process.h"
+#include "core/platform/sealed_secret.h"
 #include "core/platform/user_key.h"
 #include "core/rules/password_shift.h"
 #include "core/rules/text.h"
@@ -15,35 +17,6 @@
 namespace wz::settlement {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// Deletes the hand-off file when the hand-off ends by any route, an exception included.
-struct RemoveOnExit {
-    fs::path file;
-    ~RemoveOnExit() {
-        std::error_code ec;
-        fs::remove(file, ec);
-    }
-};
-
-void writeOwnerOnly(const fs::path& file, const std::string& bytes) {
-    // An earlier file (of another user, or left by a crash) is replaced, never written into,
-    // so its rights cannot widen what this one holds.
-    std::error_code ec;
-    fs::remove(file, ec);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) throw store::StoreError(store::ErrorCode::Io, file.string(), std::strerror(errno));
-    const bool ok =
-        ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) {
-        fs::remove(file, ec);
-        throw store::StoreError(store::ErrorCode::Io, file.string(), "cannot write");
-    }
-}
-
-} // namespace
 
 std::string handoffText(const HandoffAccount& a) {
     std::string dir = a.tbutv;
@@ -65,10 +38,12 @@ HandoffResult handOff(const fs::path& ejelentDir, const fs::path& program,
         messages.error(program.string(), kMissingComponentTitle);
         return HandoffResult::MissingProgram;
     }
-    const fs::path file = core::entryPath(ejelentDir, kHandoffFileName);
-    RemoveOnExit remove{file};
-    writeOwnerOnly(file, handoffText(account));
-    const core::ProgramRun run = core::startProgram(program, {file.string()}, true, ejelentDir);
+    // Held while the program runs and removed however the hand-off ends; one left by a killed
+    // run is removed at the next start.
+    const core::HeldSecretFile file(core::entryPath(ejelentDir, kHandoffFileName),
+                                    handoffText(account));
+    const core::ProgramRun run =
+        core::startProgram(program, {file.path().string()}, true, ejelentDir);
     return run.started ? HandoffResult::Ran : HandoffResult::NotStarted;
 }
 
@@ -77,14 +52,20 @@ std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_
                                            const std::function<void(const std::string&)>& store) {
     core::UserKey key(mainDir);
     const std::string value(core::trimRight(stored));
-    if (auto k = key.key(); k && !value.empty() && key.wrote(value))
-        return core::unprotectPassword(value, *k);
+    if (auto k = key.key(); k && !value.empty()) {
+        if (core::isSealedSecret(value)) {
+            if (auto clear = core::unsealSecret(value, *k)) return clear;
+        } else if (key.wrote(value)) {
+            // The shifted form of an earlier version is read this once and stored sealed.
+            std::string clear = core::unprotectPassword(value, *k);
+            store(core::sealSecret(clear, *k));
+            return clear;
+        }
+    }
     auto clear = prompt.askPassword();
     if (!clear) return std::nullopt;
     const std::string k = key.keyOrCreate();
-    const std::string protectedText = core::protectPassword(*clear, k);
-    store(protectedText);
-    key.remember(protectedText);
+    store(core::sealSecret(core::trimRight(*clear), k));
     return std::string(core::trimRight(*clear));
 }
 

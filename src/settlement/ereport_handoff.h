@@ -2,6 +2,7 @@
 // Handing the settlement files to the external e-report program: the five-line hand-off file,
 // the program started and waited for, the file gone again. The password is in clear only in
 // that file, only while the program runs, and only its owner may read it.
+#include "core/platform/settings.h"
 #include "core/rules/messages.h"
 #include "core/store/session.h"
 
@@ -12,7 +13,7 @@
 
 namespace wz::settlement {
 
-inline constexpr std::string_view kHandoffFileName = "ejelent.txt";
+inline constexpr std::string_view kHandoffFileName = core::kEReportHandoffFile;
 inline constexpr std::string_view kQueueTableName = "ejelent.dbf";
 inline constexpr std::string_view kMissingComponentTitle = "Hiányzó komponens!";
 

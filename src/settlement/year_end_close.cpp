@@ -3,12 +3,16 @@
 #include "core/platform/files.h"
 #include "core/platform/shortcut.h"
 #include "core/rules/fs_routines.h"
+#include "core/rules/run_state.h"
 #include "core/schema/schema.h"
+#include "core/startup/error_texts.h"
 #include "core/startup/fimas_copy.h"
 #include "core/startup/reindex_run.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/period_close.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace wz::settlement {
@@ -26,15 +30,132 @@ std::optional<fs::path> tableFile(const std::string& dir, const std::string& nam
     return core::findEntry(dir, name + extension);
 }
 
-void copyPerYear(const std::string& orgDir, int year) {
+// What the close writes before it commits, each under a temporary name beside its own. Put in
+// place just before the purge commits; taken back when the commit fails before its commit
+// point, so a failed close leaves nothing; kept once the commit holds.
+class Staged {
+public:
+    static fs::path temporary(const fs::path& final) { return fs::path(final) += ".tmp"; }
+    static fs::path aside(const fs::path& final) { return fs::path(final) += ".old"; }
+
+    // Registers `final` and clears what an earlier close that was stopped or killed may have
+    // left under the temporary names; returns the temporary name to write.
+    fs::path add(const fs::path& final) {
+        for (const fs::path& p : {temporary(final), aside(final)}) removeAny(p);
+        entries_.push_back({final, {}, false});
+        return temporary(final);
+    }
+
+    // The earlier ones moved aside (a close run again overwrites them), the new ones in place.
+    void publish() {
+        for (Entry& e : entries_) {
+            if (const auto old =
+                    core::findEntry(e.final.parent_path(), e.final.filename().string())) {
+                core::renameFile(*old, aside(e.final));
+                e.movedAside = *old;
+            }
+            if (fs::exists(temporary(e.final))) {
+                core::renameFile(temporary(e.final), e.final);
+                e.placed = true;
+            }
+        }
+    }
+
+    // Nothing of this close stays; the earlier ones are back.
+    void undo() noexcept {
+        for (Entry& e : entries_) {
+            if (e.placed) removeAny(e.final);
+            removeAny(temporary(e.final));
+            if (!e.movedAside.empty()) {
+                std::error_code ec;
+                fs::rename(aside(e.final), e.movedAside, ec);
+            }
+            e = Entry{e.final, {}, false};
+        }
+    }
+
+    void settle() noexcept {
+        for (Entry& e : entries_)
+            if (!e.movedAside.empty()) removeAny(aside(e.final));
+        entries_.clear();
+    }
+
+private:
+    struct Entry {
+        fs::path final;
+        fs::path movedAside; // the earlier one's name as it was; empty when there was none
+        bool placed = false;
+    };
+    static void removeAny(const fs::path& p) noexcept {
+        std::error_code ec;
+        fs::remove_all(p, ec);
+    }
+    std::vector<Entry> entries_;
+};
+
+// The per-year copies are written under temporary names; their own come at the commit.
+void copyPerYear(const std::string& orgDir, int year, Staged& staged) {
     const std::string y = std::to_string(year);
     for (const char* name : {"ceg", "forg", "forgtet", "cikkek"}) {
         for (const char* ext : {".dbf", ".cdx"}) {
             const auto from = tableFile(orgDir, name, ext);
             if (!from) continue;
-            core::copyFile(*from, fs::path(orgDir) / (std::string(name) + y + ext));
+            core::copyFile(*from, staged.add(fs::path(orgDir) / (std::string(name) + y + ext)));
         }
     }
+}
+
+// A directory and its subfolders, names and permissions kept; the failures.
+int copyTree(const fs::path& from, const fs::path& to, core::Messages& messages) {
+    core::FimasOptions keep;
+    keep.keepNames = true;
+    int failures = core::fimas(from, to, "*.*", messages, keep);
+    if (!core::directoryExists(from)) return failures;
+    for (const core::DirEntry& e : core::listDirectory(*core::resolvePath(from)))
+        if (e.directory) failures += copyTree(from / e.name, to / e.name, messages);
+    return failures;
+}
+
+// Names compare in any letter case, as on Windows, where an installation may come from.
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The installation as the archive keeps it: the main directory's own files, DATA, every
+// organisation and the manual's pictures. Backups, settlement copies and the like stay out.
+int copyInstallation(const YearEndInput& in, const fs::path& archive, core::Messages& messages) {
+    core::FimasOptions keep;
+    keep.keepNames = true;
+    int failures = core::fimas(in.mainDir, archive, "*.*", messages, keep);
+    failures += copyTree(in.dataDir, archive / fs::path(in.dataDir).filename(), messages);
+    for (const core::DirEntry& e : core::listDirectory(*core::resolvePath(in.mainDir))) {
+        if (!e.directory) continue;
+        if (core::isOrganisationDir(e.name) || sameName(e.name, kManualPictures))
+            failures += copyTree(fs::path(in.mainDir) / e.name, archive / e.name, messages);
+    }
+    return failures;
+}
+
+// The shortcut of the archive, started in it.
+core::Shortcut archiveShortcut(const YearEndInput& in, const fs::path& archive) {
+    core::Shortcut sc;
+    sc.name = archive.filename().string() + "  ARCHIV";
+    sc.description = "WZELBOR_" + std::to_string(in.year) + "  ARCHIV";
+    const std::string programName = in.program.filename().string();
+    // An installation that keeps the program beside its data has it in the archive too.
+    if (!programName.empty() && core::fileExists(fs::path(in.mainDir) / programName))
+        sc.program = archive / programName;
+    else
+        sc.program = in.program;
+    sc.workDir = archive;
+    if (auto icon = core::findEntry(in.mainDir, "logo.ico"); icon && core::fileExists(*icon))
+        sc.icon = icon->string();
+    else
+        sc.icon = "wzelbor"; // the icon the package installs in the desktop's theme
+    return sc;
 }
 
 // The purge and the new settlement state, committed together.
@@ -48,7 +169,8 @@ void holdForClose(store::Session& session, const YearEndInput& in) {
     session.open(core::tablePath(in.orgDir, "ceg"), store::openOptions("ceg"));
 }
 
-void purgeAndReset(store::Session& session, const YearEndInput& in, store::CommitHooks* hooks) {
+void purgeAndReset(store::Session& session, const YearEndInput& in, Staged& staged,
+                   store::CommitHooks* hooks) {
     store::Table& forg = session.table("forg");
     store::Table& forgtet = session.table("forgtet");
     store::Table& ceg = session.table("ceg");
@@ -86,14 +208,27 @@ void purgeAndReset(store::Session& session, const YearEndInput& in, store::Commi
         ceg.replace("tbzar", store::Value(in.closingDate));
         ceg.replace("tbsorsz", store::Value(store::Decimal(0, 0)));
         step(hooks, "purge written");
+        // In place before the commit point: a close killed after it has its archive.
+        staged.publish();
+        step(hooks, "archive in place");
         session.setCommitHooks(hooks);
         try {
             tx.commit();
+        } catch (const store::StoreError& e) {
+            session.setCommitHooks(nullptr);
+            // Past its commit point the purge holds (recovery finishes it): so does the archive.
+            if (e.code() == store::ErrorCode::Committed)
+                staged.settle();
+            else
+                staged.undo();
+            throw;
         } catch (...) {
             session.setCommitHooks(nullptr);
+            staged.undo();
             throw;
         }
         session.setCommitHooks(nullptr);
+        staged.settle();
     }
     step(hooks, "purge committed");
     // The deleted records are already invisible; packing only gives their room back.
@@ -176,50 +311,58 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
     session.closeAll();
     holdForClose(session, in);
 
-    const std::string archive = archiveDirectory(in.mainDir, in.year);
-    int failures = 0;
-    const auto report = [&](const std::string& file, const std::string& reason) {
-        messages.error(file + "\n" + reason, "Másolási hiba");
-    };
-    failures += core::fimas(in.mainDir, archive, "*.*", messages);
-    failures += core::fimas(in.dataDir, fs::path(archive) / "DATA", "*.*", messages);
-    failures += core::fimas(in.orgDir, fs::path(archive) / in.orgDirName, "*.*", messages);
-    step(hooks, "archive copied");
-    const std::string year = std::to_string(in.year);
+    const fs::path archive = archiveDirectory(in.mainDir, in.year);
+    const core::Shortcut shortcut = archiveShortcut(in, archive);
+    Staged staged;
     try {
-        core::writeFileBytes(fs::path(archive) / "arhivev.txt", year);
-    } catch (const std::exception& e) {
-        ++failures;
-        report((fs::path(archive) / "arhivev.txt").string(), e.what());
-    }
-    try {
-        core::Shortcut sc;
-        sc.name = fs::path(archive).filename().string() + "  ARCHIV";
-        sc.program = fs::path(archive) / in.programFile;
-        sc.workDir = archive;
-        if (auto icon = core::findEntry(in.mainDir, "logo.ico")) sc.icon = *icon;
-        core::createDesktopShortcut(sc, in.desktopDir);
-    } catch (const std::exception& e) {
-        ++failures;
-        report(in.desktopDir, e.what());
-    }
-    step(hooks, "archive marked");
+        const fs::path building = staged.add(archive);
+        const fs::path shortcutFile =
+            staged.add(core::desktopShortcutFile(shortcut, in.desktopDir));
+        int failures = 0;
+        const auto report = [&](const std::string& file, const std::string& reason) {
+            messages.error(file + "\n" + reason, "Másolási hiba");
+        };
+        failures += copyInstallation(in, building, messages);
+        step(hooks, "archive copied");
+        const std::string year = std::to_string(in.year);
+        try {
+            core::writeFileBytes(building / "arhivev.txt", year);
+        } catch (const std::exception& e) {
+            ++failures;
+            report((archive / "arhivev.txt").string(), core::failureText(e));
+        }
+        try {
+            core::makeDirectory(in.desktopDir);
+            core::writeDesktopShortcut(shortcut, shortcutFile);
+        } catch (const std::exception& e) {
+            ++failures;
+            report(in.desktopDir, core::failureText(e));
+        }
+        step(hooks, "archive marked");
 
-    const bool goOn =
-        failures > 0 ? messages.question("Folytatja a zárást ?",
-                                         "Az archiválás során " + std::to_string(failures) +
-                                             " hiba történt!",
-                                         core::Messages::Answer::No)
-                     : messages.question("Indulhat az új év nyitása?", "Az archiválás megtörtént.",
-                                         core::Messages::Answer::Yes);
-    if (!goOn) {
-        session.closeAll();
-        return YearEnd::Stopped;
-    }
+        const bool goOn =
+            failures > 0
+                ? messages.question("Folytatja a zárást ?",
+                                    "Az archiválás során " + std::to_string(failures) +
+                                        " hiba történt!",
+                                    core::Messages::Answer::No)
+                : messages.question("Indulhat az új év nyitása?", "Az archiválás megtörtént.",
+                                    core::Messages::Answer::Yes);
+        if (!goOn) {
+            // The user keeps the archive and its shortcut; the data stay as they are.
+            session.closeAll();
+            staged.publish();
+            staged.settle();
+            return YearEnd::Stopped;
+        }
 
-    copyPerYear(in.orgDir, in.year);
-    step(hooks, "year copied");
-    purgeAndReset(session, in, hooks);
+        copyPerYear(in.orgDir, in.year, staged);
+        step(hooks, "year copied");
+        purgeAndReset(session, in, staged, hooks);
+    } catch (...) {
+        staged.undo();
+        throw;
+    }
 
     removeFundSourceCopies(in.dataDir);
     step(hooks, "fund copies removed");

@@ -6,6 +6,7 @@
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
 #include "core/rules/period.h"
+#include "core/rules/run_state.h"
 #include "core/ui/menu.h"
 #include "core/ui/menu_button.h"
 #include "core/ui/screen_registry.h"
@@ -33,6 +34,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -145,6 +149,47 @@ void checkFile(settlement::TblemezScreen* screen, const std::string& path,
     screen->okButton()->click();
 }
 
+// The program and folder a .desktop entry starts, read as a desktop reads its Exec and Path:
+// the string value's escapes first, then the one quoted argument's.
+struct ShortcutCommand {
+    std::string program;
+    std::string workDir;
+};
+ShortcutCommand commandOf(const std::string& desktopFile) {
+    std::ifstream in(desktopFile);
+    ShortcutCommand c;
+    const auto unescape = [](std::string_view v) {
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (v[i] == '\\' && i + 1 < v.size()) ++i;
+            out += v[i];
+        }
+        return out;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("Path=", 0) == 0) c.workDir = unescape(line.substr(5));
+        if (line.rfind("Exec=", 0) != 0) continue;
+        std::string exec = unescape(line.substr(5));
+        if (exec.size() >= 2 && exec.front() == '"' && exec.back() == '"')
+            exec = unescape(std::string_view(exec).substr(1, exec.size() - 2));
+        c.program = exec;
+    }
+    return c;
+}
+
+// The tables of the installation's organisations and of DATA, by their paths inside it.
+std::set<std::string> tablesOf(const std::string& main) {
+    std::set<std::string> out;
+    for (const auto& dir : fs::directory_iterator(main)) {
+        const std::string name = dir.path().filename().string();
+        if (!dir.is_directory() || (name != "DATA" && !core::isOrganisationDir(name))) continue;
+        for (const auto& f : fs::recursive_directory_iterator(dir.path()))
+            if (f.path().extension() == ".dbf")
+                out.insert(fs::relative(f.path(), main).generic_string());
+    }
+    return out;
+}
+
 TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
     Installation in;
     const settlement::FileNames files = in.settle();
@@ -163,6 +208,8 @@ TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
     core::FolderVolumes volumes({});
     core::Startup startup(in.main, session, state, shell, shell, clock, volumes);
     ui::ScriptedMessageBoxes boxes;
+    const std::set<std::string> tables = tablesOf(in.main);
+    ASSERT_TRUE(tables.count("D654321/forg.dbf") && tables.count("DATA/oep.dbf"));
 
     std::vector<std::string> seen;
     whenModal<ui::Menu>([&](ui::Menu* menu) {
@@ -216,6 +263,49 @@ TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
     EXPECT_TRUE(fs::exists(in.main + "_2024/arhivev.txt"));
     EXPECT_TRUE(fs::exists(in.org + "/forg2024.dbf"));
     EXPECT_TRUE(fs::exists(in.tmp.path() + "/Desktop/WZELBOR_2024  ARCHIV.desktop"));
+
+    // The shortcut's command as written: a program that starts, in the archive, which opens
+    // in archive mode with every organisation and every table of the closed year.
+    const ShortcutCommand command =
+        commandOf(in.tmp.path() + "/Desktop/WZELBOR_2024  ARCHIV.desktop");
+    EXPECT_EQ(::access(command.program.c_str(), X_OK), 0) << command.program;
+    ASSERT_EQ(command.workDir, in.main + "_2024");
+    const fs::path startedIn = fs::current_path();
+    fs::current_path(command.workDir);
+    {
+        store::Session archived;
+        core::RunState archiveState;
+        ui::ScreenRegistry archiveScreens;
+        ui::registerShellScreens(archiveScreens);
+        app::ShellUi archiveShell(archived, archiveState, archiveScreens);
+        core::Startup archiveStart(fs::current_path(), archived, archiveState, archiveShell,
+                                   archiveShell, clock, volumes);
+        std::string year;
+        whenModal<ui::Menu>([&](ui::Menu* menu) {
+            menu->finishOpening();
+            year = archiveState.arhivev;
+            menu->closeMenu();
+        });
+        EXPECT_EQ(archiveStart.run(), core::Startup::Result::Ready);
+        EXPECT_EQ(year, "2024");
+    }
+    fs::current_path(startedIn);
+    const std::string archive = command.workDir;
+    std::set<std::string> archived = tablesOf(archive);
+    for (const std::string& t : tables) EXPECT_TRUE(archived.count(t)) << t << " not archived";
+    store::Session s;
+    std::set<std::string> listed, organisations;
+    store::Table& cegek = s.open(archive + "/cegek.dbf");
+    for (cegek.goTop(); !cegek.eof(); cegek.skip()) listed.insert(cegek.trimmed("tbkod"));
+    for (const char* code : core::kDemoCodes) {
+        store::Table& ceg = s.open(archive + "/D" + code + "/ceg.dbf", store::openOptions(code));
+        ceg.goTop();
+        organisations.insert(ceg.trimmed("tbkod"));
+    }
+    EXPECT_EQ(listed, organisations);
+    EXPECT_EQ(listed.size(), std::size(core::kDemoCodes));
+    EXPECT_EQ(s.open(archive + "/D" + core::kDemoCodes[0] + "/forg.dbf").visibleCount(), 3u)
+        << "the closed year's prescriptions, last year's included";
 }
 
 } // namespace

@@ -13,9 +13,11 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/shell_dialogs.h"
 #include "core/ui/table_grid.h"
+#include "core/ui/translations.h"
 #include "core/ui/ui_test_support.h"
 #include "core/ui/unigomb.h"
 #include "demo/demo_installation.h"
+#include "english_words.h"
 #include "eprescription/screens/country_dialog.h"
 #include "eprescription/screens/eprescription_screens.h"
 #include "eprescription/screens/eveny_screen.h"
@@ -31,6 +33,7 @@
 #include "masterdata/screens/settings_screen.h"
 #include "prescriptions/screens/correction_form.h"
 #include "prescriptions/screens/correction_screens.h"
+#include "prescriptions/screens/entry_form.h"
 #include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
 #include "prescriptions/screens/register_entry.h"
@@ -86,6 +89,7 @@ struct Findings {
 
     void check(QWidget* window, QSize& size) {
         for (const QString& p : ui::test::cutTexts(window)) problems.insert(p.toStdString());
+        for (const QString& p : ui::test::englishTexts(window)) problems.insert(p.toStdString());
         if (!size.isValid()) size = window->size();
         if (window->size() != size)
             problems.insert(window->objectName().toStdString() + ": resized while open");
@@ -130,6 +134,8 @@ struct Findings {
 };
 
 TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
+    // Qt's own texts as the program shows them, in Hungarian.
+    ui::installHungarian(*qApp);
     test::TempDir dir;
     core::buildDemoInstallation(dir.path(), core::DemoOptions{});
     store::Session session;
@@ -184,9 +190,35 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         });
         QTest::keyClick(menu, 'h');
 
-        // Shown as it opens, on the last prescription: the demo's prescriptions are many.
+        // Shown as it opens, on the last prescription (the demo's prescriptions are many), then
+        // on a repair, modified with the TB % help shown, and on a rental: one window size.
         whenModal<prescriptions::EntryForm>([&](prescriptions::EntryForm* w) {
-            f.once(w);
+            f.opened(w);
+            QSize size;
+            f.check(w, size);
+            store::Table& forg = w->buttons().table();
+            const auto showFirst = [&](const char* picture, auto wanted) {
+                for (forg.goTop(); !forg.eof() && !wanted(forg); forg.skip(1)) {
+                }
+                ASSERT_FALSE(forg.eof()) << picture;
+                w->refresh_form();
+                f.check(w, size);
+                ui::test::keepPicture(w, QString::fromLatin1(picture));
+            };
+            showFirst("forg-javitas",
+                      [](store::Table& t) { return !t.trimmed("javitas").empty(); });
+            w->buttons().button(U::Gomb_Modify)->click();
+            QApplication::processEvents();
+            f.check(w, size);
+            w->field("tbsz")->setFocus(Qt::OtherFocusReason);
+            QApplication::processEvents();
+            EXPECT_TRUE(w->helpBox()->isVisible());
+            f.check(w, size);
+            ui::test::keepPicture(w, QStringLiteral("forg-javitas-modositas"));
+            w->buttons().button(U::Gomb_Undo)->click();
+            QApplication::processEvents();
+            showFirst("forg-kolcsonzes",
+                      [](store::Table& t) { return !t.number("kolcsho").isZero(); });
             w->buttons().button(U::Gomb_Cancel)->click();
         });
         QTest::keyClick(menu, 'r');
@@ -256,7 +288,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
         // The makers' installer, which the menu offers only in developer mode.
         {
-            service::InstallerScreen w(dir.path(), {}, menu);
+            service::InstallerScreen w(session, dir.path(), {}, menu);
             f.once(&w);
             w.hide();
         }
@@ -337,6 +369,15 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         QTest::keyClick(menu, 'd');
 
         whenModal<service::ConsoleScreen>([&](service::ConsoleScreen* w) {
+            // Its answers too, a failed statement's among them.
+            for (const char* statement :
+                 {"use forg", "count for empty(taj)", "replace all nincsmezo with 1",
+                  "use nincsilyen", "count for ((datum"}) {
+                w->input()->setText(QString::fromUtf8(statement));
+                QTest::keyClick(w->input(), Qt::Key_Return);
+                for (const QString& p : ui::test::englishTexts(w))
+                    f.problems.insert(p.toStdString());
+            }
             f.once(w);
             w->exitButton()->click();
         });
@@ -369,6 +410,10 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
                   "korrkod",    "tblemez", "elszamzar", "evzaras",    "ellen_fej", "mentes",
                   "mentvissza", "pad",     "dbu",       "beallit",    "waitform"}));
     for (const std::string& p : f.problems) ADD_FAILURE() << p;
+    for (const auto& b : boxes.shown)
+        for (const QString& t : {QString::fromStdString(b.title), QString::fromStdString(b.text)})
+            if (!ui::test::englishIn(t).isEmpty())
+                ADD_FAILURE() << b.kind << " box in English: " << b.text;
 }
 
 } // namespace

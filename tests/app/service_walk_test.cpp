@@ -141,7 +141,7 @@ TEST(ServiceWalk, BackupDamageRestoreAndAStatementFromTheMenu) {
                              QTest::keyClick(menu, 's');
                          }),
               core::Startup::Result::Ready);
-    EXPECT_EQ(answer, std::to_string(before) + " records\n");
+    EXPECT_EQ(answer, std::to_string(before) + " rekord\n");
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include "../core/store/child_process.h"
 #include "core/domain/prescription_number.h"
 #include "core/store/io/fault_file.h"
+#include "prescriptions/subsidy.h"
 #include "rx_fixture.h"
 
 #include <filesystem>
+#include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 namespace wz::prescriptions::test {
 namespace {
@@ -51,14 +55,15 @@ struct Workstation {
         : forg(s.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"))),
           forgtet(s.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"))),
           cikkek(s.open(dir.file("cikkek.dbf"), store::openOptions("cikkek", "cikk"))),
+          ceg(s.open(dir.file("ceg.dbf"), store::openOptions("ceg"))),
           edit(forg, forgtet, cikkek, quiet) {}
     // Enters a valid prescription and saves it as a new one.
-    SaveCheck saveOne() {
+    SaveResult saveOne() {
         s.begin();
         forg.appendBlank();
         prefillNewPrescription(forg, kToday); // the number shown, read without the lock
         makeValid(edit);
-        return saveNewPrescription(s, edit, CheckContext{kTbzar, false, nullptr});
+        return savePrescription(s, edit, SaveContext{ceg});
     }
     // Declared before what they serve: members are made in this order.
     store::Session s;
@@ -66,13 +71,50 @@ struct Workstation {
     store::Table& forg;
     store::Table& forgtet;
     store::Table& cikkek;
+    store::Table& ceg;
     PrescriptionEdit edit;
 };
+
+// Another workstation closes the settlement periods up to `tbzar`, in a process of its own.
+void closePeriodElsewhere(wz::test::TempDir& dir, store::Date tbzar) {
+    wz::test::ChildProcess closer([&] {
+        store::Session s;
+        store::Table& ceg = s.open(dir.file("ceg.dbf"));
+        s.begin();
+        ceg.goTop();
+        ceg.replace("tbzar", tbzar);
+        s.commit();
+        return 0;
+    });
+    ASSERT_EQ(closer.wait(), 0);
+}
+
+// The numbers of the stored headers, and the lines stored under each number.
+struct StoredPrescriptions {
+    std::multiset<std::string> headers;
+    std::map<std::string, std::vector<std::string>> lines; // number -> manufacturing numbers
+};
+
+StoredPrescriptions readStored(wz::test::TempDir& dir) {
+    store::Session s; // opening recovers what a killed workstation left, as the next one does
+    StoredPrescriptions out;
+    store::Table& f = s.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
+    for (f.goTop(); !f.eof(); f.skip(1)) out.headers.insert(f.text("sorszam"));
+    store::Table& t = s.open(dir.file("forgtet.dbf"), store::openOptions("forgtet", "sorszam"));
+    for (t.goTop(); !t.eof(); t.skip(1))
+        out.lines[t.text("sorszam")].push_back(t.trimmed("gyartszam"));
+    EXPECT_TRUE(f.check().empty());
+    EXPECT_TRUE(t.check().empty());
+    return out;
+}
 
 class PrescriptionSave : public RxFixture {
 protected:
     void SetUp() override {
+        build.tables(dir.path(), {"ceg"});
+        build.append(dir.path(), "ceg", {{"tbzar", kTbzar}});
         RxFixture::SetUp();
+        ceg = &session.open(dir.file("ceg.dbf"), store::openOptions("ceg"));
         addItem([] {
             domain::Item it = rxItem();
             it.cikk = "310000001";
@@ -89,6 +131,7 @@ protected:
         bool deleted = false;
     };
     CheckContext ctx{kTbzar, false, nullptr};
+    store::Table* ceg = nullptr;
 };
 
 TEST_F(PrescriptionSave, NewPrescriptionTakesNumberDateAndPlaceOfTheHighest) {
@@ -159,7 +202,7 @@ TEST_F(PrescriptionSave, NoNumberPast999999AndNothingWritten) {
     EXPECT_THROW(prefillNewPrescription(*forg, kToday), domain::SorszamOverflow);
     session.rollbackAll();
     forg->goBottom();
-    EXPECT_THROW(makeRerecordCopy(*edit), domain::SorszamOverflow);
+    EXPECT_THROW(makeRerecordCopy(session, *edit), domain::SorszamOverflow);
     EXPECT_EQ(forg->recordCount(), records);
 }
 
@@ -179,7 +222,7 @@ TEST_F(PrescriptionSave, RerecordCopyGetsNextNumberAndNoDateAndUndoLeavesNoTrace
     const uint32_t headers = forg->visibleCount();
     const uint32_t lines = forgtet->visibleCount();
 
-    EXPECT_EQ(makeRerecordCopy(*edit), "     2");
+    EXPECT_EQ(makeRerecordCopy(session, *edit), "     2");
     EXPECT_EQ(forg->text("sorszam"), "     2");
     EXPECT_TRUE(forg->date("datum").empty());
     EXPECT_TRUE(forg->logical("korr"));
@@ -278,9 +321,9 @@ TEST_F(PrescriptionSave, MissingFundItemRollsTheWholeEditBack) {
     setDate("bdat", 2008, 1, 2);
     setDate("datum", 2008, 1, 10);
     forgtet->replace("afa", std::string(" 20")); // the VAT of that year
-    ctx.tbzar = store::Date(2007, 12, 31);
-    const auto result = saveNewPrescription(session, *edit, ctx);
-    EXPECT_EQ(result, SaveCheck::FundItemMissing);
+    closePeriodElsewhere(dir, store::Date(2007, 12, 31));
+    const SaveResult result = savePrescription(session, *edit, SaveContext{*ceg});
+    EXPECT_EQ(result.check, SaveCheck::FundItemMissing);
     EXPECT_FALSE(session.inTransaction());
     EXPECT_EQ(forg->visibleCount(), 0u);
     EXPECT_EQ(forgtet->visibleCount(), 0u);
@@ -296,13 +339,14 @@ TEST_F(PrescriptionSave, ANumberSavedMeanwhileElsewhereMovesTheNewOneOn) {
 
     { // another workstation saves number 1 first
         Workstation other(dir);
-        ASSERT_EQ(other.saveOne(), SaveCheck::Ready);
+        ASSERT_EQ(other.saveOne().check, SaveCheck::Ready);
     }
 
-    ASSERT_EQ(saveNewPrescription(session, *edit, ctx), SaveCheck::Ready);
+    const SaveResult result = savePrescription(session, *edit, SaveContext{*ceg});
+    ASSERT_EQ(result.check, SaveCheck::Ready);
     EXPECT_EQ(edit->sorszam(), "     2");
-    EXPECT_EQ(messages.shown.back(),
-              (ShownMessage{"information", "Az új tétel     2 számon felvéve.", ""}));
+    EXPECT_EQ(result.renumbered, "     2");
+    EXPECT_EQ(renumberedNotice(*result.renumbered), "Az új tétel     2 számon felvéve.");
     forgtet->setOrder("sorszam");
     EXPECT_TRUE(forgtet->seek("     2"));
     std::set<std::string> numbers;
@@ -319,7 +363,7 @@ TEST_F(PrescriptionSave, TwoWorkstationsSavingAtOnceNeverShareANumber) {
         Workstation ws(dir);
         wz::test::ChildProcess::notifyParent();
         for (int i = 0; i < kEach; ++i)
-            if (ws.saveOne() != SaveCheck::Ready) return 1;
+            if (!ws.saveOne().saved()) return 1;
         return 0;
     };
     wz::test::ChildProcess a(workstation);
@@ -340,6 +384,135 @@ TEST_F(PrescriptionSave, TwoWorkstationsSavingAtOnceNeverShareANumber) {
     EXPECT_EQ(*headers.rbegin(), domain::sorszamText(2 * kEach));
     EXPECT_TRUE(f.check().empty());
     EXPECT_TRUE(t.check().empty());
+}
+
+TEST_F(PrescriptionSave, ANewPrescriptionKeepsItsOwnLinesWhenAnotherSavesItsNumber) {
+    session.rollbackAll();
+    session.begin();
+    forg->appendBlank();
+    prefillNewPrescription(*forg, kToday);
+    ASSERT_EQ(edit->sorszam(), "     1");
+
+    wz::test::ChildProcess other([this] { // shows number 1 as well, and saves it first
+        Workstation ws(dir);
+        ws.s.begin();
+        ws.forg.appendBlank();
+        prefillNewPrescription(ws.forg, kToday);
+        makeValid(ws.edit);
+        ws.forgtet.replace("gyartszam", std::string("B-1"));
+        ws.forgtet.replace("ertek", m("8440"));
+        return savePrescription(ws.s, ws.edit, SaveContext{ws.ceg}).saved() ? 0 : 1;
+    });
+    ASSERT_EQ(other.wait(), 0);
+    EXPECT_FALSE(edit->goFirstLine());
+    EXPECT_FALSE(forgtet->hasRecord()) << "stands on the other prescription's line";
+
+    makeValid(*edit);
+    forgtet->replace("gyartszam", std::string("A-1"));
+    forgtet->replace("ertek", m("5950"));
+    const auto lines = edit->lineRecnos();
+    ASSERT_EQ(lines.size(), 1u);
+    edit->goLine(lines.front());
+    EXPECT_EQ(edit->lineText("gyartszam"), "A-1");
+    summaft(*edit);
+    EXPECT_EQ(head("sertek"), m("5950"));
+
+    const SaveResult result = savePrescription(session, *edit, SaveContext{*ceg});
+    ASSERT_TRUE(result.saved());
+    EXPECT_EQ(result.renumbered, "     2");
+    const StoredPrescriptions stored = readStored(dir);
+    EXPECT_EQ(stored.headers, (std::multiset<std::string>{"     1", "     2"}));
+    EXPECT_EQ(stored.lines.at("     1"), std::vector<std::string>{"B-1"});
+    EXPECT_EQ(stored.lines.at("     2"), std::vector<std::string>{"A-1"});
+}
+
+TEST_F(PrescriptionSave, APeriodClosedElsewhereWhileTheEditIsOpenRefusesTheSave) {
+    const std::string refusal = "Hibás elsz.dátum, kezdete: 2027.01.01\n\nKérem javítsa a hibát!";
+    for (const bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified" : "new");
+        session.rollbackAll();
+        closePeriodElsewhere(dir, kTbzar);
+        session.begin();
+        forg->appendBlank();
+        prefillNewPrescription(*forg, kToday);
+        makeValid(*edit); // dated 2026.12.10, after the closed period
+        if (modified) {
+            session.commit();
+            EXPECT_FALSE(inClosedPeriod(*edit, committedTbzar(*ceg)));
+            session.begin(); // the modification, as the form starts it
+            forg->replace("taj", std::string("999999999"));
+        }
+        const std::string sorszam = edit->sorszam();
+        messages.shown.clear();
+
+        closePeriodElsewhere(dir, store::Date(2026, 12, 31));
+        EXPECT_TRUE(inClosedPeriod(*edit, committedTbzar(*ceg))) << "Modify is refused now";
+        EXPECT_EQ(savePrescription(session, *edit, SaveContext{*ceg}).check,
+                  SaveCheck::FieldErrors);
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, refusal);
+        EXPECT_TRUE(session.inTransaction()) << "the edit goes on";
+
+        store::Session elsewhere;
+        store::Table& f =
+            elsewhere.open(dir.file("forg.dbf"), store::openOptions("forg", "sorszam"));
+        ASSERT_EQ(f.seek(sorszam), modified);
+        if (modified) {
+            EXPECT_EQ(f.trimmed("taj"), "123456788");
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kKills = 30;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kKills = 30;
+#else
+constexpr int kKills = 120;
+#endif
+#else
+constexpr int kKills = 120;
+#endif
+
+// One workstation saves all along while another is started and killed again and again,
+// wherever it is in its saves: past its commit point too, where the numbering lock goes with
+// the process before the prescription is written.
+TEST_F(PrescriptionSave, WorkstationsKilledAtRandomMomentsNeverLeaveANumberTwice) {
+    session.rollbackAll();
+    session.closeAll();
+    const auto saveForever = [this] {
+        Workstation ws(dir);
+        wz::test::ChildProcess::notifyParent();
+        for (;;)
+            if (!ws.saveOne().saved()) return 1;
+    };
+    wz::test::ChildProcess steady(saveForever);
+    ASSERT_TRUE(steady.waitReady());
+    std::mt19937 random(20270104);
+    std::uniform_int_distribution<int> pause(0, 25000); // microseconds
+    for (int k = 0; k < kKills; ++k) {
+        wz::test::ChildProcess killed(saveForever);
+        ASSERT_TRUE(killed.waitReady());
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+        killed.kill();
+        ASSERT_EQ(killed.wait(), -SIGKILL) << "the workstation failed on its own";
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(steady.pid(), &status, WNOHANG), 0) << "the steady workstation failed";
+    steady.kill();
+    steady.wait();
+
+    const StoredPrescriptions stored = readStored(dir);
+    EXPECT_FALSE(stored.headers.empty());
+    for (const std::string& number : stored.headers)
+        EXPECT_EQ(stored.headers.count(number), 1u) << "number " << number << " twice";
+    for (const auto& [number, lines] : stored.lines) {
+        EXPECT_EQ(stored.headers.count(number), 1u)
+            << "the lines of " << number << " under no single header";
+        EXPECT_EQ(lines.size(), 1u) << "prescription " << number << " holds another's line";
+    }
+    EXPECT_EQ(stored.lines.size(), stored.headers.size()) << "a header without lines";
 }
 
 // A disk that fails at any one write of the save, or vanishes there: the next workstation finds
@@ -363,7 +536,7 @@ TEST_F(PrescriptionSave, ADiskFailingAtAnyWriteLeavesTheWholePrescriptionOrNothi
             store::ScopedFileSystem scoped(faults);
             try {
                 Workstation w(copy);
-                o.saved = w.saveOne() == SaveCheck::Ready;
+                o.saved = w.saveOne().saved();
             } catch (const store::StoreError&) {
             }
             o.writes = faults.counters().writes;

@@ -2,6 +2,9 @@
 // which backups a restore refuses, and that a restore stopped at any point leaves the
 // installation either as it was or fully restored.
 #include "core/platform/files.h"
+#include "core/rules/ini.h"
+#include "core/schema/schema.h"
+#include "core/startup/restore_finish.h"
 #include "core/store/io/journal.h"
 #include "service/backup_list.h"
 #include "service/backup_naming.h"
@@ -41,6 +44,27 @@ std::set<std::string> namesIn(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(dir))
         out.insert(e.path().filename().string() + (e.is_directory() ? "/" : ""));
     return out;
+}
+
+// Another workstation saves one prescription, as a real second process: true when its commit
+// went through within a few seconds (it waits for any lock this process holds).
+bool anotherProcessSaves(const std::string& org, int number) {
+    pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        alarm(30); // never outlives the test
+        test::addPrescriptions(org, number, 1);
+        _exit(0);
+    }
+    for (int i = 0; i < 100; ++i) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        usleep(50 * 1000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return false;
 }
 
 TEST(Backup, CopiesTheTablesOfTheInstallationIntoTheDayFolder) {
@@ -135,11 +159,47 @@ TEST(Backup, IsConsistentWhileAnotherProcessWrites) {
         uint32_t headers = test::countOf((b.folder / "D123456" / "FORG.DBF").string());
         uint32_t lines = test::countOf((b.folder / "D123456" / "FORGTET.DBF").string());
         EXPECT_EQ(headers, lines) << "round " << round;
-        EXPECT_EQ(backupProblem(b.folder), "");
+        EXPECT_EQ(backupProblem(inst.main, b.folder), "");
     }
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(pipefd[0]);
+}
+
+// While a box of the backup or the restore waits for the user, the other workstations save:
+// the job has let go of every table before it shows one.
+TEST(Backup, HoldsNoLockWhileABoxWaits) {
+    Installation inst;
+    int number = 200;
+    auto savesDuringEveryBox = [&](ScriptedMessages& m) {
+        m.onShown = [&](const wz::test::ShownMessage& shown) {
+            if (shown.kind == "question") return; // asked before anything is held
+            EXPECT_TRUE(anotherProcessSaves(inst.org, number++)) << shown.text;
+        };
+    };
+    ScriptedMessages done;
+    savesDuringEveryBox(done);
+    const fs::path folder = runBackup(requestFor(inst), done).folder;
+    ASSERT_EQ(done.shown.size(), 1u);
+
+    ScriptedMessages failed;
+    savesDuringEveryBox(failed);
+    core::FimasOptions o;
+    o.copier = [](const fs::path& from, const fs::path& to) {
+        if (from.filename() == "forg.dbf") throw std::runtime_error("disk full");
+        core::copyFile(from, to);
+    };
+    BackupRequest again = requestFor(inst);
+    again.time.second = 6;
+    EXPECT_EQ(runBackup(again, failed, o).failures, 1);
+    ASSERT_EQ(failed.shown.size(), 2u); // the copy error, then the closing warning
+
+    ScriptedMessages restored;
+    restored.answers = {true};
+    savesDuringEveryBox(restored);
+    EXPECT_EQ(restore(inst.main, folder, restored), RestoreOutcome::Restored);
+    EXPECT_EQ(restored.shown.back().text, kRestoreDone);
+    EXPECT_EQ(number, 204); // one save during each of the four boxes
 }
 
 class Restore : public ::testing::Test {
@@ -162,7 +222,7 @@ protected:
 TEST_F(Restore, BringsBackTheSavedState) {
     ScriptedMessages m;
     m.answers = {true};
-    EXPECT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Restored);
+    EXPECT_EQ(restore(inst.main, folder, m), RestoreOutcome::Restored);
     EXPECT_TRUE(inst.snapshot() == saved);
     EXPECT_EQ(m.shown.at(0),
               (wz::test::ShownMessage{"question", std::string(kConfirmRestore), "Megerősítés"}));
@@ -197,15 +257,40 @@ TEST_F(Restore, RefusesWhatCannotBeRestoredAndChangesNothing) {
              core::writeFileBytes(f / "D123456" / "FORG.DBF", bytes);
          },
          "FORG.DBF"},
+        {"a table missing", [](const fs::path& f) { fs::remove(f / "D123456" / "FORGTET.DBF"); },
+         "hiányzik a mentésből: D123456/forgtet.dbf"},
+        {"a foreign table in place of one",
+         [](const fs::path& f) {
+             fs::remove(f / "D123456" / "FORG.DBF");
+             fs::remove(f / "D123456" / "FORG.CDX");
+             store::Session::createTable((f / "D123456" / "FORG.DBF").string(),
+                                         {{"SORSZAM", 'N', 6, 0}, {"NEV", 'C', 20, 0}});
+         },
+         "idegen tábla: D123456/FORG.DBF (sorszam mező)"},
+        {"no organisation directory", [](const fs::path& f) { fs::remove_all(f / "D123456"); },
+         "a mentésben nincs szervezeti (D) könyvtár"},
+        {"another installation's organisations",
+         [](const fs::path& f) { fs::rename(f / "D123456", f / "D654321"); }, "másik telepítésről"},
+        {"another installation by its identity",
+         [](const fs::path& f) { core::writeFileBytes(f / "mentazon.txt", "masiktelepites"); },
+         "másik telepítésről"},
+        {"a link out of the backup",
+         [](const fs::path& f) {
+             fs::rename(f / "D123456", f.parent_path() / "kint");
+             fs::create_directory_symlink(f.parent_path() / "kint", f / "D123456");
+         },
+         "szimbolikus hivatkozás a mentésben"},
     };
+    core::setiniFile(fs::path(inst.main) / "wzelbor.ini", "telepazon", "ezatelepites");
+    changed = inst.snapshot();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         wz::test::TempDir copy;
-        fs::copy(folder, copy.path(), fs::copy_options::recursive);
-        c.spoil(copy.path());
+        fs::copy(folder, copy / "mentes", fs::copy_options::recursive);
+        c.spoil(copy / "mentes");
         ScriptedMessages m;
         m.answers = {true};
-        EXPECT_EQ(runRestore(inst.main, copy.path(), m), RestoreOutcome::Refused);
+        EXPECT_EQ(restore(inst.main, copy / "mentes", m), RestoreOutcome::Refused);
         ASSERT_EQ(m.shown.size(), 1u);
         EXPECT_NE(m.shown[0].text.find(c.message), std::string::npos) << m.shown[0].text;
         EXPECT_TRUE(inst.snapshot() == changed);
@@ -213,10 +298,21 @@ TEST_F(Restore, RefusesWhatCannotBeRestoredAndChangesNothing) {
     }
 }
 
+// Tables made on first use (the console's history, the e-prescription template) may be newer
+// than the backup: their absence from it does not refuse the restore.
+TEST_F(Restore, TablesMadeOnFirstUseNeedNotBeInTheBackup) {
+    core::createTable(core::tableDefn("muvelet"), inst.main + "/muvelet.dbf");
+    core::createTable(core::tableDefn("eveny"), inst.data + "/eveny.dbf");
+    ScriptedMessages m;
+    m.answers = {true};
+    EXPECT_EQ(restore(inst.main, folder, m), RestoreOutcome::Restored) << m.shown.at(0).text;
+    EXPECT_EQ(test::countOf(inst.org + "/forg.dbf"), 3u);
+}
+
 TEST_F(Restore, NoOrAFailedCopyLeavesTheInstallation) {
     ScriptedMessages no;
     no.answers = {false};
-    EXPECT_EQ(runRestore(inst.main, folder, no), RestoreOutcome::Cancelled);
+    EXPECT_EQ(restore(inst.main, folder, no), RestoreOutcome::Cancelled);
     EXPECT_TRUE(inst.snapshot() == changed);
 
     ScriptedMessages m;
@@ -226,7 +322,7 @@ TEST_F(Restore, NoOrAFailedCopyLeavesTheInstallation) {
         if (from.filename() == "FORGTET.DBF") throw std::runtime_error("read error");
         core::copyFile(from, to);
     };
-    EXPECT_EQ(runRestore(inst.main, folder, m, o), RestoreOutcome::Failed);
+    EXPECT_EQ(restore(inst.main, folder, m, o), RestoreOutcome::Failed);
     EXPECT_EQ(m.shown.back(),
               (wz::test::ShownMessage{"warning", "A visszatöltés során 1 hiba történt!", ""}));
     EXPECT_TRUE(inst.snapshot() == changed);
@@ -245,7 +341,7 @@ TEST_F(Restore, KilledAtAnyStepLeavesTheOldOrTheRestoredState) {
         m.answers = {true};
         RestoreOptions o;
         o.step = [&] { ++steps; };
-        ASSERT_EQ(runRestore(probe / "main", folder, m, o), RestoreOutcome::Restored);
+        ASSERT_EQ(restore(probe / "main", folder, m, o), RestoreOutcome::Restored);
     }
     ASSERT_GT(steps, 10);
     // the changed installation kept aside, put back before each kill point
@@ -266,13 +362,13 @@ TEST_F(Restore, KilledAtAnyStepLeavesTheOldOrTheRestoredState) {
             o.step = [&] {
                 if (++n == killAt) raise(SIGKILL);
             };
-            runRestore(inst.main, folder, m, o);
+            restore(inst.main, folder, m, o);
             _exit(0);
         }
         int status = 0;
         waitpid(child, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status));
-        finishInterruptedRestore(inst.main);
+        core::finishInterruptedRestore(inst.main);
         auto now = inst.snapshot();
         EXPECT_FALSE(fs::exists(fs::path(inst.main) / ".wzvissza"));
         if (now == changed) {
@@ -311,7 +407,7 @@ TEST_F(Restore, ACommitLeftInAJournalIsNotReplayedOverTheRestoredTables) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
     ScriptedMessages m;
     m.answers = {true};
-    ASSERT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Restored);
+    ASSERT_EQ(restore(inst.main, folder, m), RestoreOutcome::Restored);
     EXPECT_EQ(test::countOf(inst.org + "/forg.dbf"), 3u);
     EXPECT_TRUE(inst.snapshot() == saved);
 }
@@ -321,7 +417,7 @@ TEST_F(Restore, IsRefusedWhileAnotherUserHasATableOpen) {
     other.open(inst.org + "/forgtet.dbf");
     ScriptedMessages m;
     m.answers = {true};
-    EXPECT_EQ(runRestore(inst.main, folder, m), RestoreOutcome::Refused);
+    EXPECT_EQ(restore(inst.main, folder, m), RestoreOutcome::Refused);
     EXPECT_EQ(m.shown.back().kind, "error");
     EXPECT_NE(m.shown.back().text.find("forgtet.dbf"), std::string::npos) << m.shown.back().text;
     other.closeAll();
@@ -338,10 +434,13 @@ TEST(BackupList, ListsTheDaysBackupsAndDeletesThem) {
         r.time.second = s;
         runBackup(r, m);
     }
-    fs::create_directory(day / "ures"); // without a description: left out
+    fs::create_directory(day / "20250115150000"); // a backup killed before its description
     auto listed = listBackups(day);
     ASSERT_TRUE(listed);
-    ASSERT_EQ(listed->size(), 3u);
+    ASSERT_EQ(listed->size(), 4u);
+    for (const auto& b : *listed)
+        EXPECT_EQ(b.state(), b.folder == "20250115150000" ? "(hiányos)" : "(hibátlan)");
+    EXPECT_TRUE(deleteBackup(day / "20250115150000"));
     std::set<std::string> folders;
     for (const auto& b : *listed) folders.insert(b.folder);
     EXPECT_TRUE(folders.count("20250115143001"));
@@ -352,6 +451,112 @@ TEST(BackupList, ListsTheDaysBackupsAndDeletesThem) {
     fs::remove_all(day);
     fs::create_directory(day);
     EXPECT_FALSE(listBackups(day)); // a day folder without subdirectories
+}
+
+// A backup killed at each of its copies leaves a folder without its description: listed as
+// incomplete, refused by the restore, deleted whole, and the installation untouched.
+TEST(BackupList, AKilledBackupIsListedAsIncompleteAndDeleted) {
+    Installation inst;
+    const auto before = inst.snapshot();
+    const fs::path day = fs::path(inst.main) / "SZE";
+    int copies = 0;
+    {
+        ScriptedMessages m;
+        core::FimasOptions count;
+        count.copier = [&](const fs::path& from, const fs::path& to) {
+            ++copies;
+            core::copyFile(from, to);
+        };
+        deleteBackup(runBackup(requestFor(inst), m, count).folder);
+    }
+    ASSERT_GT(copies, 3);
+    for (int killAt = 1; killAt <= copies; ++killAt) {
+        SCOPED_TRACE(killAt);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ScriptedMessages m;
+            core::FimasOptions o;
+            int n = 0;
+            o.copier = [&](const fs::path& from, const fs::path& to) {
+                if (++n == killAt) raise(SIGKILL);
+                core::copyFile(from, to);
+            };
+            runBackup(requestFor(inst), m, o);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        auto listed = listBackups(day);
+        ASSERT_TRUE(listed);
+        ASSERT_EQ(listed->size(), 1u);
+        EXPECT_EQ(listed->front().state(), "(hiányos)");
+        const fs::path folder = day / listed->front().folder;
+        EXPECT_NE(backupProblem(inst.main, folder), "");
+        EXPECT_TRUE(deleteBackup(folder));
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(inst.snapshot() == before);
+    }
+}
+
+// Links planted in a day folder point at a user's files outside the installation: the listing
+// shows them as damage, the restore refuses them, and deleting removes the links alone.
+TEST(BackupList, NeverFollowsALinkOutOfTheBackup) {
+    Installation inst;
+    ScriptedMessages m;
+    const fs::path day = fs::path(inst.main) / "SZE";
+    const fs::path outside = inst.dir / "sajat";
+    fs::create_directories(outside / "belso");
+    core::writeFileBytes(outside / "level.txt", "a user's file");
+    core::writeFileBytes(outside / "belso" / "adat.bin", "another");
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& backup)> plant;
+    } cases[] = {
+        {"the organisation directory",
+         [&](const fs::path& b) {
+             fs::remove_all(b / "D123456");
+             fs::create_directory_symlink(outside, b / "D123456");
+         }},
+        {"DATA",
+         [&](const fs::path& b) {
+             fs::remove_all(b / "DATA");
+             fs::create_directory_symlink(outside, b / "DATA");
+         }},
+        {"a table file",
+         [&](const fs::path& b) {
+             fs::remove(b / "D123456" / "FORG.DBF");
+             fs::create_symlink(outside / "belso" / "adat.bin", b / "D123456" / "FORG.DBF");
+         }},
+        {"the backup folder itself",
+         [&](const fs::path& b) {
+             fs::remove_all(b);
+             fs::create_directory_symlink(outside, b);
+         }},
+    };
+    int second = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BackupRequest r = requestFor(inst);
+        r.time.second = second++;
+        const fs::path backup = runBackup(r, m).folder;
+        c.plant(backup);
+        auto listed = listBackups(day);
+        ASSERT_TRUE(listed);
+        auto it = std::find_if(listed->begin(), listed->end(), [&](const BackupEntry& b) {
+            return b.folder == backup.filename().string();
+        });
+        ASSERT_NE(it, listed->end());
+        EXPECT_TRUE(it->damaged);
+        EXPECT_EQ(it->state(), "(sérült)");
+        EXPECT_NE(backupProblem(inst.main, backup).find("szimbolikus hivatkozás"),
+                  std::string::npos);
+        EXPECT_TRUE(deleteBackup(backup));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(backup)));
+        EXPECT_EQ(core::readFileBytes(outside / "level.txt"), "a user's file");
+        EXPECT_EQ(core::readFileBytes(outside / "belso" / "adat.bin"), "another");
+    }
 }
 
 } // namespace

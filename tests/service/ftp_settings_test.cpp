@@ -53,6 +53,25 @@ TEST_F(FtpSettingsTest, MissingFilesGiveTheDefaultsAndTheSettings) {
     EXPECT_EQ(s.file, "micikkek");
 }
 
+// The settings file travels with every backup and year archive: a password typed there in
+// clear is sealed at first reading, and reads the same afterwards.
+TEST_F(FtpSettingsTest, APasswordInTheSettingsFileIsSealedInItsPlace) {
+    for (const bool userFile : {false, true}) {
+        SCOPED_TRACE(userFile ? "the user's settings file" : "the main directory's");
+        const std::filesystem::path ini =
+            userFile ? std::filesystem::path(config.path()) / "cfg/wzelbor/wzelbor.ini"
+                     : std::filesystem::path(main.path()) / "wzelbor.ini";
+        std::filesystem::create_directories(ini.parent_path());
+        std::ofstream(ini, std::ios::binary) << "ftpuser=letolto\r\nftppw=titok\r\n";
+        EXPECT_EQ(readFtpSettings(main.path()).password, "titok");
+        const std::string after = slurp(ini);
+        EXPECT_EQ(after.find("titok"), std::string::npos) << after;
+        EXPECT_NE(after.find("ftpuser=letolto"), std::string::npos);
+        EXPECT_EQ(readFtpSettings(main.path()).password, "titok");
+        std::filesystem::remove(ini);
+    }
+}
+
 TEST_F(FtpSettingsTest, WrittenValuesAreTrimmedCutAt60AndThePasswordNeverInTheClear) {
     FtpSettings s{" szerver ", "KVT ", std::string(70, 'u'), " jelszó ", "forras"};
     writeFtpSettings(main.path(), s);

@@ -3,7 +3,8 @@
 usage: /usr/bin/python3 ftp_test_server.py [--until-eof] ROOT USER PASSWORD [PORT]
 
 Serves ROOT to USER on 127.0.0.1 (PORT, or a free one), with upload rights, and writes the
-port it listens on as one line to standard output. It stops on SIGTERM, and with --until-eof
+port it listens on as one line to standard output. A file with a marker file NAME.akad beside
+it stalls: its first 1000 bytes are sent, then nothing at all (the whole server stops). It stops on SIGTERM, and with --until-eof
 also when its standard input closes, so it never outlives the test that started it.
 """
 import logging
@@ -12,9 +13,44 @@ import signal
 import sys
 import threading
 
+import time
+
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class Stalling:
+    """A file that gives 1000 bytes, then never another."""
+
+    def __init__(self, f):
+        self._f = f
+        self._sent = False
+        self.name = f.name
+        self.closed = False
+
+    def read(self, size=-1):
+        if self._sent:
+            while True:
+                time.sleep(60)
+        self._sent = True
+        return self._f.read(1000)
+
+    def close(self):
+        self.closed = True
+        self._f.close()
+
+    def __getattr__(self, name):
+        return getattr(self._f, name)
+
+
+class StallingFS(AbstractedFS):
+    def open(self, filename, mode):
+        f = super().open(filename, mode)
+        if "r" in mode and os.path.exists(filename + ".akad"):
+            return Stalling(f)
+        return f
 
 
 def main():
@@ -29,6 +65,8 @@ def main():
     authorizer.add_user(user, password, root, perm="elradfmw")
     handler = FTPHandler
     handler.authorizer = authorizer
+    handler.abstracted_fs = StallingFS
+    handler.use_sendfile = False  # the stalling files are read through their objects
     # A wrong password is answered at once, not after the default three seconds.
     handler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", port), handler)

@@ -85,7 +85,7 @@ TEST(Installer, UploadsThePackedSourceWithItsSignature) {
     server.mkdir("LETWZELBOR");
     test::FtpServer ftpServer(server.path());
     ASSERT_TRUE(makeKeyPair(m.tmp / "k.secret", m.tmp / "k.public"));
-    auto ftp = makeCurlFtpClient();
+    auto ftp = makeCurlFtpClient(FtpTls::Never);
     NoSteps steps;
     test::ScriptedMessages messages;
     SourceUpload u{"jelszo", ftpServer.address(), test::FtpServer::kUser,
@@ -102,7 +102,8 @@ TEST(Installer, UploadsThePackedSourceWithItsSignature) {
     std::string hex;
     in >> hex;
     EXPECT_EQ(verifySignature(server / "LETWZELBOR/micikkek.zip",
-                              server / "LETWZELBOR/micikkek.zip.sig", *parsePublicKey(hex)),
+                              server / "LETWZELBOR/micikkek.zip.sig", *parsePublicKey(hex))
+                  .result,
               SignatureResult::Good);
 
     messages.shown.clear();

@@ -105,11 +105,14 @@ TEST(Conversions, ControlTableRunsTheRowsNotMarkedOk) {
     {
         store::Session s;
         store::Table& t = s.open(dir / "proba.dbf");
+        const std::string deep = "count for " + std::string(229, '(');
         const char* rows[][5] = {
             {"tabla1", "", "alter add vonal c(13)", "replace all vonal with 'x'", ""},
             {"tabla2", "", "alter add vonal c(13)", "", "OK"},
             {"hianyzo", "", "pack", "", ""},
             {"tabla1", "", "alter add vonal c(13)", "", ""}, // a second time: fails
+            // nested deeper than the statement language allows: refused, no crash
+            {"tabla2", "", deep.c_str(), "", ""},
         };
         for (auto& r : rows) {
             t.appendBlank();
@@ -123,12 +126,14 @@ TEST(Conversions, ControlTableRunsTheRowsNotMarkedOk) {
     std::vector<ConversionRow> rows;
     runControlTable(session, dir.path(), "proba",
                     [&](const ConversionRow& r) { rows.push_back(r); });
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].table, "tabla1");
     EXPECT_EQ(rows[0].statements, "*alter add vonal c(13)*replace all vonal with 'x'");
     EXPECT_EQ(rows[0].status, "OK");
     EXPECT_EQ(rows[1].status, "-");
-    EXPECT_NE(rows[2].status.find("already"), std::string::npos);
+    EXPECT_NE(rows[2].status.find("már van VONAL nevű mező"), std::string::npos);
+    EXPECT_NE(rows[3].status.find("A feltétel túl mélyen tagolt"), std::string::npos)
+        << rows[3].status;
     store::Session s;
     EXPECT_GE(s.open(dir / "tabla1.dbf").fieldIndex("VONAL"), 0);
     EXPECT_LT(s.open(dir / "tabla2.dbf").fieldIndex("VONAL"), 0);

@@ -9,7 +9,10 @@
 namespace wz::service {
 namespace {
 
-TEST(SignatureCheck, OnlyTheSignatureOfThisFileByThisKeyIsGood) {
+// The signature vouches for the name and the version with the content: an older program
+// served under a newer name, another key, another content or the bare signature of an earlier
+// release does not pass.
+TEST(SignatureCheck, OnlyThisContentAsThisNameAndVersionByThisKeyIsGood) {
     test::TempDir t;
     ASSERT_TRUE(makeKeyPair(t / "a.secret", t / "a.public"));
     ASSERT_TRUE(makeKeyPair(t / "b.secret", t / "b.public"));
@@ -21,19 +24,51 @@ TEST(SignatureCheck, OnlyTheSignatureOfThisFileByThisKeyIsGood) {
         in >> hex;
         return *parsePublicKey(hex);
     };
-    const auto program = t.write("prog.exe", std::string(200000, 'x') + "end");
-    ASSERT_TRUE(signFile(program, *secret, t / "prog.exe.sig"));
-    EXPECT_EQ(verifySignature(program, t / "prog.exe.sig", publicOf("a.public")),
-              SignatureResult::Good);
-    EXPECT_EQ(verifySignature(program, t / "prog.exe.sig", publicOf("b.public")),
-              SignatureResult::Bad);
-    EXPECT_EQ(verifySignature(program, t / "none.sig", publicOf("a.public")),
-              SignatureResult::Missing);
+    const auto program = t.write("wzelbor_240007.exe", std::string(200000, 'x') + "end");
+    ASSERT_TRUE(signFile(program, *secret, t / "wzelbor_240007.exe.sig"));
+    const SignedUpdate good = verifySignature(program, t / "wzelbor_240007.exe.sig",
+                                              publicOf("a.public"), "wzelbor_240007.exe");
+    EXPECT_EQ(good.result, SignatureResult::Good);
+    EXPECT_EQ(good.version, "0007");
+    EXPECT_EQ(good.file, "wzelbor_240007.exe");
+
     const auto changed = t.write("other.exe", std::string(200000, 'x') + "enD");
-    EXPECT_EQ(verifySignature(changed, t / "prog.exe.sig", publicOf("a.public")),
-              SignatureResult::Bad);
+    const auto longer = t.write("longer.exe", std::string(200000, 'x') + "end ");
     t.write("garbage.sig", "not a signature");
-    EXPECT_EQ(verifySignature(program, t / "garbage.sig", publicOf("a.public")),
+    t.write("bare.sig", std::string(128, 'a') + "\n"); // an earlier release's form
+    const struct {
+        const char* name;
+        std::filesystem::path file, signature;
+        const char* key;
+        std::string served;
+        SignatureResult result;
+    } cases[] = {
+        {"another key", program, t / "wzelbor_240007.exe.sig", "b.public", "",
+         SignatureResult::Bad},
+        {"no signature", program, t / "none.sig", "a.public", "", SignatureResult::Missing},
+        {"other content", changed, t / "wzelbor_240007.exe.sig", "a.public", "",
+         SignatureResult::Bad},
+        {"content grown", longer, t / "wzelbor_240007.exe.sig", "a.public", "",
+         SignatureResult::Bad},
+        {"older served as newer", program, t / "wzelbor_240007.exe.sig", "a.public",
+         "wzelbor_24ZZZZ.exe", SignatureResult::Bad},
+        {"served under another name", program, t / "wzelbor_240007.exe.sig", "a.public",
+         "wzelbor_240007.exe.bak", SignatureResult::Bad},
+        {"garbage", program, t / "garbage.sig", "a.public", "", SignatureResult::Bad},
+        {"bare signature", program, t / "bare.sig", "a.public", "", SignatureResult::Bad},
+        {"the name in another case", program, t / "wzelbor_240007.exe.sig", "a.public",
+         "WZELBOR_240007.EXE", SignatureResult::Good},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(verifySignature(c.file, c.signature, publicOf(c.key), c.served).result, c.result);
+    }
+    // A signed line changed by hand breaks the signature.
+    std::ifstream in(t / "wzelbor_240007.exe.sig", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    text.replace(text.find("verzio=0007"), 11, "verzio=9999");
+    t.write("edited.sig", text);
+    EXPECT_EQ(verifySignature(program, t / "edited.sig", publicOf("a.public")).result,
               SignatureResult::Bad);
 }
 

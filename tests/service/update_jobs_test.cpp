@@ -2,6 +2,7 @@
 // loopback address with the real 7za.
 #include "service/update_jobs.h"
 
+#include "core/platform/files.h"
 #include "core/platform/process.h"
 #include "core/store/session.h"
 #include "service/archive_7za.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -84,6 +86,12 @@ protected:
         const fs::path bad = root_->tmp.mkdir("srv/ROSSZ");
         writeFile(bad / "wzelbor_240010.exe", "program 0010, changed");
         ASSERT_TRUE(signFile(bad / "wzelbor_240010.exe", other, (bad / "wzelbor_240010.exe.sig")));
+        // An older program, validly signed as itself, served under a newer name.
+        const fs::path replay = root_->tmp.mkdir("srv/REGI");
+        writeFile(replay / "wzelbor_240007.exe", "program 0007");
+        ASSERT_TRUE(
+            signFile(replay / "wzelbor_240007.exe", secret, replay / "wzelbor_24ZZZZ.exe.sig"));
+        fs::rename(replay / "wzelbor_240007.exe", replay / "wzelbor_24ZZZZ.exe");
         const fs::path none = root_->tmp.mkdir("srv/NINCS");
         writeFile(none / "wzelbor_240010.exe", "program 0010");
         root_->tmp.mkdir("srv/URES");
@@ -98,6 +106,20 @@ protected:
         writeFile(let / "micikkek_24_04.zip", bytes.substr(0, bytes.size() / 2));
         ASSERT_TRUE(pack(let / "micikkek_24_05.zip", kArchivePassword, {dbf}));
         writeFile(let / "egyeb.txt", "other file");
+        // The table, and the index as a link to a file outside: unpacked, it would be written
+        // through at the next reindex.
+        const std::string linkZip = "/usr/bin/python3 -c 'import sys, zipfile\n"
+                                    "z = zipfile.ZipFile(sys.argv[1], \"w\")\n"
+                                    "z.write(sys.argv[2], \"micikkek.dbf\")\n"
+                                    "i = zipfile.ZipInfo(\"micikkek.cdx\")\n"
+                                    "i.create_system = 3\n"
+                                    "i.external_attr = 0o120777 << 16\n"
+                                    "z.writestr(i, sys.argv[3])\n"
+                                    "z.close()' " +
+                                    (let / "micikkek_24_06.zip").string() + " " + dbf.string() +
+                                    " " + (r / "kint.txt").string();
+        writeFile(r / "kint.txt", "outside");
+        ASSERT_EQ(std::system(linkZip.c_str()), 0);
         server_ = new test::FtpServer(r / "srv");
     }
     static void TearDownTestSuite() {
@@ -142,7 +164,7 @@ protected:
     test::InstallationBuilder main_;
     std::string data_;
     FtpSettings settings_;
-    std::unique_ptr<FtpClient> ftp_ = makeCurlFtpClient();
+    std::unique_ptr<FtpClient> ftp_ = makeCurlFtpClient(FtpTls::Never);
     test::ScriptedMessages messages_;
     Steps steps_;
 };
@@ -206,6 +228,7 @@ TEST_F(UpdateServer, ProgramUpdateRefusals) {
         const char* installed;
         ProgramUpdateResult result;
         ShownMessage message;
+        const char* running = "0000";
     } cases[] = {
         {"same version",
          "LETWZELBOR",
@@ -219,6 +242,19 @@ TEST_F(UpdateServer, ProgramUpdateRefusals) {
          "0000",
          ProgramUpdateResult::NoNewer,
          {"warning", "Nincs újabb programfrissítés!", ""}},
+        {"not newer than the running program",
+         "LETWZELBOR",
+         "letolto",
+         "0000",
+         ProgramUpdateResult::NoNewer,
+         {"warning", "Nincs újabb programfrissítés!", ""},
+         "0010"},
+        {"an older program under a newer name",
+         "REGI",
+         "letolto",
+         "0010",
+         ProgramUpdateResult::SignatureRefused,
+         {"warning", "A programfájl aláírása hibás, a frissítés elmarad!", "Sikertelen!"}},
         {"wrong signature",
          "ROSSZ",
          "letolto",
@@ -251,9 +287,10 @@ TEST_F(UpdateServer, ProgramUpdateRefusals) {
         settings_.directory = k.directory;
         settings_.user = k.user;
         auto c = context();
-        EXPECT_EQ(updateProgram(c, fakeCopier(), key_).result, k.result);
+        EXPECT_EQ(updateProgram(c, fakeCopier(), key_, k.running).result, k.result);
         EXPECT_EQ(shown(), std::vector<ShownMessage>{k.message});
         EXPECT_FALSE(fs::exists(mainDir() / std::string(kDownloadedProgram)));
+        EXPECT_FALSE(fs::exists(mainDir() / (std::string(kDownloadedProgram) + ".sig")));
         EXPECT_EQ(installedVersion(mainDir()), k.installed);
     }
     EXPECT_FALSE(fs::exists(mainDir() / "copier.ran"));
@@ -319,6 +356,11 @@ TEST_F(UpdateServer, FailedSourceDownloadLeavesTheCurrentTableAsItWas) {
          kArchivePassword,
          SourceDownloadResult::MissingTables,
          {"warning", "Az archívumban nincs micikkek.dbf és micikkek.cdx, a régi törzs marad!", ""}},
+        {"a member that is a link",
+         "24/06",
+         kArchivePassword,
+         SourceDownloadResult::Damaged,
+         {"warning", "Az állomány nincs az FTP-n, vagy hibás a letöltés!", ""}},
         {"no such month",
          "24/13",
          kArchivePassword,
@@ -340,7 +382,9 @@ TEST_F(UpdateServer, FailedSourceDownloadLeavesTheCurrentTableAsItWas) {
         EXPECT_TRUE(fs::exists(data_ + "/micikkek.cdx"));
         EXPECT_FALSE(fs::exists(data_ + "/micikkek.db"));
         EXPECT_FALSE(fs::exists(mainDir() / "r_micikkek.zip"));
+        EXPECT_FALSE(fs::is_symlink(fs::symlink_status(data_ + "/micikkek.cdx")));
     }
+    EXPECT_EQ(core::readFileBytes(fs::path(root_->main()) / "kint.txt"), "outside");
     settings_.directory = "HIANYZO";
     messages_.shown.clear();
     auto c = context();
@@ -365,23 +409,57 @@ TEST_F(UpdateServer, OtherFileLandsInTheChosenFolderUnderItsOwnName) {
                                                   {"error", "Nincs fájlnév!", ""}}));
 }
 
-TEST(UpdateCopier, ReplacesTheProgramAfterItEndedAndStartsItAgain) {
-    test::TempDir dir;
-    dir.write("wzelbor", "old program");
-    dir.write("wzelbor_24_uj.exe", "#!/bin/sh\necho again > restarted\n");
-    // The shell stands for the program: it starts the copier and ends at once.
-    const auto run = core::startProgram(
-        "/bin/sh", {"-c", std::string("\"") + WZ_UPDATE_COPIER + "\" & exit 0"}, true, dir.path());
-    ASSERT_TRUE(run.started);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(dir / "restarted") && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(dir / "restarted"));
-    EXPECT_FALSE(fs::exists(dir / "wzelbor_24_uj.exe"));
-    std::ifstream in(dir / "wzelbor");
-    std::string first;
-    std::getline(in, first);
-    EXPECT_EQ(first, "#!/bin/sh");
+// The copier checks the download itself: only a program signed as what it is replaces the
+// installed one; anything else is deleted and the old program stays.
+TEST(UpdateCopier, ReplacesTheProgramOnlyWithASignedOneAfterItEnded) {
+    const struct {
+        const char* name;
+        bool sign;
+        std::string tamper; // appended after signing
+        bool replaced;
+    } cases[] = {
+        {"signed", true, "", true},
+        {"unsigned", false, "", false},
+        {"changed after signing", true, "echo extra\n", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TempDir dir;
+        ASSERT_TRUE(makeKeyPair(dir / "k.secret", dir / "k.public"));
+        std::ifstream pub(dir / "k.public");
+        std::string hex;
+        pub >> hex;
+        dir.write("wzelbor.ini", "frisskulcs=" + hex + "\r\n");
+        dir.write("wzelbor", "old program");
+        // Signed under the server's name, as the update screen downloads it.
+        const fs::path served = dir / "wzelbor_240010.exe";
+        writeFile(served, "#!/bin/sh\necho again > restarted\n");
+        if (k.sign) {
+            ASSERT_TRUE(
+                signFile(served, *readSecretKey(dir / "k.secret"), dir / "wzelbor_24_uj.exe.sig"));
+        }
+        std::ofstream(served, std::ios::app) << k.tamper;
+        fs::rename(served, dir / "wzelbor_24_uj.exe");
+        // The shell stands for the program: it starts the copier and ends at once.
+        const auto run = core::startProgram(
+            "/bin/sh", {"-c", std::string("\"") + WZ_UPDATE_COPIER + "\" & exit 0"}, true,
+            dir.path());
+        ASSERT_TRUE(run.started);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fs::exists(dir / "wzelbor_24_uj.exe") && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (k.replaced) {
+            while (!fs::exists(dir / "restarted") && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(fs::exists(dir / "restarted"), k.replaced);
+        EXPECT_FALSE(fs::exists(dir / "wzelbor_24_uj.exe"));
+        EXPECT_FALSE(fs::exists(dir / "wzelbor_24_uj.exe.sig"));
+        std::ifstream in(dir / "wzelbor");
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, k.replaced ? "#!/bin/sh" : "old program");
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/platform/files.h"
 #include "settlement/ereport_handoff.h"
 
+#include "core/platform/sealed_secret.h"
 #include "core/platform/user_key.h"
 #include "core/rules/password_shift.h"
 #include "core/schema/schema.h"
@@ -139,6 +140,30 @@ TEST(EreportPassword, AskedOnceWhereTheKeyIsMissingAndABackupDoesNotRevealIt) {
     prompt.answer = "Titok 456";
     EXPECT_EQ(ereportPassword(mainDir.path(), ceg, prompt, store), "Titok 456");
     EXPECT_EQ(prompt.asked, 2);
+    ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// The shifted form an earlier version stored is read once, without asking, and stored sealed.
+TEST(EreportPassword, TheEarlierFormIsReadOnceAndSealed) {
+    wz::test::TempDir mainDir;
+    User user;
+    user.become();
+    core::UserKey key(mainDir.path());
+    const std::string old = core::protectPassword("Regi 42", key.keyOrCreate());
+    key.remember(old);
+    std::string ceg = old;
+    int stored = 0;
+    auto store = [&](const std::string& v) {
+        ceg = v;
+        ++stored;
+    };
+    ScriptedPrompt prompt;
+    EXPECT_EQ(ereportPassword(mainDir.path(), ceg, prompt, store), "Regi 42");
+    EXPECT_EQ(prompt.asked, 0);
+    EXPECT_EQ(stored, 1);
+    EXPECT_TRUE(core::isSealedSecret(ceg));
+    EXPECT_EQ(ereportPassword(mainDir.path(), ceg, prompt, store), "Regi 42");
+    EXPECT_EQ(stored, 1); // sealed already: nothing more written
     ::unsetenv("XDG_CONFIG_HOME");
 }
 

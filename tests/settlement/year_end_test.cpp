@@ -1,6 +1,7 @@
 // The period close moves only `tbzar`; the year-end close archives, copies, purges and resets
 // all or nothing: killed at any write, or on a disk that fills up, the next start finds the
 // data as they were or the year closed completely.
+#include "core/platform/files.h"
 #include "core/store/io/fault_file.h"
 #include "core/store/io/file.h"
 #include "settlement/period_close.h"
@@ -61,6 +62,22 @@ struct Installation {
         prescription(3, Date(2024, 12, 1), 1);
         build.append(org, "cikkek", {{"cikk", text("312345678")}});
         std::ofstream(main + "/logo.ico") << "icon";
+        // The program and a helper kept beside the data, the manual with its pictures, a second
+        // organisation, the monthly item-master copies, and a backup folder the archive leaves
+        // out.
+        for (const char* program : {"/wzelbor", "/createcd"}) {
+            std::ofstream(main + program) << "#!/bin/sh\n";
+            fs::permissions(main + program, fs::perms::owner_exec, fs::perm_options::add);
+        }
+        std::ofstream(main + "/kezikonyv.html") << "<img src=\"kepek/menu.png\">";
+        build.tmp.mkdir("WZELBOR/kepek");
+        std::ofstream(main + "/kepek/menu.png") << "png";
+        const std::string second = build.tmp.mkdir("WZELBOR/D654321");
+        build.tables(second, {"ceg", "forg", "forgtet", "cikkek"});
+        build.tmp.mkdir("WZELBOR/D123456/ARHCIK");
+        wz::store::Session::createTable(org + "/ARHCIK/cikkek_202406.dbf", {{"cikk", 'C', 9, 0}});
+        build.tmp.mkdir("WZELBOR/MENTES");
+        std::ofstream(main + "/MENTES/mentinfo.txt") << "backup";
         wz::store::Session::createTable(data + "/micikkek_2023.dbf", {{"cikk", 'C', 9, 0}},
                                         {{"cikk", "cikk"}});
         std::ofstream(data + "/micikkek.txt") << "kept";
@@ -91,7 +108,7 @@ struct Installation {
         in.tbfeladDir = tbfelad;
         in.ereportQueue = data + "/ejelent.dbf";
         in.desktopDir = desktop;
-        in.programFile = "wzelbor";
+        in.program = "/usr/bin/wzelbor";
         in.year = year;
         in.closingDate = Date(2024, 12, 31);
         in.keepYear = keep;
@@ -134,6 +151,49 @@ State stateOf(const std::string& org) {
                 .insert(trimmedBoth(table.trimmed("sorszam")));
     }
     return st;
+}
+
+// The files under `dir` and its subfolders, by their paths relative to it.
+std::set<std::string> filesUnder(const std::string& dir) {
+    std::set<std::string> out;
+    if (!fs::exists(dir)) return out;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) out.insert(fs::relative(e.path(), dir).generic_string());
+    return out;
+}
+
+// What the archive of `inst` holds: the installation as it was, without its backups and the
+// settlement copies, with the marker.
+std::set<std::string> expectedArchive(const std::set<std::string>& before) {
+    std::set<std::string> out = {"arhivev.txt"};
+    for (const std::string& f : before)
+        if (f.rfind("tbfelad/", 0) != 0 && f.rfind("MENTES/", 0) != 0) out.insert(f);
+    return out;
+}
+
+// Temporaries or moved-aside entries beside the main directory, on the desktop and among the
+// per-year copies.
+std::set<std::string> leftOvers(const Installation& inst) {
+    std::set<std::string> out;
+    for (const std::string& dir : {inst.build.tmp.path(), inst.desktop, inst.org}) {
+        if (!fs::exists(dir)) continue;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string ext = e.path().extension().string();
+            if (ext == ".tmp" || ext == ".old") out.insert(e.path().filename().string());
+        }
+    }
+    return out;
+}
+
+// What a close that did not happen may not leave: the archive, its shortcut, per-year copies.
+std::set<std::string> traces(const Installation& inst) {
+    std::set<std::string> out = leftOvers(inst);
+    if (fs::exists(inst.main + "_2024")) out.insert("WZELBOR_2024");
+    if (fs::exists(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop")) out.insert("shortcut");
+    for (const auto& e : fs::directory_iterator(inst.org))
+        if (e.path().stem().string().find("2024") != std::string::npos)
+            out.insert(e.path().filename().string());
+    return out;
 }
 
 const State kBefore{Date(2024, 11, 30), 7, {"1", "2", "3"}, {"1", "1", "2", "3"}};
@@ -191,6 +251,10 @@ TEST(YearEnd, ProposalTakesTheLastPrescriptionsYear) {
 
 TEST(YearEnd, KeepsTheYearArchivesAndResets) {
     Installation inst;
+    const std::set<std::string> before = filesUnder(inst.main);
+    for (const char* f : {"wzelbor", "kepek/menu.png", "D654321/forg.dbf",
+                          "D123456/ARHCIK/cikkek_202406.dbf", "DATA/micikkek_2023.dbf"})
+        ASSERT_TRUE(before.count(f)) << f;
     wz::store::Session s;
     ScriptedMessages m;
     EXPECT_EQ(runYearEnd(s, inst.input(), m), YearEnd::Closed);
@@ -200,14 +264,20 @@ TEST(YearEnd, KeepsTheYearArchivesAndResets) {
     EXPECT_EQ(m.shown.at(1).text, "Az éves zárás megtörtént!");
 
     const std::string archive = inst.main + "_2024";
-    std::ifstream marker(archive + "/arhivev.txt");
-    std::string year((std::istreambuf_iterator<char>(marker)), {});
-    EXPECT_EQ(year, "2024");
-    // Archived under their names in capitals, as a backup copies them.
-    for (const char* f :
-         {"LOGO.ICO", "DATA/MICIKKEK_2023.DBF", "D123456/FORG.DBF", "D123456/FORGTET.CDX"})
-        EXPECT_TRUE(fs::exists(archive + "/" + f)) << f;
-    EXPECT_TRUE(fs::exists(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop"));
+    EXPECT_EQ(wz::core::readFileBytes(archive + "/arhivev.txt"), "2024");
+    EXPECT_EQ(filesUnder(archive), expectedArchive(before));
+    for (const char* program : {"wzelbor", "createcd"})
+        EXPECT_NE(fs::status(archive + "/" + program).permissions() & fs::perms::owner_exec,
+                  fs::perms::none)
+            << program << " starts from the archive";
+    EXPECT_EQ(leftOvers(inst), std::set<std::string>{});
+    const std::string shortcut =
+        wz::core::readFileBytes(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop");
+    for (const std::string& line :
+         std::vector<std::string>{"Name=WZELBOR_2024  ARCHIV", "Comment=WZELBOR_2024  ARCHIV",
+                                  "Exec=\"" + archive + "/wzelbor\"", "Path=" + archive,
+                                  "Icon=" + inst.main + "/logo.ico"})
+        EXPECT_NE(shortcut.find(line + "\n"), std::string::npos) << line << " in\n" << shortcut;
     EXPECT_EQ(stateOf(archive + "/D123456"), kBefore);
     for (const char* f :
          {"ceg2024.dbf", "forg2024.dbf", "forg2024.cdx", "forgtet2024.dbf", "cikkek2024.dbf"})
@@ -251,13 +321,93 @@ TEST(YearEnd, NoAfterTheArchiveLeavesTheData) {
     m.answers = {false};
     EXPECT_EQ(runYearEnd(s, inst.input(), m), YearEnd::Stopped);
     EXPECT_EQ(stateOf(inst.org), kBefore);
+    // The user keeps the archive and its shortcut, under their own names.
     EXPECT_TRUE(fs::exists(inst.main + "_2024/arhivev.txt"));
+    EXPECT_TRUE(fs::exists(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop"));
+    EXPECT_EQ(leftOvers(inst), std::set<std::string>{});
 
     YearEndInput in = inst.input();
     in.closingDate = Date();
     ScriptedMessages warned; // the warning defaults to No
     EXPECT_EQ(runYearEnd(s, in, warned), YearEnd::Stopped);
     EXPECT_EQ(warned.shown.at(0).title, "FIGYELEM!");
+}
+
+// Fails the close at one of its steps.
+struct FailAt : wz::store::CommitHooks {
+    std::string where;
+    void step(const char* at) override {
+        if (where == at) throw wz::store::StoreError(wz::store::ErrorCode::Io, at, "disk gone");
+    }
+};
+
+// A close that fails before its purge commits leaves no archive, shortcut or per-year copy of
+// its own, and an archive kept from an earlier stopped close is there as it was; one that
+// fails after the commit has its archive.
+TEST(YearEnd, AFailedCloseLeavesNothingBehind) {
+    const Installation base;
+    struct Case {
+        const char* step;
+        bool closed;
+    };
+    for (const Case& c :
+         {Case{"archive copied", false}, Case{"archive marked", false}, Case{"year copied", false},
+          Case{"archive in place", false}, Case{"purge committed", true}}) {
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(c.step) + (earlier ? ", earlier archive" : ""));
+            Installation inst(base);
+            wz::store::Session s;
+            if (earlier) {
+                ScriptedMessages no;
+                no.answers = {false};
+                ASSERT_EQ(runYearEnd(s, inst.input(), no), YearEnd::Stopped);
+                std::ofstream(inst.main + "_2024/earlier.txt") << "x";
+            }
+            FailAt fail;
+            fail.where = c.step;
+            ScriptedMessages m;
+            m.answers = {true};
+            EXPECT_THROW(runYearEnd(s, inst.input(), m, &fail), wz::store::StoreError);
+            s.closeAll();
+            EXPECT_EQ(stateOf(inst.org), c.closed ? kAfter : kBefore);
+            EXPECT_EQ(leftOvers(inst), std::set<std::string>{});
+            if (c.closed) {
+                EXPECT_EQ(wz::core::readFileBytes(inst.main + "_2024/arhivev.txt"), "2024");
+                EXPECT_FALSE(fs::exists(inst.main + "_2024/earlier.txt"));
+                EXPECT_TRUE(fs::exists(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop"));
+                EXPECT_TRUE(fs::exists(inst.org + "/forg2024.dbf"));
+            } else if (earlier) {
+                EXPECT_TRUE(fs::exists(inst.main + "_2024/earlier.txt"));
+                EXPECT_EQ(traces(inst), (std::set<std::string>{"WZELBOR_2024", "shortcut"}));
+            } else {
+                EXPECT_EQ(traces(inst), std::set<std::string>{});
+            }
+        }
+    }
+}
+
+// Where the shortcut starts the program: the archive's copy when the installation keeps the
+// program beside its data, else the program that ran the close; the icon of the main
+// directory, else the installed one.
+TEST(YearEnd, TheShortcutStartsAProgramThatIsThere) {
+    for (bool beside : {true, false}) {
+        Installation inst;
+        if (!beside) {
+            fs::remove(inst.main + "/wzelbor");
+            fs::remove(inst.main + "/logo.ico");
+        }
+        wz::store::Session s;
+        ScriptedMessages m;
+        ASSERT_EQ(runYearEnd(s, inst.input(), m), YearEnd::Closed);
+        const std::string shortcut =
+            wz::core::readFileBytes(inst.desktop + "/WZELBOR_2024  ARCHIV.desktop");
+        const std::string exec =
+            beside ? "Exec=\"" + inst.main + "_2024/wzelbor\"" : "Exec=\"/usr/bin/wzelbor\"";
+        EXPECT_NE(shortcut.find(exec + "\n"), std::string::npos) << shortcut;
+        EXPECT_NE(shortcut.find(beside ? "Icon=" + inst.main + "/logo.ico\n" : "Icon=wzelbor\n"),
+                  std::string::npos)
+            << shortcut;
+    }
 }
 
 // Runs the close in a child process whose file system follows the plan; returns how it ended.
@@ -335,6 +485,10 @@ TEST(YearEnd, KilledAtAnyWriteLeavesTheYearOpenOrClosed) {
         const State st = stateOf(inst.org);
         EXPECT_TRUE(st == kBefore || st == kAfter) << "killed at write " << n;
         closed += st == kAfter;
+        if (st == kAfter) {
+            EXPECT_TRUE(fs::exists(inst.main + "_2024/arhivev.txt"))
+                << "a year closed without its archive, killed at write " << n;
+        }
     }
     EXPECT_GT(closed, 0);
 }
@@ -354,6 +508,11 @@ TEST(YearEnd, AFullDiskLeavesTheYearOpenOrClosed) {
         closeInChild(inst, plan, nullptr);
         const State st = stateOf(inst.org);
         EXPECT_TRUE(st == kBefore || st == kAfter) << "disk full at write " << n;
+        if (st == kBefore) {
+            EXPECT_EQ(traces(inst), std::set<std::string>{}) << "disk full at write " << n;
+        } else {
+            EXPECT_TRUE(fs::exists(inst.main + "_2024/arhivev.txt")) << "disk full at write " << n;
+        }
     }
 }
 

@@ -15,7 +15,8 @@
 namespace wz::test {
 
 struct ShownMessage {
-    std::string kind; // "error", "warning", "information", "question", "yesNoWarning"
+    std::string
+        kind; // "error", "warning", "information", "question", "yesNoWarning", "warningQuestion"
     std::string text;
     std::string title;
     friend bool operator==(const ShownMessage&, const ShownMessage&) = default;
@@ -49,6 +50,10 @@ public:
     bool yesNoWarning(std::string_view text, std::string_view title) override {
         record("yesNoWarning", text, title);
         return next(false);
+    }
+    bool warningQuestion(std::string_view text, std::string_view title, Answer def) override {
+        record("warningQuestion", text, title);
+        return next(def == Answer::Yes);
     }
 
 protected:

@@ -42,7 +42,7 @@ private:
 
 std::string day(int firstDay, int d) {
     const int y = firstDay / 10000, m = firstDay / 100 % 100;
-    char buf[16];
+    char buf[40]; // room for any int, so the compiler sees nothing cut
     std::snprintf(buf, sizeof buf, "%04d.%02d.%02d.", y, m, d);
     return buf;
 }
@@ -138,7 +138,7 @@ std::string writeDemoEvenyExport(const std::string& mainDir, const std::string& 
     lines.push_back(row(1, 0, 6));
     lines.push_back(row(2, 1, 7).set("nev", "Tóth Győző").set("taj", "222333444"));
     lines.push_back(row(2, 2, 7).set("nev", "Tóth Győző").set("taj", "222333444"));
-    lines.push_back(row(3, 3, 9).set("jogcim", "Közgyógy").set("kgyig", "KGY445566"));
+    lines.push_back(row(3, 3, 9).set("jogcim", "Kgy").set("kgyig", "KGY445566"));
     // A paper prescription recorded electronically: the paper id goes into the prescription.
     lines.push_back(row(4, 4, 10).set("p_veny", "P212345678901234567"));
     // A foreign patient: the import asks for the country.
@@ -153,6 +153,14 @@ std::string writeDemoEvenyExport(const std::string& mainDir, const std::string& 
     // Rows the read leaves out: dispensed in the period before, a withdrawn prescription.
     lines.push_back(row(8, 2, 28).set("kiadd", previousMonthDay(firstDay, 28)));
     lines.push_back(row(9, 3, 15).set("rpsta", "Visszavont"));
+    // One prescription of each other legal title, its text as the service writes it.
+    lines.push_back(row(10, 4, 16).set("jogcim", "Honvédelmi"));
+    lines.push_back(row(11, 5, 16).set("jogcim", "Üzemi baleset"));
+    lines.push_back(row(12, 0, 17).set("jogcim", "Eü.kiemelt"));
+    lines.push_back(row(13, 1, 17).set("jogcim", "Eü.emelt"));
+    lines.push_back(row(14, 2, 20).set("jogcim", "Kgy+Eü.emelt").set("kgyig", "KGY556614"));
+    lines.push_back(row(15, 3, 20).set("jogcim", "Kgy+Eü.kiemelt").set("kgyig", "KGY556615"));
+    lines.push_back(row(16, 4, 21).set("jogcim", "Hadirokkant"));
 
     std::string text = "\xEF\xBB\xBF";
     text += "Státusz;Küldő;Küldés dátuma;Kiadó;Kiadás dátuma;Papír vényazonosító;"

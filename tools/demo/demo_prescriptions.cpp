@@ -156,7 +156,8 @@ public:
         if (fault == Fault::RepeatedCode) orvos = firstCode_;
         if (n == 1) firstCode_ = orvos;
         forg_.replace("orvos", orvos);
-        forg_.replace("pecset", digits(rnd_, pecslen(orvos)));
+        // The stamp as the entry form stores it: the doctor's number and the two-digit suffix.
+        forg_.replace("pecset", digits(rnd_, pecslen(orvos)) + "00");
         forg_.replace("jog", Decimal(jog, 0));
         const Date fdat = domain::addDays(day, -rnd_.between(0, 25));
         forg_.replace("fdat", fdat);
@@ -164,7 +165,7 @@ public:
         forg_.replace("kdat", day);
         forg_.replace("szuldat", Date(int(rnd_.between(1930, 2015)), int(rnd_.between(1, 12)),
                                       int(rnd_.between(1, 28))));
-        forg_.replace("bno", rnd_.pick(diagnoses_).kod10);
+        forg_.replace("bno", diagnosisValidOn(fdat, day).kod10);
         forg_.replace("hely", std::string(rnd_.chance(80) ? "I" : "N"));
         forg_.replace("szpecs", digits(rnd_, 5));
         forg_.replace("szjdat", digits(rnd_, 1) + digits(rnd_, 1));
@@ -246,6 +247,21 @@ public:
 
 private:
     static constexpr std::array<int, 10> kTitles{1, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+    // A diagnosis the diagnosis master holds valid from the prescribing to the dispensing day,
+    // so a settlement that checks diagnoses takes it.
+    // One draw whatever it finds (the next valid one in the list stands in for a closed code),
+    // so the rest of the demo stays as the seed makes it.
+    const Diagnosis& diagnosisValidOn(Date from, Date to) {
+        const std::string first = std::to_string(from.ymd), last = std::to_string(to.ymd);
+        const Diagnosis* d = &rnd_.pick(diagnoses_);
+        for (size_t i = size_t(d - diagnoses_.data()), tries = 0; tries < diagnoses_.size();
+             ++tries, i = (i + 1) % diagnoses_.size()) {
+            d = &diagnoses_[i];
+            if (d->ervKezd <= first && last <= d->ervVege) return *d;
+        }
+        throw std::runtime_error("demo diagnosis master without a code valid on " + first);
+    }
 
     // County, place, the product's ISO code and the product's running number.
     std::string worksheet() {

@@ -24,12 +24,14 @@ namespace {
 
 int usage() {
     std::cerr
-        << "usage: wzdb info FILE\n"
-           "       wzdb dump FILE [--order TAG] [--deleted]\n"
+        << "usage: wzdb info FILE [--codepage NAME]\n"
+           "       wzdb dump FILE [--order TAG] [--deleted] [--codepage NAME]\n"
            "       wzdb check FILE\n"
            "       wzdb reindex FILE [--tag NAME=EXPR]...\n"
            "       wzdb pack FILE\n"
-           "       wzdb exec STATEMENT...   (each argument one statement, in the current folder)\n";
+           "       wzdb exec STATEMENT...   (each argument one statement, in the current folder)\n"
+           "--codepage NAME reads the texts in that code page (cp852, cp1250 ...), for a table\n"
+           "whose header names none; a .cpg file beside such a table is honoured otherwise.\n";
     return 2;
 }
 
@@ -61,13 +63,24 @@ std::string tableFile(const std::string& file) {
 // header that names none, the one its ".cpg" file beside it names (as shapefiles carry it);
 // else the header's own. nullptr: the header's.
 const CodePage* codePageFor(const std::string& file, const std::string& option) {
+    auto probe = DbfFile::open(file, OpenMode::ReadOnly);
+    const uint8_t driver = probe->header().languageDriver;
     if (!option.empty()) {
         const CodePage* cp = CodePage::forName(option);
         if (!cp) throw StoreError(ErrorCode::Usage, "", "unknown code page " + option);
+        // Honoured, since a header can be wrong; but a reader of the output must know that
+        // the texts are not what the table itself claims.
+        if (driver != 0 && CodePage::assumedFor(driver).empty()) {
+            const CodePage& own = CodePage::forDriverByte(driver);
+            if (own.name() != cp->name())
+                std::fprintf(stderr,
+                             "wzdb: warning: %s: its header names code page %s; read as %s "
+                             "(--codepage)\n",
+                             probe->path().c_str(), own.name().c_str(), cp->name().c_str());
+        }
         return cp;
     }
-    auto probe = DbfFile::open(file, OpenMode::ReadOnly);
-    if (probe->header().languageDriver != 0) return nullptr;
+    if (driver != 0) return nullptr;
     std::string base = probe->path();
     size_t dot = base.find_last_of('.');
     if (dot != std::string::npos && base.find('/', dot) == std::string::npos) base.resize(dot);

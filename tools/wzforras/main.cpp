@@ -1,7 +1,8 @@
 // wzforras: a newer fund source table for trying the source download on a demo installation.
 //   wzforras MAIN OUTDIR PERCENT YYYYMMDD
 // Copies micikkek.dbf and micikkek.cdx of MAIN's DATA into OUTDIR with the consumer and fund
-// prices raised by PERCENT, in force from YYYYMMDD, as the fund's next month would bring them.
+// prices raised by PERCENT, in force from YYYYMMDD, as the fund's next month would bring them:
+// the supports computed from the raised basis.
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
@@ -40,6 +41,16 @@ int main(int argc, char** argv) {
                 const auto raised = (t.number(field) * factor).rescaled(2);
                 if (raised) t.replace(field, Value(*raised));
             }
+            // The supports follow the new basis by their own rule: a percentage of it, the
+            // full basis under "Eü.kiemelt", 95 % of it under "Eü.emelt"; a fixed support
+            // (percentage 0) stays what it was.
+            const Decimal tbar = t.number("tbar");
+            const auto share = [&](int64_t rate) { return (tbar * Decimal(rate, 2)).rescaled(2); };
+            if (const auto tbsz = t.number("tbsz").rescaled(0); tbsz && tbsz->units() > 0)
+                if (const auto tbft = share(tbsz->units())) t.replace("tbft", Value(*tbft));
+            if (t.trimmed("r100") == "I") t.replace("r100ft", Value(tbar));
+            if (t.trimmed("r95") == "I")
+                if (const auto r95ft = share(95)) t.replace("r95ft", Value(*r95ft));
             t.replace("erv", Value(from));
         }
         tx.commit();

@@ -1,6 +1,8 @@
 // wzsign: makes the update key pair and signs program files for the update server.
 //   wzsign keygen SECRET PUBLIC     a new pair (the secret file readable by its owner only)
-//   wzsign sign SECRET FILE         writes FILE.sig
+//   wzsign sign SECRET FILE         writes FILE.sig, the signed manifest of FILE: its name
+//                                   ("wzelbor_24????.exe", which gives the version), size and
+//                                   content
 //   wzsign verify PUBLIC FILE       checks FILE.sig; exit 0 when good
 #include "service/signature_check.h"
 
@@ -52,7 +54,7 @@ int main(int argc, char** argv) {
             std::fputs("wzsign: not a public key file\n", stderr);
             return 1;
         }
-        const auto r = verifySignature(file, sig, *key);
+        const auto r = verifySignature(file, sig, *key).result;
         std::puts(r == SignatureResult::Good      ? "good"
                   : r == SignatureResult::Missing ? "missing"
                                                   : "bad");

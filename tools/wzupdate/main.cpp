@@ -1,7 +1,11 @@
 // wzupdate, the update copier ("execopy" in the main directory). Started without arguments
 // from the main directory by the program, which ends right after: it waits for that program to
-// end, puts "wzelbor_24_uj.exe" in place of the program file and starts the program again.
+// end, checks the downloaded "wzelbor_24_uj.exe" against its signed manifest beside it, puts it
+// in place of the program file and starts the program again. A download that does not pass is
+// deleted and nothing is replaced: the copier trusts no one to have checked it before.
 #include "core/platform/process.h"
+#include "service/ftp_names.h"
+#include "service/signature_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +24,6 @@ constexpr const char* kProgram = "wzelbor.exe";
 #else
 constexpr const char* kProgram = "wzelbor";
 #endif
-constexpr const char* kDownloaded = "wzelbor_24_uj.exe";
 
 int fail(const std::string& text) {
     std::fprintf(stderr, "wzupdate: %s\n", text.c_str());
@@ -40,14 +43,30 @@ int main(int argc, char**) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const fs::path dir = fs::current_path();
-    const fs::path source = dir / kDownloaded;
+    const fs::path source = dir / wz::service::kDownloadedProgram;
+    const fs::path signature = source.string() + std::string(wz::service::kSignatureSuffix);
     const fs::path target = dir / kProgram;
-    if (!fs::exists(source)) return fail(std::string(kDownloaded) + " is missing");
+    if (!fs::exists(source)) return fail(source.filename().string() + " is missing");
+    std::error_code ec;
+    const wz::service::SignedUpdate checked =
+        wz::service::verifySignature(source, signature, wz::service::updatePublicKey(dir));
+    if (checked.result != wz::service::SignatureResult::Good) {
+        fs::remove(source, ec);
+        fs::remove(signature, ec);
+        return fail(checked.result == wz::service::SignatureResult::Missing
+                        ? "the signature is missing; the download was deleted"
+                        : "the signature does not match; the download was deleted");
+    }
     // Copied beside the program and renamed over it, so a failure never leaves half a program.
     const fs::path part = dir / (std::string(kProgram) + ".uj");
-    std::error_code ec;
     fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec);
     if (ec) return fail("cannot copy " + source.string() + ": " + ec.message());
+    // The copy is checked too: it is what runs.
+    if (wz::service::verifySignature(part, signature, wz::service::updatePublicKey(dir)).result !=
+        wz::service::SignatureResult::Good) {
+        fs::remove(part, ec);
+        return fail("the copy does not match its signature; nothing was replaced");
+    }
     fs::permissions(part,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec,
@@ -58,6 +77,7 @@ int main(int argc, char**) {
         return fail("cannot replace " + target.string());
     }
     fs::remove(source, ec);
+    fs::remove(signature, ec);
     if (!wz::core::startProgram(target, {}, false, dir).started)
         return fail("cannot start " + target.string());
     return 0;

@@ -83,6 +83,8 @@ std::vector<DirEntry> listDirectory(const fs::path& dir) {
             entry.size = entry.directory ? 0 : uint64_t(st.st_size);
             entry.modified = fileTimeOf(st.st_mtime);
         }
+        struct stat own {};
+        entry.link = ::lstat((dir / name).c_str(), &own) == 0 && S_ISLNK(own.st_mode);
         out.push_back(std::move(entry));
     }
     return out;

@@ -26,6 +26,7 @@ struct DirEntry {
     bool directory = false;
     uint64_t size = 0; // 0 for a directory
     FileTime modified; // local time
+    bool link = false; // a symbolic link; the fields above tell of its target
 };
 
 // The entry `name` of `dir` (exact name first, then any letter case); nullopt when absent.

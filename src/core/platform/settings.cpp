@@ -1,6 +1,7 @@
 #include "core/platform/settings.h"
 
 #include "core/platform/files.h"
+#include "core/platform/install_layout.h"
 #include "core/rules/ini.h"
 #include "core/rules/text.h"
 
@@ -73,16 +74,30 @@ fs::path ejelentDirectory(const fs::path& mainDir) {
 }
 
 fs::path outsideProgramPath(const fs::path& mainDir, OutsideProgram program) {
+    return outsideProgramPath(mainDir, program, programDirectory());
+}
+
+fs::path outsideProgramPath(const fs::path& mainDir, OutsideProgram program,
+                            const fs::path& programDir) {
     if (std::string v = lookup(mainDir, settingKey(program)); !v.empty()) return v;
+    // The main directory's copy comes first, as installations copied from Windows keep it
+    // there; an installed package brings its own. Without either, the main directory's name,
+    // so that the failure says where it was looked for.
+    const auto localOrInstalled = [&](std::string_view local, std::string_view installed) {
+        const fs::path inMain = programFile(mainDir, local);
+        if (fileExists(inMain) || programDir.empty()) return inMain;
+        const fs::path packaged = installedHelper(programDir, installed);
+        return fileExists(packaged) ? packaged : inMain;
+    };
     switch (program) {
     case OutsideProgram::Archiver: {
         const fs::path local = programFile(mainDir, "7za");
         return fileExists(local) ? local : fs::path("7za");
     }
     case OutsideProgram::CdWriter:
-        return programFile(mainDir, "createcd");
+        return localOrInstalled("createcd", "createcd");
     case OutsideProgram::UpdateCopier:
-        return programFile(mainDir, "execopy");
+        return localOrInstalled("execopy", "wzupdate");
     case OutsideProgram::EReport:
         return programFile(ejelentDirectory(mainDir), "ejelent");
     }

@@ -21,6 +21,8 @@ enum class OutsideProgram {
 // e-report folder.
 std::string_view settingKey(OutsideProgram program);
 inline constexpr std::string_view kEjelentDirKey = "ejelentdir";
+// The hand-off file of the e-report program, in its folder.
+inline constexpr std::string_view kEReportHandoffFile = "ejelent.txt";
 
 // The user's settings file: $XDG_CONFIG_HOME/wzelbor/wzelbor.ini (~/.config when unset), on
 // Windows %APPDATA%\wzelbor\wzelbor.ini; lines of key=value, read like "wzelbor.ini". Empty
@@ -34,8 +36,12 @@ std::string settingValue(const std::filesystem::path& mainDir, std::string_view 
 // The e-report program's folder (its hand-off file and queue table are there).
 std::filesystem::path ejelentDirectory(const std::filesystem::path& mainDir);
 // The program to start. The archiver falls back to the one on the PATH when the main directory
-// has none.
+// has none, the CD writer and the update copier to the package's own (createcd, wzupdate)
+// beside the program in programDir.
 std::filesystem::path outsideProgramPath(const std::filesystem::path& mainDir,
                                          OutsideProgram program);
+std::filesystem::path outsideProgramPath(const std::filesystem::path& mainDir,
+                                         OutsideProgram program,
+                                         const std::filesystem::path& programDir);
 
 } // namespace wz::core

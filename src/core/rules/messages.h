@@ -23,6 +23,12 @@ public:
     virtual bool question(std::string_view text, std::string_view title, Answer defaultAnswer) = 0;
     // Exclamation icon, Yes and No with No preselected; true for Yes.
     virtual bool yesNoWarning(std::string_view text, std::string_view title) = 0;
+    // Exclamation icon, Yes and No with `defaultAnswer` preselected; true for Yes. Where no box
+    // is shown, asked as a question with the same default.
+    virtual bool warningQuestion(std::string_view text, std::string_view title,
+                                 Answer defaultAnswer) {
+        return question(text, title, defaultAnswer);
+    }
 };
 
 } // namespace wz::core

@@ -6,6 +6,8 @@
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <initializer_list>
 
@@ -47,6 +49,18 @@ bool isSettlingCode(std::string_view code) {
     for (char c : code)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+bool keptByEveryInstallation(std::string_view table) {
+    std::string name(table);
+    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+    auto among = [&](auto&& names) {
+        return std::any_of(std::begin(names), std::end(names),
+                           [&](const char* n) { return name == n; });
+    };
+    // The settlement run makes these again every time.
+    static const char* const kRunResults[] = {"tbfej", "tbforg", "tbforg6", "tbhiba"};
+    return among(kDataTables) || (among(kOrganisationTables) && !among(kRunResults));
 }
 
 void createDataTables(const std::string& dataDir) {

@@ -14,6 +14,11 @@ void createDataTables(const std::string& dataDir);
 // An organisation directory's tables, empty (created with the directory when missing).
 void createOrganisationTables(const std::string& orgDir);
 
+// Whether every installation holds the table from its start and keeps its data in it: DATA's
+// shared tables and an organisation's own, not the settlement's result tables that each run
+// makes again.
+bool keptByEveryInstallation(std::string_view table);
+
 // A main directory with the root table pointing at the one organisation D + code, DATA and
 // that organisation, whose `ceg` holds only the (scrambled) settling code: start-up then opens
 // the first-run settings for the rest. The main directory may exist but must hold nothing;

@@ -112,4 +112,10 @@ std::string tablePath(const std::string& dir, std::string_view name) {
     return dir.empty() ? file : dir + "/" + file;
 }
 
+int fieldLength(std::string_view table, std::string_view field) {
+    for (const FieldDefn& f : tableDefn(table).fields)
+        if (lower(f.name) == lower(field)) return f.length;
+    throw UnknownName(std::string(table) + "." + std::string(field), "no such field in the schema");
+}
+
 } // namespace wz::core

@@ -53,6 +53,8 @@ const std::vector<TableDefn>& allTableDefns();
 const TableDefn& xtbforgTemplateDefn();
 
 std::vector<store::FieldSpec> fieldSpecs(const TableDefn& defn);
+// The length the schema gives a field of a known table; UnknownName when there is none.
+int fieldLength(std::string_view table, std::string_view field);
 
 // Creates the table at path (fields in the binding order, plus its tags); overwrites.
 void createTable(const TableDefn& defn, const std::string& path);

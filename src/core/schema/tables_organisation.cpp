@@ -109,7 +109,7 @@ void addOrganisationTables(std::vector<TableDefn>& out) {
                        D("tbzar"),
                        N("tbsorsz", 6), // six digits are entered
                        C("ejelnev", 20),
-                       C("ejelpass", 20),
+                       C("ejelpass", 120), // sealed: marker, nonce, MAC and the password in base64
                        C("evpath", 80),
                    },
                    {}});

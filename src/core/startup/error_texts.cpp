@@ -1,68 +1,16 @@
 #include "core/startup/error_texts.h"
 
 #include "core/store/store_error.h"
-
-#include <string_view>
+#include "core/store/store_error_text.h"
 
 namespace wz::core {
 
-namespace {
-
-bool says(const store::StoreError& e, std::string_view words) {
-    return std::string_view(e.what()).find(words) != std::string_view::npos;
-}
-
-} // namespace
-
 std::string storeErrorSentence(const store::StoreError& e) {
-    using store::ErrorCode;
-    switch (e.code()) {
-    case ErrorCode::InUse:
-        // The store says which side holds the table: another workstation exclusively, or
-        // others shared while this one asks for it exclusively.
-        if (says(e, "cannot be opened for exclusive use"))
-            return "A táblát egy másik munkaállomás használja, ezért most nem nyitható meg "
-                   "kizárólagos használatra.";
-        if (says(e, "needs the table opened for exclusive use"))
-            return "A művelethez a táblát kizárólagos használatra kell megnyitni.";
-        if (says(e, "taken by another user"))
-            return "A táblát közben egy másik munkaállomás vette használatba.";
-        return "A tábla kizárólagos használatra meg van nyitva egy másik munkaállomáson.";
-    case ErrorCode::Locked:
-        return "A tételt egy másik munkaállomás használja.";
-    case ErrorCode::Io:
-        if (says(e, "read-only")) return "A tábla csak olvasható, nem írható.";
-        return "A fájl olvasása vagy írása nem sikerült (a lemez, a hálózat vagy a jogosultság "
-               "hibája).";
-    case ErrorCode::NotFound:
-        if (says(e, "no field")) return "A táblából hiányzik egy mező.";
-        return "A tábla vagy a fájl nem található.";
-    case ErrorCode::BadHeader:
-    case ErrorCode::BadField:
-        return "A tábla szerkezete sérült.";
-    case ErrorCode::BadValue:
-        return "A táblában olvashatatlan érték van.";
-    case ErrorCode::BadIndex:
-        return "Az indexfájl sérült vagy idegen formátumú; az Állományrendezés újraépíti.";
-    case ErrorCode::CodePage:
-        return "A szöveg olyan betűt tartalmaz, amelyet a tábla kódlapja nem tud tárolni.";
-    case ErrorCode::ValueTooWide:
-        return "Az érték nem fér el a mezőben.";
-    case ErrorCode::Committed:
-        // Past the commit point nothing is lost: the journal finishes the write.
-        return "A módosítások mentése megtörtént, de a táblák frissítése félbeszakadt; a "
-               "következő megnyitáskor a program befejezi.";
-    case ErrorCode::Transaction:
-    case ErrorCode::Usage:
-        break;
-    }
-    return "Programhiba a tábla kezelésében.";
+    return store::errorSentence(e);
 }
 
 std::string storeErrorText(const store::StoreError& e) {
-    std::string t = storeErrorSentence(e);
-    if (!e.file().empty()) t += " (" + e.file() + ")";
-    return t;
+    return store::errorText(e);
 }
 
 std::string failureText(const std::exception& e) {

@@ -29,7 +29,7 @@ int fimas(const fs::path& source, const fs::path& target, std::string_view patte
         if (e.directory || !core::wildMatch(wanted, e.name)) continue;
         const fs::path file = from / e.name;
         if (options.progress) options.progress(file, target);
-        const fs::path to = target / domain::hungarianUpper(e.name);
+        const fs::path to = target / (options.keepNames ? e.name : domain::hungarianUpper(e.name));
         bool ok = true;
         try {
             if (options.copier)
@@ -38,6 +38,12 @@ int fimas(const fs::path& source, const fs::path& target, std::string_view patte
                 core::copyFile(file, to);
         } catch (const std::exception&) {
             ok = false;
+        }
+        if (ok && options.keepNames) {
+            // A program or helper that lost its execute bit would not start from the copy.
+            std::error_code ec;
+            fs::permissions(to, fs::status(file, ec).permissions(), ec);
+            ok = !ec;
         }
         // The copy may have gone over an entry of the same name in another letter case.
         if (!ok || !core::fileExists(to)) {

@@ -21,6 +21,8 @@ using FileCopier =
 struct FimasOptions {
     CopyProgress progress;
     FileCopier copier; // empty: the platform's copy
+    // Names and permissions kept as they are, for a copy the program is started from.
+    bool keepNames = false;
 };
 
 // The result is the number of failures, 0 when all went well. A missing source, or a target

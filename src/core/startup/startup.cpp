@@ -2,6 +2,7 @@
 
 #include "core/platform/drive_routines.h"
 #include "core/platform/files.h"
+#include "core/platform/held_secret_file.h"
 #include "core/platform/settings.h"
 #include "core/rules/crypt.h"
 #include "core/rules/fs_routines.h"
@@ -9,6 +10,7 @@
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
 #include "core/startup/kilep.h"
+#include "core/startup/restore_finish.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/opened_tables.h"
 #include "core/store/store_error.h"
@@ -139,6 +141,10 @@ Startup::Result Startup::run() {
 Startup::Result Startup::prepare() {
     // Every failure from here on ends in the error handler.
     try {
+        // A restore stopped after its files were all staged is finished before anything is read.
+        finishInterruptedRestore(mainDir_);
+        // A run killed while it handed the e-report password over left it in the clear.
+        removeAbandonedSecretFile(entryPath(ejelentDirectory(mainDir_), kEReportHandoffFile));
         state_ = initialRunState(mainDir_.string(), clock_.today(), driveOf(volumes_, mainDir_));
         state_.j_fejl = developerMode_;
         ui_.setupMainWindow(state_.fejlec);
@@ -307,11 +313,17 @@ void Startup::upgradeOrganisation(const std::string& entry) {
     });
     std::string gyfnev, varos, tbkod;
     const fs::path ceg = tablePath(path(dir), "ceg");
-    WZ_ATTEMPT("open " + path(ceg) + " exclusive, add evpath", [&] {
+    WZ_ATTEMPT("open " + path(ceg) + " exclusive, add evpath, widen ejelpass", [&] {
+        // The e-report password is stored sealed, which takes more room than the clear text.
         upgradeWhenNeeded(
-            session_, ceg, [](Table& t) { return lacksField(t, "evpath"); },
+            session_, ceg,
+            [](Table& t) {
+                return lacksField(t, "evpath") ||
+                       narrowerThan(t, "ejelpass", fieldLength("ceg", "ejelpass"));
+            },
             [](Table& t) {
                 addFieldWhenMissing(t, {"evpath", 'C', 80, 0});
+                widenWhenNarrower(t, "ejelpass", fieldLength("ceg", "ejelpass"));
             });
         withTable(session_, ceg, false, [&](Table& t) {
             t.goTop();

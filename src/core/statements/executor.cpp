@@ -2,6 +2,7 @@
 
 #include "core/statements/parser.h"
 #include "core/store/store_error.h"
+#include "core/store/store_error_text.h"
 #include "core/store/tag_catalog.h"
 
 #include <cstdio>
@@ -51,15 +52,15 @@ Kind kindOfValue(const store::Value& v) {
 const char* kindName(Kind k) {
     switch (k) {
     case Kind::Text:
-        return "text";
+        return "szöveg";
     case Kind::Number:
-        return "number";
+        return "szám";
     case Kind::Date:
-        return "date";
+        return "dátum";
     case Kind::Logical:
-        return "logical";
+        return "logikai érték";
     default:
-        return "other";
+        return "egyéb érték";
     }
 }
 
@@ -89,14 +90,14 @@ void checkWidth(const store::FieldDef& f, const store::Value& v) {
     if (!text || f.type != 'C') return;
     size_t n = characters(rtrim(*text));
     if (n > size_t(f.length))
-        throw RunError("'" + rtrim(*text) + "' is " + std::to_string(n) +
-                       " characters long, the field " + f.name + " holds " +
-                       std::to_string(f.length));
+        throw RunError("'" + rtrim(*text) + "' " + std::to_string(n) + " karakter hosszú, a(z) " +
+                       f.name + " mezőbe legfeljebb " + std::to_string(f.length) +
+                       " karakter fér.");
 }
 
 int fieldOf(store::Table& t, const std::string& name) {
     int i = t.fieldIndex(name);
-    if (i < 0) throw RunError("the table " + t.alias() + " has no field " + name);
+    if (i < 0) throw RunError("A(z) " + t.alias() + " táblában nincs " + name + " nevű mező.");
     return i;
 }
 
@@ -114,9 +115,10 @@ void checkCondition(store::Table& t, const Condition* c) {
         Kind l = kindOfOperand(t, c->left);
         Kind r = kindOfOperand(t, c->right);
         if (l != r || l == Kind::Other)
-            throw RunError(std::string("cannot compare ") + kindName(l) + " with " + kindName(r));
+            throw RunError(std::string("Nem hasonlítható össze: ") + kindName(l) + " és " +
+                           kindName(r) + ".");
         if (l == Kind::Logical && c->op != Condition::Op::Eq && c->op != Condition::Op::Ne)
-            throw RunError("logical values compare only with = and <>");
+            throw RunError("Logikai érték csak = és <> jellel hasonlítható össze.");
         break;
     }
     case Condition::Kind::Empty:
@@ -132,6 +134,20 @@ void checkCondition(store::Table& t, const Condition* c) {
         checkCondition(t, c->a.get());
         checkCondition(t, c->b.get());
         break;
+    }
+}
+
+// A number too wide for its field is refused by the store; the statement names the field and
+// its width instead of the store's own wording.
+void replaceField(store::Table& t, int field, const store::Value& v) {
+    try {
+        t.replace(field, v);
+    } catch (const store::StoreError& e) {
+        if (e.code() != store::ErrorCode::ValueTooWide) throw;
+        const store::FieldDef& f = t.field(field);
+        throw RunError("Az érték nem fér el a(z) " + f.name + " mezőben (" +
+                       std::string(1, f.type) + "(" + std::to_string(f.length) +
+                       (f.decimals ? "," + std::to_string(f.decimals) : std::string()) + ")).");
     }
 }
 
@@ -219,7 +235,7 @@ const char* verbOf(Statement::Kind k) {
     case Statement::Kind::Reindex:
         return "REINDEX";
     default:
-        return "this statement";
+        return "ilyen";
     }
 }
 
@@ -261,13 +277,20 @@ public:
             break;
         case Statement::Kind::Check: {
             std::vector<std::string> problems = current().check();
-            if (problems.empty()) out_.lines.push_back(current().alias() + ": no problems");
+            // The checker's own lines name offsets and counts for the service engineer; the
+            // verdict before them is the user's.
+            if (problems.empty()) {
+                out_.lines.push_back(current().alias() + ": nincs hiba");
+            } else {
+                out_.lines.push_back("A(z) " + current().alias() + " tábla ellenőrzése " +
+                                     std::to_string(problems.size()) + " hibát talált:");
+            }
             for (auto& p : problems) out_.lines.push_back(std::move(p));
             break;
         }
         case Statement::Kind::Do:
-            if (!runScreen_) throw RunError("screens run only inside the program");
-            if (!runScreen_(st.name)) throw RunError("there is no screen " + st.name);
+            if (!runScreen_) throw RunError("Képernyőt csak a programban lehet futtatni.");
+            if (!runScreen_(st.name)) throw RunError("Nincs " + st.name + " nevű képernyő.");
             break;
         }
     }
@@ -275,7 +298,7 @@ public:
 private:
     store::Table& current() {
         store::Table* t = s_.selected();
-        if (!t) throw RunError("no table is open (USE name first)");
+        if (!t) throw RunError("Nincs megnyitott tábla (előbb: USE táblanév).");
         return *t;
     }
 
@@ -290,7 +313,12 @@ private:
         }
         store::Table* previous = s_.selected();
         std::string previousAlias = previous ? previous->alias() : "";
-        s_.open(st.name, store::openOptions(alias, "", st.exclusive));
+        try {
+            s_.open(st.name, store::openOptions(alias, "", st.exclusive));
+        } catch (const store::StoreError& e) {
+            if (e.code() != store::ErrorCode::NotFound) throw;
+            throw RunError("A(z) " + alias + " tábla nem található.");
+        }
         if (!previousAlias.empty() && previousAlias != alias && s_.isOpen(previousAlias)) {
             s_.close(previousAlias);
             out_.closedTables = true;
@@ -299,7 +327,7 @@ private:
     }
 
     void structure(store::Table& t) {
-        out_.lines.push_back(t.path() + ": " + std::to_string(t.recordCount()) + " records");
+        out_.lines.push_back(t.path() + ": " + std::to_string(t.recordCount()) + " rekord");
         for (int i = 0; i < t.fieldCount(); ++i) {
             const auto& f = t.field(i);
             char line[64];
@@ -308,8 +336,8 @@ private:
             out_.lines.emplace_back(line);
         }
         for (const auto& tag : t.tagDefs())
-            out_.lines.push_back("tag " + tag.name + " = " + tag.expr +
-                                 (tag.descending ? " descending" : ""));
+            out_.lines.push_back("index " + tag.name + " = " + tag.expr +
+                                 (tag.descending ? " csökkenő" : ""));
     }
 
     // The matching records in natural order, found before anything is written (a replace of a
@@ -338,12 +366,13 @@ private:
         store::Table& t = current();
         checkCondition(t, st.condition.get());
         out_.lines.push_back(std::to_string(matching(t, st.condition.get(), false).size()) +
-                             " records");
+                             " rekord");
     }
 
     void change(const Statement& st) {
         store::Table& t = current();
-        if (t.readOnly()) throw RunError("the table " + t.alias() + " is open read-only");
+        if (t.readOnly())
+            throw RunError("A(z) " + t.alias() + " tábla csak olvasásra van megnyitva.");
         checkCondition(t, st.condition.get());
         std::vector<int> fields;
         for (const auto& a : st.assignments) {
@@ -351,8 +380,8 @@ private:
             Kind want = kindOfField(t.field(f).type);
             Kind have = kindOfOperand(t, a.value);
             if (want == Kind::Other || want != have)
-                throw RunError("the field " + a.field + " takes a " + kindName(want) + ", not a " +
-                               kindName(have));
+                throw RunError("A(z) " + a.field + " mezőbe " + kindName(want) + " kell, nem " +
+                               kindName(have) + ".");
             fields.push_back(f);
         }
         // Recall finds the deleted records; delete and replace see only the living ones.
@@ -373,7 +402,7 @@ private:
                     for (const auto& a : st.assignments) values.push_back(valueOf(t, a.value));
                     for (size_t i = 0; i < fields.size(); ++i) {
                         checkWidth(t.field(fields[i]), values[i]);
-                        t.replace(fields[i], values[i]);
+                        replaceField(t, fields[i], values[i]);
                     }
                 }
             }
@@ -384,40 +413,41 @@ private:
             throw;
         }
         t.setShowDeleted(shown);
-        const char* verb = st.kind == Statement::Kind::Delete   ? " deleted"
-                           : st.kind == Statement::Kind::Recall ? " recalled"
-                                                                : " replaced";
-        out_.lines.push_back(std::to_string(recnos.size()) + " records" + verb);
+        const char* verb = st.kind == Statement::Kind::Delete   ? " törölve"
+                           : st.kind == Statement::Kind::Recall ? " visszaállítva"
+                                                                : " módosítva";
+        out_.lines.push_back(std::to_string(recnos.size()) + " rekord" + verb);
     }
 
     void maintain(const Statement& st) {
         store::Table& t = current();
         if (!t.exclusive())
-            throw RunError(std::string(verbOf(st.kind)) +
-                           " needs the table opened exclusively (USE " + t.alias() + " EXCLUSIVE)");
+            throw RunError("A(z) " + std::string(verbOf(st.kind)) +
+                           " utasításhoz a táblát kizárólagosan kell megnyitni (USE " + t.alias() +
+                           " EXCLUSIVE).");
         switch (st.kind) {
         case Statement::Kind::Pack: {
             uint32_t before = t.recordCount();
             t.pack();
-            out_.lines.push_back(std::to_string(t.recordCount()) + " records, " +
-                                 std::to_string(before - t.recordCount()) + " removed");
+            out_.lines.push_back(std::to_string(t.recordCount()) + " rekord, " +
+                                 std::to_string(before - t.recordCount()) + " eltávolítva");
             break;
         }
         case Statement::Kind::Zap:
             t.zap();
-            out_.lines.push_back("0 records");
+            out_.lines.push_back("0 rekord");
             break;
         case Statement::Kind::AddField:
             if (t.fieldIndex(st.field.name) >= 0)
-                throw RunError("the table " + t.alias() + " has a field " + st.field.name +
-                               " already");
+                throw RunError("A(z) " + t.alias() + " táblában már van " + st.field.name +
+                               " nevű mező.");
             t.addField(st.field);
             break;
         case Statement::Kind::Widen: {
             const auto& f = t.field(fieldOf(t, st.field.name));
             if (st.field.length <= f.length)
-                throw RunError("the field " + st.field.name + " is " + std::to_string(f.length) +
-                               " wide already: widening needs a larger length");
+                throw RunError("A(z) " + st.field.name + " mező már " + std::to_string(f.length) +
+                               " széles: a szélesítéshez nagyobb hossz kell.");
             t.widenField(st.field.name, st.field.length);
             break;
         }
@@ -452,7 +482,7 @@ Outcome Executor::run(std::string_view text) {
         out.error = e.what();
     } catch (const store::StoreError& e) {
         out.ok = false;
-        out.error = e.what();
+        out.error = store::errorText(e);
     }
     if (!out.ok) out.lines.clear();
     return out;

@@ -1,5 +1,6 @@
 #include "core/statements/parser.h"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -37,16 +38,16 @@ std::vector<Token> tokenize(std::string_view s) {
         if (c == '\'' || c == '"') {
             size_t end = s.find(c, i + 1);
             if (end == std::string_view::npos)
-                throw SyntaxError("the text begun at character " + std::to_string(i + 1) +
-                                  " has no closing quote");
+                throw SyntaxError("A " + std::to_string(i + 1) +
+                                  ". karakternél kezdődő szövegnek nincs záró idézőjele.");
             t.kind = Token::Kind::Text;
             t.value = std::string(s.substr(i + 1, end - i - 1));
             i = end + 1;
         } else if (c == '{') {
             size_t end = s.find('}', i);
             if (end == std::string_view::npos)
-                throw SyntaxError("the date begun at character " + std::to_string(i + 1) +
-                                  " has no closing brace");
+                throw SyntaxError("A " + std::to_string(i + 1) +
+                                  ". karakternél kezdődő dátumnak nincs záró kapcsos zárójele.");
             std::string d(s.substr(i + 1, end - i - 1));
             t.kind = Token::Kind::Date;
             if (d.find_first_not_of(' ') == std::string::npos) {
@@ -57,7 +58,7 @@ std::vector<Token> tokenize(std::string_view s) {
                 if (d.size() != 10 ||
                     std::sscanf(d.c_str(), "%4d.%2d.%2d%c", &y, &m, &day, &tail) != 3 ||
                     !store::Date(y, m, day).valid())
-                    throw SyntaxError("{" + d + "} is not a date (write {yyyy.mm.dd})");
+                    throw SyntaxError("{" + d + "} nem dátum (így írja: {éééé.hh.nn}).");
                 t.value = store::Date(y, m, day);
             }
             i = end + 1;
@@ -76,7 +77,7 @@ std::vector<Token> tokenize(std::string_view s) {
             std::optional<store::Decimal> d = store::Decimal::parse(num);
             if (!d || (j < s.size() && wordChar(s[j])))
                 throw SyntaxError(std::string(s.substr(i, j - i + (j < s.size() ? 1 : 0))) +
-                                  " is not a number");
+                                  " nem szám.");
             t.kind = Token::Kind::Number;
             t.value = *d;
             i = j;
@@ -93,7 +94,7 @@ std::vector<Token> tokenize(std::string_view s) {
                 if (s.substr(i, 2) == two) t.text = two;
             if (t.text.empty()) {
                 if (std::string_view("(),=<>#").find(c) == std::string_view::npos)
-                    throw SyntaxError(std::string("unexpected character '") + c + "'");
+                    throw SyntaxError(std::string("Váratlan karakter: '") + c + "'.");
                 t.text = std::string(1, c);
             }
             i += t.text.size();
@@ -110,10 +111,10 @@ public:
 
     Statement statement() {
         Statement st;
-        std::string verb = word("a statement");
+        std::string verb = word("Utasítás");
         if (verb == "USE") {
             st.kind = Statement::Kind::Use;
-            st.name = name("the table to open");
+            st.name = name("A megnyitandó tábla neve");
             st.exclusive = accept("EXCLUSIVE");
         } else if (verb == "CLOSE") {
             st.kind = Statement::Kind::Close;
@@ -129,7 +130,7 @@ public:
             bool all = accept("ALL");
             do {
                 Assignment a;
-                a.field = word("a field name");
+                a.field = word("Mezőnév");
                 expect("WITH");
                 a.value = operand();
                 st.assignments.push_back(std::move(a));
@@ -143,33 +144,34 @@ public:
         } else if (verb == "ZAP") {
             st.kind = Statement::Kind::Zap;
         } else if (verb == "ALTER") {
-            std::string how = word("ADD or WIDEN");
+            std::string how = word("ADD vagy WIDEN");
             if (how == "ADD") {
                 st.kind = Statement::Kind::AddField;
-                st.field.name = word("the new field's name");
-                std::string type = word("the field's type, as C(13)");
+                st.field.name = word("Az új mező neve");
+                std::string type = word("A mező típusa, pl. C(13),");
                 if (type.size() != 1 ||
                     std::string_view("CNFDL").find(type[0]) == std::string_view::npos)
-                    throw SyntaxError(type + " is not a field type (C, N, F, D or L)");
+                    throw SyntaxError(type + " nem mezőtípus (C, N, F, D vagy L).");
                 st.field.type = type[0];
                 if (acceptSymbol("(")) {
-                    st.field.length = wholeNumber("the field's length");
-                    if (acceptSymbol(",")) st.field.decimals = wholeNumber("the decimals");
+                    st.field.length = wholeNumber("A mező hossza");
+                    if (acceptSymbol(",")) st.field.decimals = wholeNumber("A tizedesjegyek száma");
                     expectSymbol(")");
                 } else if (st.field.type == 'D') {
                     st.field.length = 8;
                 } else if (st.field.type == 'L') {
                     st.field.length = 1;
                 } else {
-                    throw SyntaxError("a field of type " + type + " needs its length, as " + type +
-                                      "(10)");
+                    throw SyntaxError("A(z) " + type +
+                                      " típusú mezőnek meg kell adni a hosszát, pl. " + type +
+                                      "(10).");
                 }
             } else if (how == "WIDEN") {
                 st.kind = Statement::Kind::Widen;
-                st.field.name = word("the field to widen");
-                st.field.length = wholeNumber("the new length");
+                st.field.name = word("A szélesítendő mező");
+                st.field.length = wholeNumber("Az új hossz");
             } else {
-                throw SyntaxError("ALTER is followed by ADD or WIDEN, not " + how);
+                throw SyntaxError("Az ALTER után ADD vagy WIDEN áll, nem " + how + ".");
             }
         } else if (verb == "REINDEX") {
             st.kind = Statement::Kind::Reindex;
@@ -177,13 +179,13 @@ public:
             st.kind = Statement::Kind::Check;
         } else if (verb == "DO") {
             st.kind = Statement::Kind::Do;
-            st.name = name("the screen to run");
+            st.name = name("A futtatandó képernyő neve");
             for (char& c : st.name) c = char(std::tolower(static_cast<unsigned char>(c)));
         } else {
-            throw SyntaxError("unknown statement " + verb);
+            throw SyntaxError("Ismeretlen utasítás: " + verb + ".");
         }
         if (peek().kind != Token::Kind::End)
-            throw SyntaxError("unexpected " + describe(peek()) + " after the statement");
+            throw SyntaxError("Fölösleges " + describe(peek()) + " az utasítás végén.");
         return st;
     }
 
@@ -194,19 +196,19 @@ private:
     static std::string describe(const Token& t) {
         switch (t.kind) {
         case Token::Kind::End:
-            return "end of the statement";
+            return "az utasítás vége";
         case Token::Kind::Word:
         case Token::Kind::Symbol:
             return "'" + t.text + "'";
         default:
-            return "value";
+            return "érték";
         }
     }
 
     std::string word(const char* what) {
         const Token& t = peek();
         if (t.kind != Token::Kind::Word)
-            throw SyntaxError(std::string(what) + " expected, found " + describe(t));
+            throw SyntaxError(std::string(what) + " következne, de itt " + describe(t) + " áll.");
         return next().text;
     }
     // A table or screen name: a word, or a quoted path.
@@ -224,7 +226,8 @@ private:
     }
     void expect(const char* keyword) {
         if (!accept(keyword))
-            throw SyntaxError(std::string(keyword) + " expected, found " + describe(peek()));
+            throw SyntaxError(std::string(keyword) + " következne, de itt " + describe(peek()) +
+                              " áll.");
     }
     bool acceptSymbol(const char* symbol) {
         if (peek().kind == Token::Kind::Symbol && peek().text == symbol) {
@@ -235,7 +238,8 @@ private:
     }
     void expectSymbol(const char* symbol) {
         if (!acceptSymbol(symbol))
-            throw SyntaxError(std::string("'") + symbol + "' expected, found " + describe(peek()));
+            throw SyntaxError(std::string("'") + symbol + "' következne, de itt " +
+                              describe(peek()) + " áll.");
     }
     int wholeNumber(const char* what) {
         const Token& t = peek();
@@ -246,17 +250,18 @@ private:
                 return int(d.units());
             }
         }
-        throw SyntaxError(std::string(what) + " expected (a whole number 1-254), found " +
-                          describe(t));
+        throw SyntaxError(std::string(what) + " következne (egész szám 1 és 254 között), de itt " +
+                          describe(t) + " áll.");
     }
     // ALL before or after the assignments, or FOR: the statement says which records.
     void scope(Statement& st, bool allBefore) {
         bool all = allBefore || accept("ALL");
         if (accept("FOR")) {
-            if (all) throw SyntaxError("ALL and FOR cannot stand together");
+            if (all) throw SyntaxError("Az ALL és a FOR nem állhat együtt.");
             st.condition = condition();
         } else if (!all) {
-            throw SyntaxError("say which records: ALL or FOR followed by a condition");
+            throw SyntaxError(
+                "Meg kell adni, mely rekordokra vonatkozik: ALL, vagy FOR és egy feltétel.");
         }
     }
 
@@ -270,45 +275,72 @@ private:
                    t.kind == Token::Kind::Date || t.kind == Token::Kind::Logical) {
             o.literal = next().value;
         } else {
-            throw SyntaxError("a value or a field name expected, found " + describe(t));
+            throw SyntaxError("Érték vagy mezőnév következne, de itt " + describe(t) + " áll.");
         }
         return o;
     }
 
-    std::unique_ptr<Condition> condition() {
-        auto left = conjunction();
-        while (accept("OR")) {
-            auto c = std::make_unique<Condition>();
-            c->kind = Condition::Kind::Or;
-            c->a = std::move(left);
-            c->b = conjunction();
-            left = std::move(c);
-        }
+    // A condition with the depth of its tree: every step below (evaluation, type checks, even
+    // freeing it) recurses over the tree, so a deep one is refused here, before it is built
+    // further.
+    struct Built {
+        std::unique_ptr<Condition> c;
+        int depth = 1;
+    };
+
+    static void checkDepth(int depth) {
+        if (depth > kMaxConditionDepth)
+            throw SyntaxError("A feltétel túl mélyen tagolt: legfeljebb " +
+                              std::to_string(kMaxConditionDepth) +
+                              " szint (zárójel, NOT, AND, OR) ágyazható egymásba.");
+    }
+
+    static Built join(Condition::Kind kind, Built a, Built b) {
+        Built out;
+        out.depth = std::max(a.depth, b.depth) + 1;
+        checkDepth(out.depth);
+        out.c = std::make_unique<Condition>();
+        out.c->kind = kind;
+        out.c->a = std::move(a.c);
+        out.c->b = std::move(b.c);
+        return out;
+    }
+
+    std::unique_ptr<Condition> condition() { return disjunction(0).c; }
+
+    // `nesting` counts the parentheses and NOTs around the part being read, so that the
+    // parser's own recursion is bounded as well as the tree it builds.
+    Built disjunction(int nesting) {
+        Built left = conjunction(nesting);
+        while (accept("OR"))
+            left = join(Condition::Kind::Or, std::move(left), conjunction(nesting));
         return left;
     }
-    std::unique_ptr<Condition> conjunction() {
-        auto left = factor();
-        while (accept("AND")) {
-            auto c = std::make_unique<Condition>();
-            c->kind = Condition::Kind::And;
-            c->a = std::move(left);
-            c->b = factor();
-            left = std::move(c);
-        }
+    Built conjunction(int nesting) {
+        Built left = factor(nesting);
+        while (accept("AND")) left = join(Condition::Kind::And, std::move(left), factor(nesting));
         return left;
     }
-    std::unique_ptr<Condition> factor() {
-        auto c = std::make_unique<Condition>();
+    Built factor(int nesting) {
+        checkDepth(nesting + 1);
         if (accept("NOT")) {
-            c->kind = Condition::Kind::Not;
-            c->a = factor();
-            return c;
+            Built inner = factor(nesting + 1);
+            Built out;
+            out.depth = inner.depth + 1;
+            checkDepth(out.depth);
+            out.c = std::make_unique<Condition>();
+            out.c->kind = Condition::Kind::Not;
+            out.c->a = std::move(inner.c);
+            return out;
         }
         if (acceptSymbol("(")) {
-            c = condition();
+            Built inner = disjunction(nesting + 1);
             expectSymbol(")");
-            return c;
+            return inner;
         }
+        Built out;
+        out.c = std::make_unique<Condition>();
+        Condition* c = out.c.get();
         if (peek().kind == Token::Kind::Word &&
             (peek().text == "EMPTY" || peek().text == "DELETED") &&
             tokens_[pos_ + 1].kind == Token::Kind::Symbol && tokens_[pos_ + 1].text == "(") {
@@ -316,18 +348,19 @@ private:
             next();
             if (empty) {
                 c->kind = Condition::Kind::Empty;
-                c->field = word("a field name");
+                c->field = word("Mezőnév");
             } else {
                 c->kind = Condition::Kind::Deleted;
             }
             expectSymbol(")");
-            return c;
+            return out;
         }
         c->kind = Condition::Kind::Compare;
         c->left = operand();
         const Token& t = peek();
         if (t.kind != Token::Kind::Symbol || t.text == "(" || t.text == ")" || t.text == ",")
-            throw SyntaxError("a comparison (=, <>, <, <=, >, >=) expected, found " + describe(t));
+            throw SyntaxError("Összehasonlítás (=, <>, <, <=, >, >=) következne, de itt " +
+                              describe(t) + " áll.");
         std::string op = next().text;
         if (op == "=" || op == "==")
             c->op = Condition::Op::Eq;
@@ -342,7 +375,7 @@ private:
         else
             c->op = Condition::Op::Ge;
         c->right = operand();
-        return c;
+        return out;
     }
 
     std::vector<Token> tokens_;

@@ -10,11 +10,15 @@
 
 namespace wz::statements {
 
-// A statement that does not read: the message says what was expected where.
+// A statement that does not read: the message (in Hungarian) says what was expected where.
 class SyntaxError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// How deep parentheses, NOT, AND and OR may nest in one condition: far beyond any real one,
+// and well within the stack of the recursion that reads, checks and evaluates it.
+inline constexpr int kMaxConditionDepth = 200;
 
 Statement parse(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "core/ui/file_chooser.h"
 
+#include "core/ui/translations.h"
+
 #include <QFileDialog>
 #include <QStringList>
 
@@ -17,6 +19,7 @@ std::optional<std::filesystem::path> runDialog(QWidget* parent, const FileReques
     QFileDialog dialog(parent, r.title, startFolder(r), r.filter);
     // Qt's own dialog, so that its texts come through the Hungarian translation too.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(hungarianFileSizes(&dialog));
     dialog.setFileMode(mode);
     dialog.setAcceptMode(accept);
     if (mode == QFileDialog::Directory) dialog.setOption(QFileDialog::ShowDirsOnly, true);

@@ -106,6 +106,11 @@ bool QtMessageBoxes::yesNoWarning(std::string_view text, std::string_view title)
     // date or number, a deleted file, a load or close that goes on): Enter must not confirm it.
     return show(parent_, QMessageBox::Warning, text, title, Buttons::YesNo, false);
 }
+bool QtMessageBoxes::warningQuestion(std::string_view text, std::string_view title,
+                                     Answer defaultAnswer) {
+    return show(parent_, QMessageBox::Warning, text, title, Buttons::YesNo,
+                defaultAnswer == Answer::Yes);
+}
 void QtMessageBoxes::plain(std::string_view text, std::string_view title) {
     show(parent_, QMessageBox::NoIcon, text, title, Buttons::Ok, true);
 }

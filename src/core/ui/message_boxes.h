@@ -28,6 +28,8 @@ public:
     void information(std::string_view text, std::string_view title) override;
     bool question(std::string_view text, std::string_view title, Answer defaultAnswer) override;
     bool yesNoWarning(std::string_view text, std::string_view title) override;
+    bool warningQuestion(std::string_view text, std::string_view title,
+                         Answer defaultAnswer) override;
     void plain(std::string_view text, std::string_view title) override;
     bool okCancel(std::string_view text, std::string_view title) override;
 

@@ -5,18 +5,22 @@
 #include "core/store/store_error.h"
 #include "core/store/table.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRawFont>
+#include <QScreen>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -631,10 +635,28 @@ bool printWithDialog(const Report& report, QWidget* parent) {
     return printReport(report, printer);
 }
 
+QString previewTitle(const Report& report) {
+    const QString when = report.period.isEmpty()
+                             ? report.date.toString(QStringLiteral("yyyy.MM.dd"))
+                             : report.period;
+    // A title that already names its period keeps it once.
+    return report.title.contains(when) ? report.title : report.title + QStringLiteral(" – ") + when;
+}
+
 QPrintPreviewDialog* makePreview(const Report& report, QPrinter& printer, QWidget* parent) {
     setReportPageLayout(report, printer);
     auto* dialog = new QPrintPreviewDialog(&printer, parent);
-    dialog->setWindowTitle(report.name);
+    dialog->setWindowTitle(previewTitle(report));
+    // The whole page at once is too small to read: the page's width fills the window, and the
+    // window most of the screen.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        dialog->resize(std::min(room.width() * 9 / 10, 1100), room.height() * 9 / 10);
+    }
+    if (auto* fitWidth = dialog->findChild<QAction*>(QStringLiteral("fitWidthAction")))
+        fitWidth->trigger();
+    else if (auto* view = dialog->findChild<QPrintPreviewWidget*>())
+        view->fitToWidth();
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
                      [report](QPrinter* target) {
                          QPainter painter;

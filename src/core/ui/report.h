@@ -46,8 +46,9 @@ struct ReportColumn {
 };
 
 struct Report {
-    QString name; // the preview's window title and the default file name
+    QString name; // the default file name
     QString title;
+    QString period; // the period the report covers ("2025.01.01 - 2025.01.31"); may be empty
     QString organisation;
     QDate date = QDate::currentDate();
     std::vector<ReportColumn> columns;
@@ -95,7 +96,11 @@ void setReportPageLayout(const Report& report, QPagedPaintDevice& device);
 bool printReport(const Report& report, QPrinter& printer);
 // The printer dialog, then the print; false when the user cancelled.
 bool printWithDialog(const Report& report, QWidget* parent = nullptr);
-// The preview dialog, not yet shown; its print button prints the report.
+// The preview's window title: the report's title and its period, or its date when it covers
+// none.
+QString previewTitle(const Report& report);
+// The preview dialog, not yet shown, as large as the screen allows and zoomed to the page's
+// width; its print button prints the report.
 QPrintPreviewDialog* makePreview(const Report& report, QPrinter& printer,
                                  QWidget* parent = nullptr);
 // The preview, modal.

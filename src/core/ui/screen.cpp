@@ -7,11 +7,12 @@
 
 namespace wz::ui {
 
-Screen::Screen(store::Session& session, QWidget* parent) : QDialog(parent), session_(&session) {
+Screen::Screen(store::Session& session, QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), session_(&session) {
     tables_.emplace(session);
 }
 
-Screen::Screen(QWidget* parent) : QDialog(parent) {}
+Screen::Screen(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags) {}
 
 Screen::~Screen() = default;
 

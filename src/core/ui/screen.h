@@ -26,9 +26,9 @@ namespace wz::ui {
 class Screen : public QDialog {
     Q_OBJECT
 public:
-    explicit Screen(store::Session& session, QWidget* parent = nullptr);
+    explicit Screen(store::Session& session, QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     // A screen that opens no tables of its own (an editor of a file, a choice).
-    explicit Screen(QWidget* parent = nullptr);
+    explicit Screen(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
     ~Screen() override;
 
     // The session and the tables this screen opened, closed when the screen goes, also after a

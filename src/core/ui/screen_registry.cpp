@@ -14,8 +14,31 @@ core::MainWindowUi* mainWindowOf(const ScreenContext& context) {
     return nullptr;
 }
 
+namespace {
+
+std::vector<std::string>& screenStack() {
+    static std::vector<std::string> stack;
+    return stack;
+}
+
+// Keeps a screen's name on the stack while it runs, however it ends.
+class Running {
+public:
+    explicit Running(const std::string& name) { screenStack().push_back(name); }
+    ~Running() { screenStack().pop_back(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+};
+
+} // namespace
+
+const std::vector<std::string>& runningScreens() {
+    return screenStack();
+}
+
 void ScreenRegistry::add(std::string name, ScreenOpener opener) {
     ScreenOpener named = [name, opener = std::move(opener)](ScreenContext& context) {
+        const Running running(name);
         try {
             opener(context);
         } catch (const core::Failure&) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -45,10 +46,21 @@ public:
         return it == screens_.end() ? nullptr : &it->second;
     }
     bool has(std::string_view name) const { return find(name) != nullptr; }
+    // Every registered name, in alphabetical order.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& [name, opener] : screens_) out.push_back(name);
+        return out;
+    }
 
 private:
     std::map<std::string, ScreenOpener> screens_;
 };
+
+// The names of the registered screens being run, the innermost last: a screen opened over
+// another through the registry stands above it until it closes. F1 opens the manual at the
+// innermost one's chapter.
+const std::vector<std::string>& runningScreens();
 
 // The screens of the shell itself: the about box "nevjegy".
 void registerShellScreens(ScreenRegistry& registry);

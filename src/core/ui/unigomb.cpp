@@ -25,6 +25,29 @@ struct ButtonLook {
     QStyle::StandardPixmap fallback;
 };
 
+// The key of each button, in the order of Unigomb::Button; Esc (Undo or Exit) is the form's.
+const QKeySequence kKeys[Unigomb::ButtonCount] = {
+    QKeySequence(Qt::CTRL | Qt::Key_Home),
+    QKeySequence(Qt::Key_PageUp),
+    QKeySequence(Qt::Key_PageDown),
+    QKeySequence(Qt::CTRL | Qt::Key_End),
+    QKeySequence(Qt::CTRL | Qt::Key_F),
+    QKeySequence(Qt::Key_Insert),
+    QKeySequence(Qt::Key_F2),
+    QKeySequence(Qt::Key_Delete),
+    QKeySequence(Qt::CTRL | Qt::Key_S),
+    QKeySequence(Qt::Key_Escape),
+    QKeySequence(Qt::CTRL | Qt::Key_P),
+    QKeySequence(Qt::Key_Escape),
+};
+
+// Icon-only buttons need a frame that shows which one has the focus.
+constexpr const char* kFocusFrame =
+    "QToolButton { border: 1px solid palette(mid); border-radius: 3px; padding: 3px;"
+    " background: palette(button); }"
+    "QToolButton:focus { border: 2px solid #1f5fbf; padding: 2px; }"
+    "QToolButton:pressed { background: palette(midlight); }";
+
 // In the order of Unigomb::Button.
 const ButtonLook kLooks[Unigomb::ButtonCount] = {
     {u"Gomb_Top", u"Első tétel", u"go-first", QStyle::SP_MediaSkipBackward},
@@ -63,7 +86,8 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         auto* b = new QToolButton(this);
         const ButtonLook& look = kLooks[i];
         b->setObjectName(u16(look.name));
-        b->setToolTip(u16(look.tooltip));
+        b->setToolTip(u16(look.tooltip) + QStringLiteral(" (") +
+                      kKeys[i].toString(QKeySequence::NativeText) + QLatin1Char(')'));
         b->setIcon(recordButtonIcon(u16(look.name)));
         b->setIconSize(QSize(24, 24));
         b->setAutoRaise(false);
@@ -73,6 +97,19 @@ Unigomb::Unigomb(QWidget* form, store::Session& session, std::string alias, Reco
         buttons_[size_t(i)] = b;
         layout->addWidget(b);
     }
+    // A click on Undo must not first run the check of the field it throws away.
+    buttons_[Gomb_Undo]->setFocusPolicy(Qt::TabFocus);
+    for (int i = 0; i < ButtonCount; ++i) {
+        if (kKeys[i] == QKeySequence(Qt::Key_Escape)) continue;
+        // Through the button, so whatever the form connected to its click runs.
+        QAbstractButton* b = buttons_[size_t(i)];
+        auto* key = new QShortcut(kKeys[i], form_);
+        key->setContext(Qt::WindowShortcut);
+        connect(key, &QShortcut::activated, b, [b] {
+            if (b->isEnabled() && b->isVisible()) b->click();
+        });
+    }
+    setStyleSheet(QString::fromLatin1(kFocusFrame));
     layout->addStretch();
     if (runtime_) {
         runtime_->setEscape([this] { escape(); });
@@ -126,25 +163,34 @@ void Unigomb::enableOnly(std::initializer_list<Button> enabled) {
     for (Button b : enabled) buttons_[b]->setEnabled(true);
 }
 
-bool Unigomb::aaaa_checkprocedure(std::string_view code) {
+bool Unigomb::aaaa_checkprocedure(Hook hook) {
     store::Table* sel = session_.selected();
     const std::string alias = sel ? sel->alias() : alias_;
     const std::string order = sel ? sel->order() : table().order();
     bool result = true;
-    if (code == "Modositas elott")
+    switch (hook) {
+    case Hook::ModifyBefore:
         result = hooks_.modify_before_function();
-    else if (code == "Modositas utan")
+        break;
+    case Hook::ModifyAfter:
         result = hooks_.modify_after_function();
-    else if (code == "Uj tetel elott")
+        break;
+    case Hook::AppendBefore:
         result = hooks_.append_before_function();
-    else if (code == "Uj tetel utan")
+        break;
+    case Hook::AppendAfter:
         result = hooks_.append_after_function();
-    else if (code == "Torles")
+        break;
+    case Hook::Delete:
         result = hooks_.delete_function();
-    else if (code == "Find button")
+        break;
+    case Hook::Find:
         result = hooks_.find_function();
-    else if (code == "Print button")
+        break;
+    case Hook::Print:
         result = hooks_.print_function();
+        break;
+    }
     if (store::Table* t = session_.find(alias)) {
         session_.select(alias);
         if (t->order() != order) t->setOrder(order);
@@ -254,7 +300,7 @@ void Unigomb::last() {
 }
 
 void Unigomb::find() {
-    aaaa_checkprocedure("Find button");
+    aaaa_checkprocedure(Hook::Find);
     aaaa_checkmovebutton();
     aaaa_checketcbutton();
     refresh();
@@ -264,7 +310,7 @@ void Unigomb::print() {
     store::Table& t = table();
     const bool had = t.hasRecord();
     const uint32_t here = t.recno();
-    aaaa_checkprocedure("Print button");
+    aaaa_checkprocedure(Hook::Print);
     if (had) table().goTo(here);
     refresh();
 }
@@ -285,7 +331,7 @@ void Unigomb::newRecord() {
     std::array<bool, ButtonCount> before{};
     for (size_t i = 0; i < buttons_.size(); ++i) before[i] = buttons_[i]->isEnabled();
     enableOnly({});
-    if (!aaaa_checkprocedure("Uj tetel elott")) {
+    if (!aaaa_checkprocedure(Hook::AppendBefore)) {
         session_.rollback();
         aaaa_restore_recnum();
         for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->setEnabled(before[i]);
@@ -303,7 +349,7 @@ void Unigomb::newRecord() {
 
 void Unigomb::modify() {
     if (state_ != State::Browsing || !table().hasRecord()) return;
-    if (!aaaa_checkprocedure("Modositas elott")) return;
+    if (!aaaa_checkprocedure(Hook::ModifyBefore)) return;
     store::Table& t = table();
     if (!t.lockRecord()) {
         messageBoxes().error(kRecordInUse, "Hiba");
@@ -327,7 +373,7 @@ void Unigomb::save() {
     // fields the cursor never visited have not been checked at all.
     if (runtime_ && !runtime_->validateForSave()) return;
     const bool appending = aaaa_geteditmode();
-    if (!aaaa_checkprocedure(appending ? "Uj tetel utan" : "Modositas utan")) return;
+    if (!aaaa_checkprocedure(appending ? Hook::AppendAfter : Hook::ModifyAfter)) return;
     store::Table& t = table();
     // The locks stay until the commit has written the record, so nobody changes it between.
     try {
@@ -376,7 +422,7 @@ void Unigomb::remove() {
         return;
     }
     if (messageBoxes().question(kDeleteQuestion, "Törlés", core::Messages::Answer::No) &&
-        aaaa_checkprocedure("Torles")) {
+        aaaa_checkprocedure(Hook::Delete)) {
         store::Table& target = table();
         target.goTo(here);
         target.deleteRecord();

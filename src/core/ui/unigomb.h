@@ -68,6 +68,8 @@ public:
         ButtonCount
     };
     enum class State { Browsing, Appending, Modifying };
+    // The steps a form's hooks are asked about (RecordFormHooks).
+    enum class Hook { ModifyBefore, ModifyAfter, AppendBefore, AppendAfter, Delete, Find, Print };
 
     // `form` holds the data controls; the table is the alias open in `session`. With a form
     // runtime, Esc goes through it and Save first runs the refusing checks of every field.
@@ -85,10 +87,9 @@ public:
 
     void aaaa_seteditmode(bool append) { editmode_modify_append = append; }
     bool aaaa_geteditmode() const { return editmode_modify_append; }
-    // Runs the hook of a code ("Modositas elott", "Modositas utan", "Uj tetel elott",
-    // "Uj tetel utan", "Torles", "Find button", "Print button") and puts the selected table,
-    // its order and the hiding of deleted records back as they were; not the position.
-    bool aaaa_checkprocedure(std::string_view code);
+    // Runs the form's hook of a step and puts the selected table, its order and the hiding of
+    // deleted records back as they were; not the position.
+    bool aaaa_checkprocedure(Hook hook);
     void aaaa_checkmovebutton();
     void aaaa_checketcbutton();
     void aaaa_save_enabled_properity(QWidget* container);

@@ -8,6 +8,7 @@
 #include "core/rules/run_state.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/startup/error_texts.h"
 #include "core/store/session.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/field_width.h"
@@ -571,7 +572,9 @@ void EvenyScreen::load() {
     } catch (const std::exception& e) {
         failed = true;
         ui::messageBoxes().error(
-            std::string("A betöltés nem sikerült, a forgalom nem változott.\n") + e.what(), "");
+            std::string("A betöltés nem sikerült, a forgalom nem változott.\n") +
+                core::failureText(e),
+            "");
     }
     bar_->setRange(0, 1);
     bar_->setValue(result.status == LoadStatus::Loaded ? 1 : 0);

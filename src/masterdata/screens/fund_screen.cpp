@@ -26,7 +26,7 @@ const QColor kPaleYellow(255, 255, 204);
 } // namespace
 
 FundScreen::FundScreen(store::Session& session, const core::RunState& state, QWidget* parent)
-    : QDialog(parent), session_(session),
+    : ui::Screen(session, parent), session_(session),
       browser_(std::make_unique<FundBrowser>(session, ui::messageBoxes(),
                                              fundMasterFile(state.fokonyvtar),
                                              itemMasterFile(state.aktdata))),
@@ -75,15 +75,15 @@ FundScreen::FundScreen(store::Session& session, const core::RunState& state, QWi
     bottom->addWidget(exit_);
     layout->addLayout(bottom);
 
-    connect(list_, &SearchListView::currentRecordChanged, this, &FundScreen::showCurrent);
-    connect(list_, &SearchListView::chosen, this, [this] {
+    on(list_, &SearchListView::currentRecordChanged, [this] { showCurrent(); });
+    on(list_, &SearchListView::chosen, [this] {
         result_ = browser_->choose();
         accept();
     });
     connect(list_, &SearchListView::cancelled, this, &QDialog::reject);
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(print_, &QPushButton::clicked, this, &FundScreen::print);
-    connect(takeOver_, &QPushButton::clicked, this, &FundScreen::takeOver);
+    on(print_, &QPushButton::clicked, [this] { print(); });
+    on(takeOver_, &QPushButton::clicked, [this] { takeOver(); });
 
     showCurrent();
     list_->focusList();

@@ -2,7 +2,7 @@
 // The fund master screen "Keresés - OEP törzs": the fund's products with the searches of the
 // item picker, green for those already in the own item master, and the take-over of a product
 // into it.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <QString>
 #include <memory>
 #include <string>
@@ -23,7 +23,7 @@ class FundBrowser;
 class SearchListView;
 class DetailPanel;
 
-class FundScreen : public QDialog {
+class FundScreen : public ui::Screen {
 public:
     // Opens the fund master of the main directory and the current organisation's item master
     // (each unless open already); a missing table throws the store's error before anything is

@@ -14,7 +14,7 @@ namespace wz::masterdata {
 
 ItemMasterChoiceDialog::ItemMasterChoiceDialog(store::Session& session, std::string orgDir,
                                                std::vector<std::string> rows, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), session_(session),
+    : ui::Screen(session, parent, Qt::Dialog | Qt::FramelessWindowHint), session_(session),
       orgDir_(std::move(orgDir)), rows_(std::move(rows)) {
     setObjectName(QStringLiteral("forg_cikval"));
     auto* layout = new QVBoxLayout(this);
@@ -39,8 +39,8 @@ ItemMasterChoiceDialog::ItemMasterChoiceDialog(store::Session& session, std::str
     ui::fitList(list_, {QStringLiteral("CIKK_2024_12")}, ui::TableGrid::kMinimumRows);
     layout->addWidget(list_);
     // Enter (and a double click) on a row chooses it; Escape is the dialog's own reject.
-    connect(list_, &QAbstractItemView::activated, this,
-            [this](const QModelIndex& index) { choose(index.row()); });
+    on(list_, &QAbstractItemView::activated,
+       [this](const QModelIndex& index) { choose(index.row()); });
 }
 
 void ItemMasterChoiceDialog::choose(int row) {
@@ -54,7 +54,7 @@ std::string runItemMasterChoice(store::Session& session, core::RunState& state,
     auto rows = itemMasterRows(state.aktdata, ui::messageBoxes());
     if (!rows) return std::string(current);
     ItemMasterChoiceDialog box(session, state.aktdata, std::move(*rows), parent);
-    if (box.exec() != QDialog::Accepted || box.chosen().empty()) return std::string(current);
+    if (box.run() != QDialog::Accepted || box.chosen().empty()) return std::string(current);
     return box.chosen();
 }
 

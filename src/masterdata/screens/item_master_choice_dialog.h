@@ -1,7 +1,7 @@
 #pragma once
 // The box without title bar in which prescription entry chooses between the current item
 // master and a monthly copy kept by repricing.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +18,7 @@ struct RunState;
 
 namespace wz::masterdata {
 
-class ItemMasterChoiceDialog : public QDialog {
+class ItemMasterChoiceDialog : public ui::Screen {
 public:
     // `rows` as itemMasterRows gives them: the current master first, then the archived files.
     ItemMasterChoiceDialog(store::Session& session, std::string orgDir,

@@ -34,7 +34,7 @@ std::string runItemPickerOver(store::Session& session, core::RunState& state, st
     std::string result;
     {
         ItemPickerDialog dialog(picker, cikkek, organisationName(session), parent);
-        dialog.exec();
+        dialog.run();
         result = dialog.result();
     }
     picker.close();
@@ -43,7 +43,7 @@ std::string runItemPickerOver(store::Session& session, core::RunState& state, st
 
 ItemPickerDialog::ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QString organisation,
                                    QWidget* parent)
-    : QDialog(parent), picker_(picker), cikkek_(cikkek), organisation_(std::move(organisation)) {
+    : ui::Screen(parent), picker_(picker), cikkek_(cikkek), organisation_(std::move(organisation)) {
     setWindowTitle(QStringLiteral("Keresés - Saját cikkek"));
     setObjectName(QStringLiteral("cikker"));
 
@@ -72,11 +72,11 @@ ItemPickerDialog::ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QSt
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
 
-    connect(list_, &SearchListView::currentRecordChanged, this, &ItemPickerDialog::showCurrent);
-    connect(list_, &SearchListView::chosen, this, &ItemPickerDialog::choose);
-    connect(list_, &SearchListView::cancelled, this, &ItemPickerDialog::cancel);
-    connect(exit_, &QPushButton::clicked, this, &ItemPickerDialog::cancel);
-    connect(print_, &QPushButton::clicked, this, &ItemPickerDialog::print);
+    on(list_, &SearchListView::currentRecordChanged, [this] { showCurrent(); });
+    on(list_, &SearchListView::chosen, [this] { choose(); });
+    on(list_, &SearchListView::cancelled, [this] { cancel(); });
+    on(exit_, &QPushButton::clicked, [this] { cancel(); });
+    on(print_, &QPushButton::clicked, [this] { print(); });
 
     showCurrent();
     list_->focusList();

@@ -2,7 +2,7 @@
 // The item picker "Keresés - Saját cikkek" that prescription entry, the prescription list and
 // the item screen call: the list of own items with its searches, the item's detail and, for an
 // item the fund lists, the fund's current data.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <QString>
 #include <string>
 #include <string_view>
@@ -35,7 +35,7 @@ std::string runItemPickerOver(store::Session& session, core::RunState& state, st
                               std::string_view parameter, QWidget* parent);
 
 // The dialog over a started picker; runItemPicker is the way in for other screens.
-class ItemPickerDialog : public QDialog {
+class ItemPickerDialog : public ui::Screen {
 public:
     ItemPickerDialog(ItemPicker& picker, store::Table& cikkek, QString organisation,
                      QWidget* parent = nullptr);

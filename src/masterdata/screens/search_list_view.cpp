@@ -3,6 +3,7 @@
 #include "core/store/table.h"
 #include "core/ui/field_width.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/screen.h"
 #include "core/ui/table_grid.h"
 #include "masterdata/list_search.h"
 #include "masterdata/picker.h"
@@ -125,12 +126,16 @@ SearchListView::SearchListView(store::Table& table, ListSearch& search, const Or
     ui::keepPlaceWhenHidden(hint_);
     layout->addWidget(hint_);
 
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, &SearchListView::moved);
-    connect(grid_, &ui::TableGrid::orderChanged, this, &SearchListView::orderSwitched);
+    // Every reaction under the catch of the screen that holds the list.
+    connect(grid_, &ui::TableGrid::currentRecordChanged, this,
+            [this] { ui::guarded(this, [this] { moved(); }); });
+    connect(grid_, &ui::TableGrid::orderChanged, this,
+            [this](const QString& tag) { ui::guarded(this, [&] { orderSwitched(tag); }); });
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
         if (i.isValid() && i.column() < kChoosableColumns && table_.hasRecord()) emit chosen();
     });
-    connect(searchOn_, &QPushButton::clicked, this, &SearchListView::searchOn);
+    connect(searchOn_, &QPushButton::clicked, this,
+            [this] { ui::guarded(this, [this] { searchOn(); }); });
     grid_->installEventFilter(this);
     pattern_->installEventFilter(this);
 
@@ -161,7 +166,7 @@ bool SearchListView::eventFilter(QObject* watched, QEvent* event) {
     const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
     if (watched == pattern_) {
         if (enter) {
-            runSearch();
+            ui::guarded(this, [this] { runSearch(); });
             return true;
         }
         if (key == Qt::Key_Escape) {

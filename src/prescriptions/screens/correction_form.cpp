@@ -10,6 +10,7 @@
 #include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/prescription_browser.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,15 +23,15 @@
 namespace wz::prescriptions {
 
 CorrectionForm::CorrectionForm(store::Session& session, store::Date today, QWidget* parent)
-    : QDialog(parent), session_(session), tables_(std::make_unique<store::OpenedTables>(session)) {
+    : ui::Screen(session, parent), session_(session) {
     setWindowTitle(QStringLiteral("Vény korrekciója"));
     setObjectName(QStringLiteral("venyvissza"));
-    store::Table& ceg = tables_->open("ceg");
-    forg_ = &tables_->open("forg", "forg", "sorszam");
+    store::Table& ceg = tables().open("ceg");
+    forg_ = &tables().open("forg", "forg", "sorszam");
     if (forg_->order().empty()) forg_->setOrder("sorszam");
-    forgtet_ = &tables_->open("forgtet", "forgtet", "sorszam");
+    forgtet_ = &tables().open("forgtet", "forgtet", "sorszam");
     forgtet_->setOrder("sorszam");
-    korrtip_ = &tables_->open("korrtip");
+    korrtip_ = &tables().open("korrtip");
     ceg.goTop();
     const store::Date tbzar = ceg.hasRecord() ? ceg.date("tbzar") : store::Date();
     firstOpenDay_ = tbzar.empty() ? store::Date() : domain::addDays(tbzar, 1);
@@ -94,15 +95,15 @@ CorrectionForm::CorrectionForm(store::Session& session, store::Date today, QWidg
     info_->hide();
     layout->addWidget(info_);
 
-    connect(date_, &QLineEdit::editingFinished, this, [this] { leaveDate(); });
-    connect(code_, &QLineEdit::textChanged, this, [this] { updateButton(); });
-    connect(code_, &QLineEdit::returnPressed, this, [this] { browser_->focusGrid(); });
-    connect(choose_, &QPushButton::clicked, this, [this] { chooseCode(); });
-    connect(withdraw_, &QPushButton::clicked, this, [this] { makeCopy(); });
-    connect(exit_, &QPushButton::clicked, this, [this] { reject(); });
-    connect(browser_, &PrescriptionBrowser::currentChanged, this, [this] { updateButton(); });
-    connect(browser_, &PrescriptionBrowser::chosen, this, [this] { accept(); });
-    connect(browser_, &PrescriptionBrowser::cancelled, this, [this] { reject(); });
+    on(date_, &QLineEdit::editingFinished, [this] { leaveDate(); });
+    on(code_, &QLineEdit::textChanged, [this] { updateButton(); });
+    on(code_, &QLineEdit::returnPressed, [this] { browser_->focusGrid(); });
+    on(choose_, &QPushButton::clicked, [this] { chooseCode(); });
+    on(withdraw_, &QPushButton::clicked, [this] { makeCopy(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
+    on(browser_, &PrescriptionBrowser::currentChanged, [this] { updateButton(); });
+    on(browser_, &PrescriptionBrowser::chosen, [this] { accept(); });
+    on(browser_, &PrescriptionBrowser::cancelled, [this] { reject(); });
     forg_->goTop();
     browser_->refresh();
     updateButton();
@@ -115,12 +116,18 @@ store::Date CorrectionForm::enteredDate() const {
 }
 
 void CorrectionForm::leaveDate() {
+    // Left by a click into another field (the search box): the cursor goes where it was put.
+    QWidget* now = QApplication::focusWidget();
+    const bool clickedAway = now && now != date_ && now != code_ && now != choose_;
     const store::Date d = enteredDate();
     if (!firstOpenDay_.empty() && d < firstOpenDay_)
         ui::messageBoxes().warning("Hibás elszámolás dátum !\nElszámolási időszak kezdete :" +
                                        core::formatDate(firstOpenDay_),
                                    "Hiba");
-    browser_->focusGrid();
+    if (clickedAway)
+        now->setFocus(Qt::OtherFocusReason);
+    else
+        browser_->focusGrid();
 }
 
 std::string CorrectionForm::currentLineTip() {

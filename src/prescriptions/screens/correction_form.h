@@ -5,6 +5,8 @@
 #include "core/store/dbf/value.h"
 #endif
 
+#include "core/ui/screen.h"
+
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -23,7 +25,7 @@ namespace wz::prescriptions {
 
 class PrescriptionBrowser;
 
-class CorrectionForm : public QDialog {
+class CorrectionForm : public ui::Screen {
     Q_OBJECT
 public:
     // `today` is the settlement date offered when no period has been closed yet.
@@ -49,7 +51,6 @@ private:
     std::string currentLineTip();
 
     store::Session& session_;
-    std::unique_ptr<store::OpenedTables> tables_;
     store::Table* forg_ = nullptr;
     store::Table* forgtet_ = nullptr;
     store::Table* korrtip_ = nullptr;

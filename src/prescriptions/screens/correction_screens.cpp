@@ -9,7 +9,7 @@ namespace wz::prescriptions {
 void registerCorrectionScreens(ui::ScreenRegistry& registry) {
     registry.add("venyvissza", [](ui::ScreenContext& c) {
         CorrectionForm form(c.session, c.state.sysdat, c.parent);
-        form.exec();
+        form.run();
     });
 }
 

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace wz::prescriptions {
@@ -33,9 +34,16 @@ namespace wz::prescriptions {
 using ui::qs;
 using ui::Unigomb;
 
+namespace {
+
+constexpr const char* kUndoQuestion = "A vény a tételeivel együtt elvész.\nValóban visszaállítja?";
+
+} // namespace
+
 EntryForm::EntryForm(store::Session& session, core::RunState& state, core::Date today,
                      EntryFormLinks links, QWidget* parent)
-    : QDialog(parent), session_(session), state_(state), today_(today), links_(std::move(links)) {
+    : ui::Screen(session, parent), session_(session), state_(state), today_(today),
+      links_(std::move(links)) {
     setWindowTitle(QStringLiteral("Vények rögzítése"));
     setObjectName(QStringLiteral("forg"));
     try {
@@ -52,22 +60,22 @@ EntryForm::~EntryForm() {
 }
 
 void EntryForm::openTables() {
-    tables_.open("micikkek", "micikkek", "cikk");
-    for (const char* list : {"nyomtip", "engtip", "korrtip", "orszag"}) tables_.kinyit(list);
-    tables_.open("cikkek", "cikkek", "cikk");
-    tables_.open("forg", "forg", "sorszam");
-    tables_.open("forgtet", "forgtet", "sorszam");
-    tables_.open("forghely", "forghely", "forghely");
-    tables_.kinyit("ceg");
-    if (state_.vanbno) tables_.open("bnotorzs", "bnotorzs", "bno");
-    completeKorrtip(korrtip());
+    tables().open("micikkek", "micikkek", "cikk");
+    for (const char* list : {"nyomtip", "engtip", "korrtip", "orszag"}) tables().kinyit(list);
+    tables().open("cikkek", "cikkek", "cikk");
+    tables().open("forg", "forg", "sorszam");
+    tables().open("forgtet", "forgtet", "sorszam");
+    tables().open("forghely", "forghely", "forghely");
+    tables().kinyit("ceg");
+    if (state_.vanbno) tables().open("bnotorzs", "bnotorzs", "bno");
+    completeKorrtip(session_, korrtip());
     // Private to this workstation: a shared folder would let two workstations overwrite each
     // other's copies while both have the form open.
     workTermek_ = workDir_.filePath(QStringLiteral("cik_termek.dbf")).toStdString();
     workDij_ = workDir_.filePath(QStringLiteral("cik_dij.dbf")).toStdString();
     writeItemWorkCopies(session_.table("cikkek"), workDir_.path().toStdString());
-    tables_.open(workTermek_, "cik_termek", "cikknev");
-    tables_.open(workDij_, "cik_dij", "cikknev");
+    tables().open(workTermek_, "cik_termek", "cikknev");
+    tables().open(workDij_, "cik_dij", "cikknev");
     edit_ = std::make_unique<PrescriptionEdit>(forg(), forgtet(), session_.table("cikkek"),
                                                ui::messageBoxes());
     edit_->setFundSource(&session_.table("micikkek"));
@@ -79,7 +87,7 @@ void EntryForm::release() {
     edit_.reset();
     try {
         session_.rollbackAll();
-        tables_.closeAll();
+        tables().closeAll();
     } catch (...) { // runs in the destructor; the session closes what is left at the end
     }
 }
@@ -95,13 +103,11 @@ store::Table& EntryForm::korrtip() {
 }
 
 core::Date EntryForm::tbzar() {
-    store::Table& ceg = session_.table("ceg");
-    if (!ceg.hasRecord()) ceg.goTop();
-    return ceg.hasRecord() ? ceg.date("tbzar") : core::Date();
+    return committedTbzar(session_.table("ceg"));
 }
 
-CheckContext EntryForm::checkContext() {
-    return {tbzar(), state_.vanbno, session_.find("bnotorzs")};
+SaveContext EntryForm::saveContext() {
+    return {session_.table("ceg"), state_.vanbno, session_.find("bnotorzs")};
 }
 
 bool EntryForm::editing() const {
@@ -122,18 +128,34 @@ void EntryForm::build() {
     gomb_ = std::make_unique<Unigomb>(this, session_, "forg", *this, runtime_.get());
     layout->addWidget(gomb_.get());
 
-    // Save, Undo and Find do more than the framework's own steps.
-    const auto take = [this](Unigomb::Button b, void (EntryForm::*action)()) {
-        QAbstractButton* button = gomb_->button(b);
+    // Every record button runs under the screen's catch; Save, Undo and Find do more than the
+    // framework's own steps.
+    void (Unigomb::*const steps[Unigomb::ButtonCount])() = {
+        &Unigomb::top,  &Unigomb::prev,      &Unigomb::next,   &Unigomb::last,
+        &Unigomb::find, &Unigomb::newRecord, &Unigomb::modify, &Unigomb::remove,
+        &Unigomb::save, &Unigomb::undo,      &Unigomb::print,  &Unigomb::cancel};
+    for (int b = 0; b < Unigomb::ButtonCount; ++b) {
+        QAbstractButton* button = gomb_->button(Unigomb::Button(b));
         QObject::disconnect(button, &QAbstractButton::clicked, gomb_.get(), nullptr);
-        connect(button, &QAbstractButton::clicked, this, action);
-    };
-    take(Unigomb::Gomb_Save, &EntryForm::save);
-    take(Unigomb::Gomb_Undo, &EntryForm::undo);
-    connect(felvitel_, &QPushButton::clicked, this, &EntryForm::addLine);
-    connect(torles_, &QPushButton::clicked, this, &EntryForm::deleteLine);
-    connect(szin_, &QPushButton::clicked, this, &EntryForm::switchColour);
-    connect(cikval_, &QPushButton::clicked, this, &EntryForm::switchItemMaster);
+        std::function<void()> action = [this, step = steps[b]] { (gomb_.get()->*step)(); };
+        if (b == Unigomb::Gomb_Save) action = [this] { save(); };
+        if (b == Unigomb::Gomb_Undo) action = [this] { undo(); };
+        if (b == Unigomb::Gomb_Find) action = [this] { findPrescription(); };
+        on(button, &QAbstractButton::clicked, action);
+    }
+    on(felvitel_, &QPushButton::clicked, [this] { addLine(); });
+    on(torles_, &QPushButton::clicked, [this] { deleteLine(); });
+    on(szin_, &QPushButton::clicked, [this] { switchColour(); });
+    on(cikval_, &QPushButton::clicked, [this] { switchItemMaster(); });
+
+    // Another workstation may add newer prescriptions while this one browses: Next and Last
+    // follow them.
+    auto* navigation = new QTimer(this);
+    navigation->setInterval(1000);
+    on(navigation, &QTimer::timeout, [this] {
+        if (!editing() && isVisible() && forg().hasRecord()) gomb_->aaaa_checkmovebutton();
+    });
+    navigation->start();
 
     forg().setOrder("sorszam");
     forg().goBottom();
@@ -203,7 +225,7 @@ void EntryForm::showLines() {
         if (!button) {
             button = new QPushButton(QStringLiteral("Felírt cikk"));
             button->setFocusPolicy(Qt::NoFocus);
-            connect(button, &QPushButton::clicked, this, [this, row] { prescribedItem(row); });
+            on(button, &QPushButton::clicked, [this, row] { prescribedItem(row); });
             grid_->setCellWidget(row, 7, button);
         }
         button->setEnabled(editing());
@@ -244,6 +266,18 @@ void EntryForm::enableFormType() {
     nyomtip_->setEnabled(editing() && !hungarian);
 }
 
+void EntryForm::enableHeaderForKind() {
+    // Called as the edit starts, before the framework counts the form as editing.
+    const int jog = edit_->jog();
+    kgyszam_->setEnabled(jog == 3 || jog == 7 || jog == 8);
+    enableFormType();
+    const std::string orszag = edit_->text("orszag");
+    nyomtip_->setEnabled(!(orszag.empty() || orszag == "348"));
+    egyengtip_->setEnabled(edit_->permit());
+    kolcsho_->setEnabled(!edit_->repair());
+    kolcsaktho_->setEnabled(!edit_->repair());
+}
+
 void EntryForm::lineFieldsEnabled(bool on) {
     for (QWidget* w :
          std::initializer_list<QWidget*>{menny_, tbsz_, gyartszam_, amount_, lineKorr_})
@@ -267,8 +301,7 @@ void EntryForm::set_etc_control() {
         return;
     }
     showHeader();
-    enableHeaderForTitle();
-    enableFormType();
+    enableHeaderForKind();
     setBold(true);
     cikval_->setVisible(false);
     felvitel_->setEnabled(true);
@@ -295,7 +328,7 @@ bool EntryForm::modify_before_function() {
     if (autofelv_) {
         std::string number;
         try {
-            number = makeRerecordCopy(*edit_);
+            number = makeRerecordCopy(session_, *edit_);
         } catch (const domain::SorszamOverflow& e) {
             ui::messageBoxes().error(e.what(), "Hiba");
             autofelv_ = false;
@@ -308,8 +341,7 @@ bool EntryForm::modify_before_function() {
 }
 
 void EntryForm::set_etc_control2() {
-    enableHeaderForTitle();
-    enableFormType();
+    enableHeaderForKind();
     rememberedKorr_ = edit_->correction();
     lineKorr_->setVisible(edit_->correction());
     lineKorrCaption_->setVisible(edit_->correction());
@@ -318,26 +350,28 @@ void EntryForm::set_etc_control2() {
     felvitel_->setEnabled(true);
     torles_->setEnabled(true);
     trk_ = "2";
-    edit_->working().amount = store::Decimal();
     for (int r = 0; r < grid_->rowCount(); ++r)
         if (auto* b = prescribedItemButton(r)) b->setEnabled(true);
-    edit_->goFirstLine();
-    showLine();
     cikknev_->setEnabled(false);
     lineFieldsEnabled(true);
+    edit_->goFirstLine();
+    showLine();
 }
 
 bool EntryForm::append_after_function() {
-    // The number shown was read without the lock: settle it now and keep the lock to the
-    // commit, which follows at once.
-    number_ = std::make_unique<NewNumber>(*edit_);
-    edit_->working().rememberedSerial.clear();
-    return true;
+    return saveEdit();
 }
 
 bool EntryForm::modify_after_function() {
+    return saveEdit();
+}
+
+bool EntryForm::saveEdit() {
+    // The rules commit the edit themselves (a new number must be settled under the lock held
+    // to the commit): the framework's own commit then finds nothing left to write.
+    saved_ = savePrescription(session_, *edit_, saveContext());
+    if (!saved_->saved()) return false;
     edit_->working().rememberedSerial.clear();
-    summaft(*edit_);
     return true;
 }
 
@@ -395,13 +429,12 @@ bool EntryForm::leaveFieldFor(QWidget* button) {
 
 void EntryForm::save() {
     if (!editing() || !leaveFieldFor(gomb_->button(Unigomb::Gomb_Save))) return;
-    const bool appending = gomb_->state() == Unigomb::State::Appending;
-    // A number another workstation saved meanwhile is given up before the checks, so they see
-    // this prescription's lines only; the lock is not held while they show their boxes.
-    std::optional<std::string> renumbered;
-    if (appending) renumbered = NewNumber(*edit_).renumbered();
-    const SaveCheck check = checkForSave(*edit_, checkContext());
-    switch (check) {
+    saved_.reset();
+    gomb_->save();       // the fields' checks, then the hook after saving, which saves
+    if (!saved_) return; // a field check refused the save
+    const SaveResult result = *saved_;
+    saved_.reset();
+    switch (result.check) {
     case SaveCheck::Ready:
         break;
     case SaveCheck::FieldErrors:
@@ -416,22 +449,13 @@ void EntryForm::save() {
         refresh_form();
         return;
     }
-    try {
-        gomb_->save();
-        if (number_ && number_->renumbered()) renumbered = number_->renumbered();
-        number_.reset();
-    } catch (...) {
-        number_.reset();
-        throw;
-    }
-    if (editing()) return; // a field check refused the save
     trk_.clear();
     autofelv_ = false;
     setBold(false);
     cikval_->setVisible(true);
     felvitel_->setEnabled(false);
     torles_->setEnabled(false);
-    if (appending && renumbered) ui::messageBoxes().information(renumberedNotice(*renumbered), "");
+    if (result.renumbered) ui::messageBoxes().information(renumberedNotice(*result.renumbered), "");
     refresh_form();
 }
 
@@ -451,7 +475,19 @@ void EntryForm::abandonEdit() {
 
 void EntryForm::undo() {
     if (!editing()) return;
+    // One key must not throw away a new prescription whose lines were typed in.
+    if (gomb_->state() == Unigomb::State::Appending && !edit_->lineRecnos().empty() &&
+        !ui::messageBoxes().question(kUndoQuestion, "Visszaállítás", core::Messages::Answer::No))
+        return;
     abandonEdit();
+}
+
+void EntryForm::findPrescription() {
+    if (editing()) return;
+    gomb_->find();
+    // A re-record is the modification of the prescription just found, begun at once.
+    if (autofelv_) gomb_->modify();
+    if (!editing()) autofelv_ = false;
 }
 
 // --- buttons of the form ---------------------------------------------------------------------

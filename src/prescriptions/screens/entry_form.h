@@ -6,6 +6,7 @@
 #include "core/rules/date.h"
 #include "core/store/opened_tables.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 #include "core/ui/unigomb.h"
 #include "prescriptions/checks.h"
 #include "prescriptions/prescription_edit.h"
@@ -51,7 +52,7 @@ struct EntryFormLinks {
     std::function<std::string(std::string_view current)> chooseItemMaster;
 };
 
-class EntryForm : public QDialog, public ui::RecordFormHooks {
+class EntryForm : public ui::Screen, public ui::RecordFormHooks {
 public:
     // Opens the tables shared, completes the correction types, writes the work copies and
     // stands on the last prescription in number order. `today` dates a first prescription.
@@ -93,7 +94,10 @@ public:
 
     // The buttons of the form itself.
     void save();
+    // Asks first when a new prescription with lines would be thrown away.
     void undo();
+    // Find, and a re-record chosen there begun at once.
+    void findPrescription();
     void addLine();
     void deleteLine();
     void prescribedItem(int row);
@@ -102,6 +106,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool filterKey(QObject* watched, QEvent* event);
 
 private:
     void openTables();
@@ -118,7 +125,9 @@ private:
     store::Table& forgtet();
     store::Table& korrtip();
     core::Date tbzar();
-    CheckContext checkContext();
+    SaveContext saveContext();
+    // The hooks after saving: the save itself, through the rules.
+    bool saveEdit();
 
     // Showing the record.
     void showHeader();
@@ -127,6 +136,10 @@ private:
     void showTotals();
     void enableHeaderForTitle();
     void enableFormType();
+    // What the kind of prescription lets the user change, as an edit starts.
+    void enableHeaderForKind();
+    // The stamp fields take as many digits as the identifier's stamp length.
+    void setStampMasks();
     void setBold(bool bold);
     void setAmountCaption();
     void lineFieldsEnabled(bool on);
@@ -185,7 +198,6 @@ private:
     core::RunState& state_;
     core::Date today_;
     EntryFormLinks links_;
-    store::OpenedTables tables_{session_};
     std::unique_ptr<PrescriptionEdit> edit_;
     QTemporaryDir workDir_;
     std::string workTermek_, workDij_;
@@ -199,7 +211,7 @@ private:
     int tetszam_ = 0;
     bool coloured_ = true;
     QString lastText_;
-    std::unique_ptr<NewNumber> number_;
+    std::optional<SaveResult> saved_; // what the last Save's hook got from the rules
 
     std::unique_ptr<ui::FormRuntime> runtime_;
     std::unique_ptr<ui::Unigomb> gomb_;
@@ -242,10 +254,13 @@ private:
     QLineEdit* menny_ = nullptr;
     QLabel* kisz_ = nullptr;
     QLineEdit* gyartszam_ = nullptr;
+    QLabel* gyartszamCaption_ = nullptr;
     QLabel* amountCaption_ = nullptr;
     ui::AmountEdit* amount_ = nullptr;
     QLineEdit* tbsz_ = nullptr;
+    QLabel* tbszCaption_ = nullptr;
     ui::AmountEdit* etbft_ = nullptr;
+    QLabel* etbftCaption_ = nullptr;
     QLabel* maxSupport_ = nullptr;
     QLabel* maxSupportCaption_ = nullptr;
     QLineEdit* lineKorr_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 
 namespace wz::prescriptions {
@@ -62,6 +63,7 @@ void EntryForm::buildHeader(QWidget* box) {
     munkalap_->setToolTip(QString::fromUtf8(kMunkalapTip));
     orszag_ = codeList(box, "orszag");
     fillCodes(orszag_, session_.table("orszag"), "nev", "orszag", true);
+    sortByName(orszag_);
     nyomtip_ = codeList(box, "nyomtip");
     fillCodes(nyomtip_, session_.table("nyomtip"), "tipus", "kod", true);
     egyengszam_ = entryLine(box, "egyengszam", state_.pecset6 ? 25 : 10);
@@ -114,6 +116,7 @@ void EntryForm::buildHeader(QWidget* box) {
     put(0, "Egy.eng típusa", egyengtip_, 3);
     auto* rental = new QGroupBox(QStringLiteral(" Kölcsönzés "), box);
     auto* rl = new QHBoxLayout(rental);
+    rl->setContentsMargins(6, 2, 6, 2);
     rl->addWidget(caption(rental, "Hónapok száma"));
     rl->addWidget(kolcsho_);
     rl->addWidget(caption(rental, "Aktuális hónap"));
@@ -144,17 +147,20 @@ void EntryForm::buildLines(QWidget* box) {
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The arrows move between the lines; Tab leaves the grid, as in every other field.
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     const QFontMetrics fm(font());
-    const int widths[] = {0, 8, 12, 13, 13, 13, 18, 12, 5, 5};
+    // Narrow number columns leave the item's name its room.
+    const int widths[] = {0, 7, 8, 11, 11, 11, 14, 11, 5, 5};
     for (int c = 1; c < 10; ++c)
         grid_->setColumnWidth(c, fm.horizontalAdvance(QLatin1Char('0')) * widths[c] + 16);
     // Room for fifteen lines: corrections and rentals can have many.
     grid_->setMinimumHeight(grid_->verticalHeader()->defaultSectionSize() * 15 +
                             grid_->horizontalHeader()->sizeHint().height() +
                             2 * grid_->frameWidth());
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row) {
+    on(grid_, &QTableWidget::currentCellChanged, [this](int row, int, int, int) {
         if (row < 0 || !grid_->item(row, 0)) return;
         edit_->goLine(grid_->item(row, 0)->data(Qt::UserRole).toUInt());
         showLine();
@@ -177,6 +183,8 @@ void EntryForm::buildLines(QWidget* box) {
 
     cikknev_ = entryLine(box, "cikknev", 40);
     menny_ = entryLine(box, "menny", 8);
+    menny_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,4}([.,][0-9]{0,2})?")), menny_));
     kisz_ = caption(box, "");
     gyartszam_ = entryLine(box, "gyartszam", 18);
     amountCaption_ = caption(box, "Javítás (Ft)");
@@ -198,29 +206,51 @@ void EntryForm::buildLines(QWidget* box) {
     g->addWidget(caption(box, "Mennyiség"), 0, 4);
     g->addWidget(menny_, 0, 5);
     g->addWidget(kisz_, 0, 6);
-    g->addWidget(caption(box, "Gyártási szám"), 1, 0);
+    gyartszamCaption_ = caption(box, "Gyártási szám");
+    tbszCaption_ = caption(box, "TB %");
+    etbftCaption_ = caption(box, "Támogatás");
+    g->addWidget(gyartszamCaption_, 1, 0);
     g->addWidget(gyartszam_, 1, 1);
     g->addWidget(amountCaption_, 1, 2);
     g->addWidget(amount_, 1, 3);
-    g->addWidget(caption(box, "TB %"), 1, 4);
+    g->addWidget(tbszCaption_, 1, 4);
     g->addWidget(tbsz_, 1, 5);
-    g->addWidget(caption(box, "Támogatás"), 2, 0);
+    g->addWidget(etbftCaption_, 2, 0);
     g->addWidget(etbft_, 2, 1);
     g->addWidget(maxSupportCaption_, 2, 2);
     g->addWidget(maxSupport_, 2, 3);
     g->addWidget(lineKorrCaption_, 2, 4);
     g->addWidget(lineKorr_, 2, 5);
-    g->addWidget(fcikk_, 3, 1);
-    g->addWidget(cikk_, 3, 3);
-    v->addLayout(g);
+    // The line's prescribed item code and its item code, beside its fields.
+    g->addWidget(fcikk_, 1, 6);
+    g->addWidget(cikk_, 2, 6);
 
+    // Beside the line's fields, so the form stays within a 1280 x 1024 display.
     help_ = new QPlainTextEdit(box);
     help_->setObjectName(QStringLiteral("help"));
     help_->setReadOnly(true);
     help_->setFocusPolicy(Qt::NoFocus);
-    help_->setMaximumHeight(fm.height() * 4);
+    help_->setFixedWidth(
+        fm.horizontalAdvance(
+            QStringLiteral("HM,ÜB,KGY jogcímeknél a termék/ref.termék normatív támogatási %-a,")) +
+        24);
+    help_->setMaximumHeight(fm.height() * 4 + 12);
     help_->setVisible(false);
-    v->addWidget(help_);
+    auto* lineRow = new QHBoxLayout;
+    lineRow->addLayout(g, 1);
+    lineRow->addWidget(help_, 0, Qt::AlignTop);
+    v->addLayout(lineRow);
+
+    // What appears and goes with the kind of prescription or the field in use keeps its room,
+    // so the window never changes its size while it is used.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             help_, amountCaption_, amount_, tbszCaption_, tbsz_, etbftCaption_, etbft_,
+             maxSupportCaption_, maxSupport_, lineKorrCaption_, lineKorr_, gyartszamCaption_,
+             gyartszam_}) {
+        QSizePolicy p = w->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(p);
+    }
 
     auto* buttons = new QHBoxLayout;
     felvitel_ = new QPushButton(QStringLiteral("Felvitel"), box);
@@ -241,10 +271,21 @@ QWidget* EntryForm::field(std::string_view name) const {
 }
 
 void EntryForm::addFieldRules() {
-    const auto rule = [](std::function<ui::Leave()> valid, std::function<bool()> when = {}) {
+    // The checks run from the form runtime's event filter: under the screen's catch, as a
+    // slot would.
+    const auto rule = [this](std::function<ui::Leave()> valid, std::function<bool()> when = {}) {
         ui::FieldRules r;
-        r.valid = std::move(valid);
-        r.when = std::move(when);
+        r.valid = [this, valid = std::move(valid)] {
+            ui::Leave out = ui::Leave::accept();
+            guard([&] { out = valid(); });
+            return out;
+        };
+        if (when)
+            r.when = [this, when = std::move(when)] {
+                bool out = false;
+                guard([&] { out = when(); });
+                return out;
+            };
         return r;
     };
     ui::FormRuntime& rt = *runtime_;
@@ -305,6 +346,12 @@ void EntryForm::addFieldRules() {
 }
 
 bool EntryForm::eventFilter(QObject* watched, QEvent* event) {
+    bool eaten = false;
+    guard([&] { eaten = filterKey(watched, event); });
+    return eaten;
+}
+
+bool EntryForm::filterKey(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == datum_) {
@@ -361,36 +408,83 @@ void EntryForm::showHeader() {
     fmenny_->setText(has ? numberText(t.number("fmenny")) : QString());
     hely_->setText(text("hely"));
     hr100Label_->setVisible(has && edit_->hr100());
+    setStampMasks();
+    pecset_->setText(text("pecset"));
     setAmountCaption();
+}
+
+void EntryForm::setStampMasks() {
+    const bool five = !forg().hasRecord() || core::pecslen(edit_->text("orvos")) == 5;
+    pecset_->setInputMask(five ? QStringLiteral("99999/99") : QStringLiteral("999999/99"));
+    szpecs_->setInputMask(five ? QStringLiteral("99999") : QStringLiteral("999999"));
+    szpecs_->setMaxLength(five ? 5 : 6);
 }
 
 void EntryForm::showLine() {
     store::Table& t = forgtet();
-    const bool has = forg().hasRecord() && t.hasRecord() &&
-                     core::sameText(t.text("sorszam"), forg().text("sorszam"));
+    const bool header = forg().hasRecord();
+    const bool has =
+        header && t.hasRecord() && core::sameText(t.text("sorszam"), forg().text("sorszam"));
     const auto text = [&](const char* f) { return has ? qs(t.trimmed(f)) : QString(); };
+    const auto units = [&](const char* f) {
+        return has ? t.number(f).rescaled(2).value_or(store::Decimal()).units() : 0;
+    };
     cikknev_->setText(text("cikknev"));
     menny_->setText(has ? numberText(t.number("menny")) : QString());
     kisz_->setText(text("kisz"));
     gyartszam_->setText(text("gyartszam"));
     tbsz_->setText(has ? qs(core::trim(t.text("tbsz"))) : QString());
-    etbft_->setAmount(has ? t.number("etbft").rescaled(2).value_or(store::Decimal()).units() : 0);
-    amount_->setAmount(edit_->working().amount.rescaled(2).value_or(store::Decimal()).units());
+    etbft_->setAmount(units("etbft"));
     lineKorr_->setText(text("korr"));
     fcikk_->setText(text("fcikk"));
     cikk_->setText(text("cikk"));
-    const bool repair = forg().hasRecord() && edit_->repair();
-    const bool amountShown = repair || edit_->rental() || edit_->permit();
-    amountCaption_->setVisible(amountShown);
-    amount_->setVisible(amountShown);
-    if (has && repair) {
+
+    // The amount field and the support fields follow the kind of prescription and of line;
+    // what the amount field holds is the current line's stored value, never a value left over
+    // from another line or prescription.
+    const bool repair = header && edit_->repair();
+    const bool rental = header && edit_->rental();
+    const bool permit = header && edit_->permit();
+    const bool labour = repair && has && t.trimmed("tip") == "D";
+    WorkingValues& work = edit_->working();
+    work.repairSupportCode = has ? t.text("tbsz") : std::string("000");
+    work.amount = store::Decimal();
+    bool amountShown = false, supportShown = false;
+    if (labour) {
+        supportShown = true; // the material line's code, shown but not typed here
+    } else if (rental || repair) {
+        amountShown = supportShown = true;
+        if (has) work.amount = t.number("far");
+    } else if (permit) {
+        // The permitted unit support: what the computation stores as the line's support.
+        amountShown = true;
+        if (has) work.amount = t.number("tbft");
+    }
+    setAmountCaption();
+    amount_->setAmount(work.amount.rescaled(2).value_or(store::Decimal()).units());
+    for (QWidget* w : {static_cast<QWidget*>(amountCaption_), static_cast<QWidget*>(amount_)})
+        w->setVisible(amountShown);
+    for (QWidget* w : {static_cast<QWidget*>(tbszCaption_), static_cast<QWidget*>(tbsz_)})
+        w->setVisible(supportShown);
+    for (QWidget* w : {static_cast<QWidget*>(etbftCaption_), static_cast<QWidget*>(etbft_)})
+        w->setVisible(supportShown && !labour);
+    for (QWidget* w : {static_cast<QWidget*>(gyartszamCaption_), static_cast<QWidget*>(gyartszam_)})
+        w->setVisible(!labour);
+    if (menny_->isEnabled()) { // only while editing: browsing keeps every field disabled
+        tbsz_->setEnabled(!labour);
+        amount_->setEnabled(!labour);
+        etbft_->setEnabled(!labour);
+    }
+    maxSupportCaption_->setVisible(repair);
+    maxSupport_->setVisible(repair);
+    if (has && repair && !labour) {
         const uint32_t here = t.recno();
         maxSupport_->setText(amountText(maxClaimableSupport(*edit_)));
         edit_->goLine(here);
     } else {
-        maxSupport_->clear();
+        maxSupport_->setText(repair ? amountText(store::Decimal()) : QString());
     }
-    const bool korrShown = forg().hasRecord() && edit_->correction();
+    const bool korrShown = header && edit_->correction();
     lineKorr_->setVisible(korrShown);
     lineKorrCaption_->setVisible(korrShown);
 }

@@ -12,6 +12,7 @@
 #include "prescriptions/screens/entry_form.h"
 #include "prescriptions/screens/entry_widgets.h"
 #include "prescriptions/subsidy.h"
+#include "prescriptions/worksheet.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -164,7 +165,8 @@ Leave EntryForm::leaveOrvos() {
     if (!editing()) return Leave::accept();
     std::string orvos = lineText(orvos_);
     if (trk_ == "1" && orvvan(forg(), orvos) &&
-        !say().question("Már rögzített vényazonosító!\nRendben?", "", core::Messages::Answer::Yes))
+        !say().warningQuestion("Már rögzített vényazonosító!\nRendben?", "",
+                               core::Messages::Answer::Yes))
         return Leave::stay();
     orvos = zeroForOe(orvos);
     orvos_->setText(qs(orvos));
@@ -230,6 +232,15 @@ bool EntryForm::enterDateWithYear(ui::DateEdit* edit) {
 
 Leave EntryForm::leaveDate(ui::DateEdit* edit, const char* field) {
     if (!editing()) return Leave::accept();
+    // Only the year that entering typed in: the field is passed by, and stays empty.
+    QString digits = edit->text();
+    digits.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    const core::Date datum = edit_->date("datum");
+    if (!datum.empty() && digits == QString::number(datum.year())) {
+        edit->setDate(core::Date());
+        forg().replace(field, core::Date());
+        return Leave::accept();
+    }
     const auto d = edit->date();
     if (!d) return Leave::stay(edit->problem());
     forg().replace(field, *d);
@@ -253,16 +264,15 @@ Leave EntryForm::leaveKgyszam() {
 }
 
 std::string EntryForm::worksheetPrefix() {
-    store::Table& ceg = session_.table("ceg");
-    if (!ceg.hasRecord()) ceg.goTop();
-    std::string iso = "ISOKOD";
-    if (onLine()) {
-        const uint32_t line = forgtet().recno();
+    std::string iso;
+    const bool line = onLine();
+    if (line) {
+        const uint32_t here = forgtet().recno();
         const auto item = domain::lookupItem(edit_->items(), edit_->lineText("cikk"));
-        iso = item ? item->isokod.substr(0, std::min<size_t>(6, item->isokod.size())) : "";
-        edit_->goLine(line);
+        if (item) iso = item->isokod;
+        edit_->goLine(here);
     }
-    return (ceg.hasRecord() ? ceg.trimmed("tbkod") : "") + iso;
+    return prescriptions::worksheetPrefix(session_.table("ceg"), iso, line);
 }
 
 Leave EntryForm::leaveMunkalap() {

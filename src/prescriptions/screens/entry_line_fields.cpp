@@ -372,7 +372,7 @@ Leave EntryForm::leaveTbsz() {
         showTotals();
         edit_->goLine(line);
     }
-    maxSupport_->setVisible(true);
+    maxSupport_->setVisible(edit_->repair());
     return Leave::accept();
 }
 
@@ -386,14 +386,14 @@ bool EntryForm::enterEtbft() {
 Leave EntryForm::leaveEtbft() {
     if (!editing() || !onLine()) {
         help_->setVisible(false);
-        maxSupport_->setVisible(true);
+        maxSupport_->setVisible(forg().hasRecord() && edit_->repair());
         return Leave::accept();
     }
     const Decimal value = typedAmount(etbft_);
     if (auto problem = repairAmountProblem(value)) return *problem;
     forgtet().replace("etbft", value);
     help_->setVisible(false);
-    maxSupport_->setVisible(true);
+    maxSupport_->setVisible(edit_->repair());
     if (materialLine())
         maxSupport_->setText(
             qs(core::trim(domain::round2(maxClaimableSupport(*edit_)).toString())));

@@ -2,9 +2,13 @@
 
 #include "core/rules/format.h"
 #include "core/rules/text.h"
+#include "core/store/index/collation.h"
 #include "core/store/table.h"
 #include "core/ui/field_formats.h"
 #include "core/ui/message_boxes.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace wz::prescriptions {
 
@@ -17,6 +21,19 @@ QLineEdit* entryLine(QWidget* parent, const char* name, int length, bool digits,
 
 QLabel* caption(QWidget* parent, const char* utf8) {
     return new QLabel(QString::fromUtf8(utf8), parent);
+}
+
+void sortByName(QComboBox* list) {
+    std::vector<std::pair<QString, QVariant>> entries;
+    const bool blankFirst = list->count() > 0 && list->itemText(0).isEmpty();
+    for (int i = blankFirst ? 1 : 0; i < list->count(); ++i)
+        entries.emplace_back(list->itemText(i), list->itemData(i));
+    const auto& hu = store::idx::Collator::hungarian();
+    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+        return hu.compare(a.first.toStdString(), b.first.toStdString()) < 0;
+    });
+    while (list->count() > (blankFirst ? 1 : 0)) list->removeItem(list->count() - 1);
+    for (const auto& [text, data] : entries) list->addItem(text, data);
 }
 
 QComboBox* codeList(QWidget* parent, const char* name) {

@@ -17,6 +17,8 @@ namespace wz::prescriptions {
 QLineEdit* entryLine(QWidget* parent, const char* name, int length, bool digits = false,
                      bool upper = false);
 QLabel* caption(QWidget* parent, const char* utf8);
+// The list's entries in Hungarian alphabetical order of their texts, a blank first entry kept.
+void sortByName(QComboBox* list);
 // A list whose rows carry the stored code as their data; the first row is blank when asked.
 QComboBox* codeList(QWidget* parent, const char* name);
 void addCode(QComboBox* list, std::string_view text, std::string_view code);

@@ -43,7 +43,7 @@ QString dateText(core::Date d) {
 
 ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fundSource,
                      std::string_view trk, core::Date today, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), forg_(forg), items_(items),
+    : ui::Screen(parent, Qt::Dialog | Qt::FramelessWindowHint), forg_(forg), items_(items),
       fundSource_(fundSource), newPrescription_(core::trim(trk) == "1"), today_(today) {
     setObjectName(QStringLiteral("extra"));
     auto* layout = new QVBoxLayout(this);
@@ -174,7 +174,7 @@ ExtraForm::ExtraForm(store::Table& forg, store::Table& items, store::Table* fund
     // Leaving the button by Enter or Tab asks as a click does.
     runtime_->addField(tovabb_, {{}, [this] { return finish(); }});
     runtime_->setEscape([this] { reject(); });
-    connect(tovabb_, &QPushButton::clicked, this, [this] {
+    on(tovabb_, &QPushButton::clicked, [this] {
         if (focusWidget() != tovabb_ && !runtime_->validateFocused()) return;
         const ui::Leave after = finish();
         if (after.kind == ui::Leave::Kind::MoveTo && after.target)
@@ -215,7 +215,7 @@ QWidget* ExtraForm::field(const char* name) const {
 
 void ExtraForm::reject() {
     if (barcode_->isVisible() && focusWidget() == barcode_ && barcode_->text().isEmpty())
-        QDialog::reject();
+        ui::Screen::reject();
 }
 
 ui::Leave ExtraForm::refuse(const char* text) {
@@ -384,7 +384,7 @@ void runExtra(ui::ScreenContext& context, store::Table& forg, std::string_view t
         }
     }
     ExtraForm form(forg, items, fundSource, trk, context.state.sysdat, context.parent);
-    form.exec();
+    form.run();
     tables.closeAll();
 }
 

@@ -3,8 +3,8 @@
 // data typed by hand, and writes it into the header of the prescription being entered.
 #include "core/rules/date.h"
 #include "core/ui/form_runtime.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,7 +25,7 @@ struct ScreenContext;
 
 namespace wz::prescriptions {
 
-class ExtraForm : public QDialog {
+class ExtraForm : public ui::Screen {
 public:
     // `forg` stands on the header being entered; `items` is the item master, `fundSource` the
     // fund's product source table or nullptr. `trk` "1" is a new prescription; `today` dates

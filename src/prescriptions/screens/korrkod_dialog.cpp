@@ -16,12 +16,12 @@ namespace wz::prescriptions {
 
 std::string runKorrkod(QWidget* parent, store::Table& korrtip, std::string_view current) {
     KorrkodDialog dialog(korrtip, current, parent);
-    dialog.exec();
+    dialog.run();
     return dialog.chosen();
 }
 
 KorrkodDialog::KorrkodDialog(store::Table& korrtip, std::string_view current, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : ui::Screen(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("korrkod"));
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
@@ -76,8 +76,8 @@ KorrkodDialog::KorrkodDialog(store::Table& korrtip, std::string_view current, QW
     explanation_->setMinimumWidth(explanation_->fontMetrics().horizontalAdvance(QString(60, u'n')));
     layout->addWidget(explanation_);
 
-    connect(list_, &QTableWidget::currentCellChanged, this, [this] { explain(); });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this] { choose(); });
+    on(list_, &QTableWidget::currentCellChanged, [this] { explain(); });
+    on(list_, &QTableWidget::cellDoubleClicked, [this] { choose(); });
     list_->installEventFilter(this);
     if (!rows.empty()) list_->setCurrentCell(0, 0);
     explain();
@@ -88,11 +88,11 @@ bool KorrkodDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
+            guard([this] { choose(); });
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ui::Screen::eventFilter(watched, event);
 }
 
 void KorrkodDialog::choose() {

@@ -1,7 +1,7 @@
 #pragma once
 // The correction type picker: the types of `korrtip` that fit the current prescription and
 // line, with the two lines of explanation of the highlighted one.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <string>
 #include <string_view>
 
@@ -18,7 +18,7 @@ namespace wz::prescriptions {
 // ("JD": the labour line of a repair); it narrows the list. The chosen code, "" when left.
 std::string runKorrkod(QWidget* parent, store::Table& korrtip, std::string_view current);
 
-class KorrkodDialog : public QDialog {
+class KorrkodDialog : public ui::Screen {
     Q_OBJECT
 public:
     KorrkodDialog(store::Table& korrtip, std::string_view current, QWidget* parent = nullptr);

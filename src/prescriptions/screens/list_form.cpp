@@ -42,23 +42,23 @@ void runForglist(ui::ScreenContext& context, ListForm::ItemPicker picker) {
     // state does not name it.
     ListForm form(session, state.fokonyvtar.empty() ? std::string(".") : state.fokonyvtar,
                   state.sysdat, std::move(picker), context.parent);
-    form.exec();
+    form.run();
 }
 
 ListForm::ListForm(store::Session& session, std::string mainDir, store::Date today,
                    ItemPicker picker, QWidget* parent)
-    : QDialog(parent), session_(session), tables_(std::make_unique<store::OpenedTables>(session)),
-      mainDir_(std::move(mainDir)), picker_(std::move(picker)),
+    : ui::Screen(session, parent), session_(session), mainDir_(std::move(mainDir)),
+      picker_(std::move(picker)),
       output_([](const ui::Report& r, QWidget* over) { ui::previewReport(r, over); }) {
     setWindowTitle(QStringLiteral("Nyomtatás"));
     setObjectName(QStringLiteral("forglist"));
-    store::Table& ceg = tables_->open("ceg");
+    store::Table& ceg = tables().open("ceg");
     ceg.goTop();
     if (ceg.hasRecord()) organisation_ = ui::qs(ceg.trimmed("gyfnev"));
-    tables_->open("forg", "forg", "sorszam");
-    tables_->open("forgtet", "forgtet", "sorszam");
-    tables_->open("cikkek", "cikkek", "cikk");
-    store::Table& places = tables_->open("forghely", "forghely", "forghely");
+    tables().open("forg", "forg", "sorszam");
+    tables().open("forgtet", "forgtet", "sorszam");
+    tables().open("cikkek", "cikkek", "cikk");
+    store::Table& places = tables().open("forghely", "forghely", "forghely");
 
     auto* layout = new QVBoxLayout(this);
     auto* g = new QGridLayout;
@@ -148,10 +148,10 @@ ListForm::ListForm(store::Session& session, std::string mainDir, store::Date tod
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
 
-    connect(from_, &QLineEdit::editingFinished, this, [this] { leaveFrom(); });
-    connect(item_, &QLineEdit::editingFinished, this, [this] { leaveItem(); });
-    connect(print_, &QPushButton::clicked, this, [this] { print(); });
-    connect(exit_, &QPushButton::clicked, this, [this] { reject(); });
+    on(from_, &QLineEdit::editingFinished, [this] { leaveFrom(); });
+    on(item_, &QLineEdit::editingFinished, [this] { leaveItem(); });
+    on(print_, &QPushButton::clicked, [this] { print(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 ListForm::~ListForm() = default;

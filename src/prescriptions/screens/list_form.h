@@ -7,6 +7,8 @@
 #include "core/ui/report.h"
 #include "core/ui/screen_registry.h"
 
+#include "core/ui/screen.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ class Session;
 
 namespace wz::prescriptions {
 
-class ListForm : public QDialog {
+class ListForm : public ui::Screen {
     Q_OBJECT
 public:
     // The item picker for a typed name: the chosen code or blanks.
@@ -60,7 +62,6 @@ private:
     void print();
 
     store::Session& session_;
-    std::unique_ptr<store::OpenedTables> tables_;
     std::string mainDir_;
     ItemPicker picker_;
     ReportOutput output_;

@@ -5,6 +5,7 @@
 #include "core/rules/format.h"
 #include "core/store/table.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/screen.h"
 #include "core/ui/table_grid.h"
 #include "prescriptions/prescription_search.h"
 
@@ -41,8 +42,8 @@ QString titleCell(const store::Table& forg) {
 PrescriptionBrowser::PrescriptionBrowser(store::Table& forg, store::Table& forgtet,
                                          const QString& searchCaption,
                                          std::function<QString(const store::Table&)> korr,
-                                         QWidget* parent)
-    : QWidget(parent), forg_(forg), forgtet_(forgtet) {
+                                         ui::Screen* screen)
+    : QWidget(screen), screen_(*screen), forg_(forg), forgtet_(forgtet) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -103,20 +104,21 @@ PrescriptionBrowser::PrescriptionBrowser(store::Table& forg, store::Table& forgt
                 ui::TableGrid::kMinimumRows);
     layout->addWidget(lines_);
 
-    connect(grid_, &ui::TableGrid::currentRecordChanged, this, [this] {
+    // Under the screen's catch: each of these reads the tables.
+    screen_.on(grid_, &ui::TableGrid::currentRecordChanged, [this] {
         showLines();
         emit currentChanged();
     });
-    connect(grid_, &ui::TableGrid::orderChanged, this, [this] { placeSearchBox(); });
-    connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this] { placeSearchBox(); });
-    connect(grid_->horizontalScrollBar(), &QScrollBar::valueChanged, this,
-            [this] { placeSearchBox(); });
-    connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+    screen_.on(grid_, &ui::TableGrid::orderChanged, [this] { placeSearchBox(); });
+    screen_.on(grid_->horizontalHeader(), &QHeaderView::sectionResized,
+               [this] { placeSearchBox(); });
+    screen_.on(grid_->horizontalScrollBar(), &QScrollBar::valueChanged,
+               [this] { placeSearchBox(); });
+    screen_.on(grid_, &QAbstractItemView::doubleClicked, [this](const QModelIndex& index) {
         for (int c : kChoosingColumns)
             if (index.column() == c) emit chosen();
     });
-    connect(search_, &QLineEdit::returnPressed, this, [this] { runSearch(); });
+    screen_.on(search_, &QLineEdit::returnPressed, [this] { runSearch(); });
     search_->installEventFilter(this);
     grid_->installEventFilter(this);
 
@@ -141,6 +143,15 @@ void PrescriptionBrowser::focusGrid() {
 
 bool PrescriptionBrowser::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+    // Found through the parents, not kept: while the screen is being destroyed it is no
+    // screen any more, and its events still come here.
+    bool eaten = false;
+    ui::guarded(this, [&] { eaten = filter(watched, event); });
+    return eaten;
+}
+
+bool PrescriptionBrowser::filter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (watched == search_ && key == Qt::Key_Escape) {
         focusGrid();
@@ -153,6 +164,15 @@ bool PrescriptionBrowser::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key == Qt::Key_Escape) {
             emit cancelled();
+            return true;
+        }
+        // What is typed over the grid is a search, never a jump of the grid's own type-ahead.
+        const auto* press = static_cast<QKeyEvent*>(event);
+        const QString text = press->text();
+        if (text.size() == 1 && text[0].isPrint() &&
+            !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            search_->setFocus(Qt::OtherFocusReason);
+            search_->setText(text);
             return true;
         }
     }

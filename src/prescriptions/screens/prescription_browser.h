@@ -16,6 +16,7 @@ class Table;
 } // namespace wz::store
 
 namespace wz::ui {
+class Screen;
 class TableGrid;
 } // namespace wz::ui
 
@@ -26,8 +27,7 @@ class PrescriptionBrowser : public QWidget {
 public:
     // `korr` makes the "Korr." cell of a prescription; `forgtet` is ordered by `sorszam`.
     PrescriptionBrowser(store::Table& forg, store::Table& forgtet, const QString& searchCaption,
-                        std::function<QString(const store::Table&)> korr,
-                        QWidget* parent = nullptr);
+                        std::function<QString(const store::Table&)> korr, ui::Screen* screen);
 
     ui::TableGrid& grid() { return *grid_; }
     QLineEdit* searchBox() const { return search_; }
@@ -52,6 +52,9 @@ private:
     void placeSearchBox();
     void runSearch();
 
+    bool filter(QObject* watched, QEvent* event);
+
+    ui::Screen& screen_;
     store::Table& forg_;
     store::Table& forgtet_;
     ui::TableGrid* grid_ = nullptr;

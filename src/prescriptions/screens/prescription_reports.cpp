@@ -16,11 +16,15 @@ QString quantity(const store::Decimal& d) {
     return ui::qs(d.toString()).replace(u'.', u',');
 }
 
+QString periodOf(const ListHeading& h) {
+    if (h.from.empty() && h.to.empty()) return {};
+    return ui::qs(core::formatDate(h.from)) + QStringLiteral(" - ") +
+           ui::qs(core::formatDate(h.to));
+}
+
 QString headingText(const char* what, const ListHeading& h) {
     QString t = QString::fromUtf8(what);
-    if (!h.from.empty() || !h.to.empty())
-        t += QStringLiteral(" ") + ui::qs(core::formatDate(h.from)) + QStringLiteral(" - ") +
-             ui::qs(core::formatDate(h.to));
+    if (const QString period = periodOf(h); !period.isEmpty()) t += QStringLiteral(" ") + period;
     const std::string_view title = core::xjogcim(h.jog);
     if (!title.empty()) t += QStringLiteral(", jogcím: ") + ui::qs(title);
     return t;
@@ -32,6 +36,7 @@ ui::Report forglistReport(const ListRows& lista, const ListHeading& heading) {
     ui::Report r;
     r.name = QStringLiteral("forglist");
     r.title = headingText("Forgalmi tételek", heading);
+    r.period = periodOf(heading);
     r.organisation = heading.organisation;
     r.landscape = true;
     r.columns = {ui::reportColumn("Sorsz.", 6),    ui::reportColumn("Dátum", 10),
@@ -53,7 +58,7 @@ ui::Report forglistReport(const ListRows& lista, const ListHeading& heading) {
              title.empty() ? QStringLiteral("???") : ui::qs(title), ui::qs(lista.text(l, "cikk")),
              ui::qs(lista.text(l, "cikknev")), quantity(lista.number(l, "menny")),
              amount(lista.number(l, "ertek")), amount(lista.number(l, "tbtam")),
-             amount(lista.number(l, "terit")), ui::qs(lista.text(l, "korr"))});
+             amount(lista.number(l, "terit")), ui::qs(l.lineKorr)});
     }
     r.rows = ui::rowsFrom(std::move(rows));
     return r;
@@ -63,7 +68,10 @@ ui::Report forgosszReport(const std::vector<SummaryRow>& summary, const ListHead
     ui::Report r;
     r.name = QStringLiteral("forgossz");
     r.title = headingText("Forgalmi tételek összesítése jogcímenként, cikkenként", heading);
+    r.period = periodOf(heading);
     r.organisation = heading.organisation;
+    // Across the page, so the title with its period and legal title stays whole.
+    r.landscape = true;
     // The summary's own subtotal and grand total rows are its totals.
     r.columns = {
         ui::reportColumn("Jogcím", 14),        ui::reportColumn("TTT", 9),

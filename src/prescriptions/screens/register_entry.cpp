@@ -59,7 +59,7 @@ void registerEntryScreens(ui::ScreenRegistry& registry, EntryFormLinks links,
         static const core::SystemClock machine;
         const core::Clock& today = clock ? *clock : machine;
         EntryForm form(c.session, c.state, today.today(), withOwnScreens(links, c), c.parent);
-        form.exec();
+        form.run();
     });
 }
 

@@ -51,18 +51,18 @@ private:
 
 std::string runForgker(ui::ScreenContext& context, bool correctionsOnly) {
     SearchForm form(context.session, correctionsOnly, context.parent);
-    form.exec();
+    form.run();
     return form.result();
 }
 
 SearchForm::SearchForm(store::Session& session, bool correctionsOnly, QWidget* parent)
-    : QDialog(parent), session_(session), tables_(std::make_unique<store::OpenedTables>(session)) {
+    : ui::Screen(session, parent), session_(session) {
     setWindowTitle(QStringLiteral("Keresés - forgalmi tételek (vények)"));
     setObjectName(QStringLiteral("forgker"));
-    forg_ = &tables_->open("forg", "forg", "sorszam");
+    forg_ = &tables().open("forg", "forg", "sorszam");
     forgOrder_ = forg_->order();
     if (forgOrder_.empty()) forg_->setOrder("sorszam");
-    store::Table& forgtet = tables_->open("forgtet", "forgtet", "sorszam");
+    store::Table& forgtet = tables().open("forgtet", "forgtet", "sorszam");
     forgtet.setOrder("sorszam");
     shown_ = forg_;
     if (correctionsOnly) {
@@ -91,12 +91,11 @@ SearchForm::SearchForm(store::Session& session, bool correctionsOnly, QWidget* p
     layout->addLayout(buttons);
 
     auto showButton = [this] { reRecord_->setVisible(browser_->hasCurrent()); };
-    connect(browser_, &PrescriptionBrowser::currentChanged, this, showButton);
-    connect(browser_, &PrescriptionBrowser::chosen, this,
-            [this] { finish(shown_->text("sorszam")); });
-    connect(browser_, &PrescriptionBrowser::cancelled, this, [this] { finish(""); });
-    connect(reRecord_, &QPushButton::clicked, this, [this] { finish("*"); });
-    connect(exit_, &QPushButton::clicked, this, [this] { finish(""); });
+    on(browser_, &PrescriptionBrowser::currentChanged, showButton);
+    on(browser_, &PrescriptionBrowser::chosen, [this] { finish(shown_->text("sorszam")); });
+    on(browser_, &PrescriptionBrowser::cancelled, [this] { finish(""); });
+    on(reRecord_, &QPushButton::clicked, [this] { finish("*"); });
+    on(exit_, &QPushButton::clicked, [this] { finish(""); });
     if (!shown_->hasRecord()) shown_->goTop();
     browser_->refresh();
     showButton();
@@ -113,6 +112,10 @@ void SearchForm::finish(std::string result) {
 // Whatever closes the form, `forg` is left on the highlighted prescription in its own order.
 void SearchForm::done(int r) {
     if (r == QDialog::Rejected) result_.clear();
+    if (failure()) { // a failed screen only closes
+        QDialog::done(r);
+        return;
+    }
     if (shown_ != forg_ && shown_->hasRecord()) {
         const std::string sorszam = shown_->text("sorszam");
         forg_->setOrder("sorszam");

@@ -3,6 +3,8 @@
 // date, identifier or TAJ and hands it back to the entry form.
 #include "core/ui/screen_registry.h"
 
+#include "core/ui/screen.h"
+
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -24,7 +26,7 @@ class PrescriptionBrowser;
 // in the order it had. With `correctionsOnly` only correction prescriptions are listed.
 std::string runForgker(ui::ScreenContext& context, bool correctionsOnly = false);
 
-class SearchForm : public QDialog {
+class SearchForm : public ui::Screen {
     Q_OBJECT
 public:
     SearchForm(store::Session& session, bool correctionsOnly, QWidget* parent = nullptr);
@@ -41,7 +43,6 @@ private:
     void finish(std::string result);
 
     store::Session& session_;
-    std::unique_ptr<store::OpenedTables> tables_;
     store::Table* forg_ = nullptr;  // the organisation's prescriptions
     store::Table* shown_ = nullptr; // what the grid lists: forg, or its corrections
     std::string forgOrder_;

@@ -3,10 +3,12 @@
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
 #include "core/rules/run_state.h"
-#include "core/startup/kilep.h"
+#include "core/startup/main_window.h"
 #include "core/store/session.h"
 #include "core/ui/menu.h"
+#include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
+#include "service/restore_run.h"
 #include "service/screens/backup_screen.h"
 #include "service/screens/console_conversion_screens.h"
 #include "service/screens/console_screen.h"
@@ -38,23 +40,22 @@ public:
 void openRestore(ui::ScreenContext& c) {
     core::SystemVolumes volumes;
     RestoreScreen screen(c.session, c.state.fokonyvtar, c.state.aktdrv, volumes, c.parent);
-    screen.exec();
+    screen.run();
     if (!screen.restored()) return;
     // The next start reads the restored state: this run ends here.
     NoMainWindow none;
     core::MainWindowUi* window = ui::mainWindowOf(c);
-    core::kilep(c.state, c.session, window ? *window : none);
+    endRunAfterRestore(c.state, c.session, window ? *window : none, ui::messageBoxes());
     if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
 }
 
 void openReindex(ui::ScreenContext& c) {
     // Exclusive use of the tables: the program's own handles go first.
     c.session.closeAll();
-    ReindexScreen screen({fs::path(c.state.aktdata), dataDir(c.state), c.state.vanbno}, c.askFirst,
-                         c.allTables ? "" : "forg,", c.parent);
-    QTimer::singleShot(0, &screen, [&screen] { screen.run(); });
-    screen.exec();
-    if (screen.failure()) std::rethrow_exception(screen.failure());
+    ReindexScreen screen(c.session, {fs::path(c.state.aktdata), dataDir(c.state), c.state.vanbno},
+                         c.askFirst, c.allTables ? "" : "forg,", c.parent);
+    QTimer::singleShot(0, &screen, [&screen] { screen.reindex(); });
+    screen.run();
 }
 
 } // namespace
@@ -65,13 +66,13 @@ void registerServiceToolScreens(ui::ScreenRegistry& registry) {
         core::SystemVolumes volumes;
         BackupScreen screen(c.session, c.state.fokonyvtar, c.state.aktdrv, clock, volumes,
                             c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("mentvissza", openRestore);
     registry.add("indexel", openReindex);
     registry.add("pad", [](ui::ScreenContext& c) {
-        ManualScreen screen(c.state.fokonyvtar, c.parent);
-        screen.exec();
+        ManualScreen screen(c.session, c.state.fokonyvtar, c.parent);
+        screen.run();
     });
     registry.add("dbu", [&registry](ui::ScreenContext& c) {
         ConsoleScreen* self = nullptr;
@@ -85,16 +86,16 @@ void registerServiceToolScreens(ui::ScreenRegistry& registry) {
         };
         ConsoleScreen screen(c.session, c.state.fokonyvtar, runScreen, c.parent);
         self = &screen;
-        screen.exec();
+        screen.run();
     });
     registry.add("c128", [](ui::ScreenContext& c) {
         ControlTableScreen screen(c.session, c.state.fokonyvtar, c.parent);
-        screen.exec();
+        screen.run();
     });
     registry.add("iso", [](ui::ScreenContext& c) {
         c.session.closeAll();
-        IsoFillScreen screen(fs::path(c.state.aktdata), dataDir(c.state), c.parent);
-        screen.exec();
+        IsoFillScreen screen(c.session, fs::path(c.state.aktdata), dataDir(c.state), c.parent);
+        screen.run();
     });
 }
 

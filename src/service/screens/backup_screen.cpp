@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 BackupScreen::BackupScreen(store::Session& session, fs::path mainDir, std::string currentDrive,
                            const core::Clock& clock, const core::Volumes& volumes, QWidget* parent)
-    : QDialog(parent), session_(session), mainDir_(std::move(mainDir)), volumes_(volumes),
+    : ui::Screen(session, parent), mainDir_(std::move(mainDir)), volumes_(volumes),
       day_(clock.today()), time_(clock.now()) {
     setObjectName(QStringLiteral("mentes"));
     setWindowTitle(QString::fromUtf8("Adatok mentése"));
@@ -75,10 +75,10 @@ BackupScreen::BackupScreen(store::Session& session, fs::path mainDir, std::strin
     layout->addLayout(buttons);
     place_->setText(ui::qs((backupBase(mainDir_) / dayCode(day_)).string()));
 
-    connect(internal_, &QPushButton::clicked, this, &BackupScreen::backUp);
-    connect(external_, &QPushButton::clicked, this, &BackupScreen::backUp);
-    connect(device_, &QPushButton::clicked, this, &BackupScreen::chooseDevice);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(internal_, &QPushButton::clicked, [this] { backUp(); });
+    on(external_, &QPushButton::clicked, [this] { backUp(); });
+    on(device_, &QPushButton::clicked, [this] { chooseDevice(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
     note_->setFocus();
 }
 
@@ -101,7 +101,7 @@ void BackupScreen::backUp() {
     r.drive = drive_;
     r.note = note_->text().toStdString();
     // The catalogue is closed for the copy; the menu opens what it needs again.
-    session_.closeAll();
+    session().closeAll();
     const QString heading = copyHeading(mainDir_, r.dayFolder / backupFolderName(day_, time_));
     ui::runWaiting(windowTitle(), heading, this, [&](ui::WaitForm& form) {
         core::FimasOptions o;

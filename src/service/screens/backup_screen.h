@@ -3,8 +3,8 @@
 // a chosen drive), the note, and the two ways to start it.
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,13 +13,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace wz::store {
-class Session;
-}
-
 namespace wz::service {
 
-class BackupScreen : public QDialog {
+class BackupScreen : public ui::Screen {
 public:
     // Chooses a drive for the external backup ("" for none); the device dialog by default.
     using DriveChooser = std::function<std::string(QWidget* parent)>;
@@ -41,7 +37,6 @@ public:
     void backUp();
 
 private:
-    store::Session& session_;
     std::filesystem::path mainDir_;
     const core::Volumes& volumes_;
     core::Date day_;

@@ -17,7 +17,7 @@ namespace wz::service {
 
 ControlTableScreen::ControlTableScreen(store::Session& session, std::filesystem::path mainDir,
                                        QWidget* parent)
-    : QDialog(parent), session_(session), mainDir_(std::move(mainDir)) {
+    : ui::Screen(session, parent), mainDir_(std::move(mainDir)) {
     setObjectName(QStringLiteral("c128"));
     setWindowTitle(QString::fromUtf8("Tábla-módosítások CODE-128-hoz"));
     auto* layout = new QVBoxLayout(this);
@@ -41,8 +41,8 @@ ControlTableScreen::ControlTableScreen(store::Session& session, std::filesystem:
     list_->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     list_->setMinimumSize(720, 260);
     layout->addWidget(list_);
-    connect(start_, &QPushButton::clicked, this, &ControlTableScreen::start);
-    connect(name_, &QLineEdit::editingFinished, this, [this] {
+    on(start_, &QPushButton::clicked, [this] { start(); });
+    on(name_, &QLineEdit::editingFinished, [this] {
         if (name_->text().trimmed().isEmpty()) reject();
     });
 }
@@ -58,7 +58,7 @@ void ControlTableScreen::start() {
         name_->setFocus();
         return;
     }
-    runControlTable(session_, mainDir_, name, [this](const ConversionRow& r) {
+    runControlTable(session(), mainDir_, name, [this](const ConversionRow& r) {
         int row = list_->rowCount();
         list_->insertRow(row);
         list_->setItem(row, 0, new QTableWidgetItem(ui::qs(r.table)));
@@ -71,9 +71,10 @@ void ControlTableScreen::start() {
     accept();
 }
 
-IsoFillScreen::IsoFillScreen(std::filesystem::path organisationDir, std::filesystem::path dataDir,
-                             QWidget* parent)
-    : QDialog(parent), organisationDir_(std::move(organisationDir)), dataDir_(std::move(dataDir)) {
+IsoFillScreen::IsoFillScreen(store::Session& session, std::filesystem::path organisationDir,
+                             std::filesystem::path dataDir, QWidget* parent)
+    : ui::Screen(session, parent), organisationDir_(std::move(organisationDir)),
+      dataDir_(std::move(dataDir)) {
     setObjectName(QStringLiteral("iso"));
     setWindowTitle(QString::fromUtf8("Konvertálás"));
     auto* layout = new QHBoxLayout(this);
@@ -85,8 +86,8 @@ IsoFillScreen::IsoFillScreen(std::filesystem::path organisationDir, std::filesys
     layout->addStretch();
     layout->addWidget(exit_);
     setMinimumWidth(320);
-    connect(ok_, &QPushButton::clicked, this, &IsoFillScreen::fill);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(ok_, &QPushButton::clicked, [this] { fill(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 void IsoFillScreen::fill() {

@@ -2,8 +2,8 @@
 // The two conversion screens reached from the console: "Tábla-módosítások CODE-128-hoz" over a
 // control table, and "Konvertálás" of the items' ISO codes.
 #include "core/store/session.h"
+#include "core/ui/screen.h"
 
-#include <QDialog>
 #include <filesystem>
 
 class QLineEdit;
@@ -12,7 +12,7 @@ class QTableWidget;
 
 namespace wz::service {
 
-class ControlTableScreen : public QDialog {
+class ControlTableScreen : public ui::Screen {
 public:
     ControlTableScreen(store::Session& session, std::filesystem::path mainDir,
                        QWidget* parent = nullptr);
@@ -22,17 +22,16 @@ public:
     void start();
 
 private:
-    store::Session& session_;
     std::filesystem::path mainDir_;
     QLineEdit* name_ = nullptr;
     QPushButton* start_ = nullptr;
     QTableWidget* list_ = nullptr;
 };
 
-class IsoFillScreen : public QDialog {
+class IsoFillScreen : public ui::Screen {
 public:
-    IsoFillScreen(std::filesystem::path organisationDir, std::filesystem::path dataDir,
-                  QWidget* parent = nullptr);
+    IsoFillScreen(store::Session& session, std::filesystem::path organisationDir,
+                  std::filesystem::path dataDir, QWidget* parent = nullptr);
     QPushButton* okButton() const { return ok_; }
     QPushButton* exitButton() const { return exit_; }
     void fill();

@@ -17,7 +17,7 @@ namespace wz::service {
 
 ConsoleScreen::ConsoleScreen(store::Session& session, const std::filesystem::path& mainDir,
                              statements::Executor::ScreenRunner runScreen, QWidget* parent)
-    : QDialog(parent), console_(session, mainDir, std::move(runScreen)) {
+    : ui::Screen(session, parent), console_(session, mainDir, std::move(runScreen)) {
     setObjectName(QStringLiteral("dbu"));
     setWindowTitle(QString::fromUtf8("Szervíz műveletek"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
@@ -60,19 +60,21 @@ ConsoleScreen::ConsoleScreen(store::Session& session, const std::filesystem::pat
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
 
-    connect(input_, &QLineEdit::returnPressed, this, &ConsoleScreen::submit);
-    connect(input_, &QLineEdit::textEdited, this, [this] { input_->setStyleSheet(QString()); });
-    connect(list_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { takeRow(r); });
-    connect(clear_, &QPushButton::clicked, this, &ConsoleScreen::clearHistory);
-    connect(exit_, &QPushButton::clicked, this, [this] {
+    on(input_, &QLineEdit::returnPressed, [this] { submit(); });
+    on(input_, &QLineEdit::textEdited, [this] { input_->setStyleSheet(QString()); });
+    on(list_, &QTableWidget::cellDoubleClicked, [this](int r, int) { takeRow(r); });
+    on(clear_, &QPushButton::clicked, [this] { clearHistory(); });
+    on(exit_, &QPushButton::clicked, [this] {
         console_.close();
         QDialog::reject();
     });
     input_->installEventFilter(this);
     list_->installEventFilter(this);
 
-    console_.open();
-    fillHistory();
+    guard([&] {
+        console_.open();
+        fillHistory();
+    });
     input_->setFocus();
 }
 
@@ -125,27 +127,34 @@ bool ConsoleScreen::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == input_ && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-        input_->clear();
-        list_->setFocus();
-        if (list_->rowCount() > 0 && list_->currentRow() < 0) list_->setCurrentCell(0, 1);
+        guard([&] {
+            input_->clear();
+            list_->setFocus();
+            if (list_->rowCount() > 0 && list_->currentRow() < 0) list_->setCurrentCell(0, 1);
+        });
         return true;
     }
     if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        takeRow(list_->currentRow());
+        guard([&] { takeRow(list_->currentRow()); });
         return true;
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void ConsoleScreen::reject() {
-    // Esc: an input with text is cleared first, an empty one closes the console.
-    if (!input_->text().isEmpty()) {
+    // Esc: an input with text is cleared first, an empty one closes the console. A failure
+    // closes it whatever the input holds.
+    if (!failure() && !input_->text().isEmpty()) {
         input_->clear();
         input_->setStyleSheet(QString());
         input_->setFocus();
         return;
     }
-    console_.close();
+    try {
+        console_.close();
+    } catch (...) {
+        // closing the tables after a failure: the first failure is the one reported
+    }
     QDialog::reject();
 }
 

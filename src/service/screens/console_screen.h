@@ -2,9 +2,9 @@
 // The service console "Szervíz műveletek": a statement typed into "Művelet:" runs on Enter and
 // is recorded in the history, newest first; a failed one stays in the input in red with its
 // error beside it, unrecorded.
+#include "core/ui/screen.h"
 #include "service/console_history.h"
 
-#include <QDialog>
 #include <memory>
 
 class QLabel;
@@ -15,7 +15,7 @@ class QTableWidget;
 
 namespace wz::service {
 
-class ConsoleScreen : public QDialog {
+class ConsoleScreen : public ui::Screen {
 public:
     ConsoleScreen(store::Session& session, const std::filesystem::path& mainDir,
                   statements::Executor::ScreenRunner runScreen, QWidget* parent = nullptr);

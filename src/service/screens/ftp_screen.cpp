@@ -1,15 +1,17 @@
 #include "service/screens/ftp_screen.h"
 
+#include "core/platform/files.h"
 #include "core/platform/settings.h"
+#include "core/rules/ini.h"
 #include "core/ui/message_boxes.h"
-#include "core/ui/shell_dialogs.h"
 #include "service/ftp_client.h"
 #include "service/ftp_names.h"
+#include "service/screens/background_ftp_client.h"
 #include "service/screens/update_feedback_boxes.h"
 #include "service/screens/update_widgets.h"
 #include "service/signature_check.h"
 
-#include <QFileDialog>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,21 +25,6 @@ namespace wz::service {
 namespace fs = std::filesystem;
 
 namespace {
-
-// A download runs off the windows' thread; its step boxes open on that thread.
-class OnGuiThreadFeedback : public UpdateFeedback {
-public:
-    explicit OnGuiThreadFeedback(UpdateFeedback& shown) : shown_(shown) {}
-    void step(std::string_view text) override {
-        ui::onGuiThread([&] { shown_.step(text); });
-    }
-    void announce(std::string_view text) override {
-        ui::onGuiThread([&] { shown_.announce(text); });
-    }
-
-private:
-    UpdateFeedback& shown_;
-};
 
 // "ÉÉ/HH": a blank period is typed from its first digit wherever it was clicked, since typing
 // after the last blank of a mask goes nowhere.
@@ -61,8 +48,8 @@ private:
 
 } // namespace
 
-FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
-    : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
+FtpScreen::FtpScreen(store::Session& session, const fs::path& mainDir, Links links, QWidget* parent)
+    : ui::Screen(session, parent), mainDir_(mainDir), links_(std::move(links)) {
     setObjectName(QStringLiteral("ftp"));
     setWindowTitle(QString::fromUtf8("OEP-törzs letöltése, vagy rendszerfrissítés"));
     if (!links_.feedback) {
@@ -84,6 +71,10 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     form->addRow(QString::fromUtf8("User név"), user_);
     form->addRow(QString::fromUtf8("Password"), password_);
     form->addRow(QString::fromUtf8("Fájl"), file_);
+    plain_ = new QCheckBox(QString::fromUtf8("Titkosítás nélküli kapcsolat is"), settingsBox);
+    plain_->setObjectName(QStringLiteral("ftptls"));
+    plain_->setChecked(ftpTlsSetting(mainDir_) == FtpTls::Never);
+    form->addRow(QString(), plain_);
     save_ = button(settingsBox, "rogzit", QString::fromUtf8("Rögzít"));
     save_->setToolTip(QString::fromUtf8("Véglegesíti az FTP-paramétereket"));
     form->addRow(QString(), save_);
@@ -140,7 +131,8 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     layout->addLayout(buttons);
     resize(std::max(sizeHint().width(), 640), sizeHint().height());
 
-    const FtpSettings s = readFtpSettings(mainDir_);
+    FtpSettings s;
+    guard([&] { s = readFtpSettings(mainDir_); });
     server_->setText(QString::fromStdString(s.server));
     directory_->setText(QString::fromStdString(s.directory));
     user_->setText(QString::fromStdString(s.user));
@@ -148,29 +140,29 @@ FtpScreen::FtpScreen(const fs::path& mainDir, Links links, QWidget* parent)
     file_->setText(QString::fromStdString(s.file));
     access_->clear();
 
-    onClick(save_, this, failure_, [this] { saveSettings(); });
-    onClick(update_, this, failure_, [this] { updateProgram(); });
-    onClick(source_, this, failure_, [this] { downloadSource(); });
-    onClick(other_, this, failure_, [this] { downloadOther(); });
-    connect(target_, &QLineEdit::editingFinished, this, &FtpScreen::leaveTarget);
-    connect(browse_, &QPushButton::clicked, this, [this] {
-        fs::path dir;
-        if (links_.chooseFolder) {
-            dir = links_.chooseFolder();
-        } else {
-            QFileDialog chooser(this, QString::fromUtf8("Mappák"), QDir::currentPath());
-            chooser.setFileMode(QFileDialog::Directory);
-            chooser.setOption(QFileDialog::ShowDirsOnly);
-            chooser.setLabelText(QFileDialog::Accept, QString::fromUtf8("Letöltés ide:"));
-            if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
-                dir = chooser.selectedFiles().front().toStdString();
-        }
-        if (!dir.empty()) {
-            target_->setText(QString::fromStdString(dir.string()));
+    on(save_, &QPushButton::clicked, [this] { saveSettings(); });
+    on(update_, &QPushButton::clicked, [this] { updateProgram(); });
+    on(source_, &QPushButton::clicked, [this] { downloadSource(); });
+    on(other_, &QPushButton::clicked, [this] { downloadOther(); });
+    on(target_, &QLineEdit::editingFinished, [this] { leaveTarget(); });
+    on(browse_, &QPushButton::clicked, [this] {
+        ui::FileRequest r;
+        r.title = QString::fromUtf8("Mappák");
+        r.acceptCaption = QString::fromUtf8("Letöltés ide:");
+        if (const auto dir = files().chooseFolder(this, r); dir && !dir->empty()) {
+            target_->setText(QString::fromStdString(dir->string()));
             leaveTarget();
         }
     });
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(plain_, &QCheckBox::toggled, [](bool checked) {
+        // The password would cross the network readable by anyone on the way.
+        if (checked) ui::messageBoxes().warning(kPlainFtpWarning, "");
+    });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
+}
+
+FtpTls FtpScreen::tls() const {
+    return plain_->isChecked() ? FtpTls::Never : FtpTls::Required;
 }
 
 FtpScreen::~FtpScreen() = default;
@@ -187,6 +179,8 @@ UpdateContext FtpScreen::context(FtpClient& client) {
 void FtpScreen::saveSettings() {
     FtpSettings s = typedSettings();
     writeFtpSettings(mainDir_, s);
+    core::setiniFile(core::entryPath(mainDir_, core::kIniFileName), "ftptls",
+                     plain_->isChecked() ? "nem" : "igen");
     const FtpSettings back = readFtpSettings(mainDir_);
     server_->setText(QString::fromStdString(back.server));
     directory_->setText(QString::fromStdString(back.directory));
@@ -202,8 +196,8 @@ void FtpScreen::leaveTarget() {
 }
 
 void FtpScreen::updateProgram() {
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
     UpdateContext c = context(*client);
     const ProgramUpdate u = service::updateProgram(
         c, core::outsideProgramPath(mainDir_, core::OutsideProgram::UpdateCopier),
@@ -226,17 +220,12 @@ void FtpScreen::updateProgram() {
 }
 
 void FtpScreen::downloadSource() {
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
-    const UpdateContext typed = context(*client);
-    const std::string period = fieldText(period_), access = fieldText(access_);
-    SourceDownloadResult r{};
-    ui::runWaiting(windowTitle(), QString::fromUtf8("Letöltés..."), this, [&](ui::WaitForm&) {
-        OnGuiThreadFeedback feedback(typed.feedback);
-        UpdateContext c{typed.mainDir, typed.settings, typed.ftp, typed.messages, feedback};
-        r = service::downloadSource(
-            c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), period, access);
-    });
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
+    UpdateContext c = context(*client);
+    const SourceDownloadResult r = service::downloadSource(
+        c, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), fieldText(period_),
+        fieldText(access_));
     switch (r) {
     case SourceDownloadResult::BadPeriod:
         period_->setFocus(Qt::OtherFocusReason);
@@ -258,15 +247,10 @@ void FtpScreen::downloadOther() {
     }
     const std::string folder = targetFolder(fieldText(target_));
     target_->setText(QString::fromStdString(folder));
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
-    const UpdateContext typed = context(*client);
-    const std::string file = fieldText(otherFile_);
-    ui::runWaiting(windowTitle(), QString::fromUtf8("Letöltés..."), this, [&](ui::WaitForm&) {
-        OnGuiThreadFeedback feedback(typed.feedback);
-        UpdateContext c{typed.mainDir, typed.settings, typed.ftp, typed.messages, feedback};
-        service::downloadFile(c, file, folder);
-    });
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(tls()), this);
+    UpdateContext c = context(*client);
+    service::downloadFile(c, fieldText(otherFile_), folder);
     exit_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -1,14 +1,16 @@
 #pragma once
 // The update screen "OEP-törzs letöltése, vagy rendszerfrissítés": the FTP settings, a newer
 // program version, the fund's source table of a month, and any other file from the server.
+#include "service/ftp_client.h"
 #include "service/update_jobs.h"
 
-#include <QDialog>
-#include <exception>
+#include "core/ui/screen.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
@@ -16,14 +18,17 @@ namespace wz::service {
 
 class FtpClient;
 
-class FtpScreen : public QDialog {
+inline constexpr std::string_view kPlainFtpWarning =
+    "Titkosítás nélkül a jelszó bárki által olvashatóan megy át a hálózaton!";
+
+class FtpScreen : public ui::Screen {
 public:
     struct Links {
         std::function<std::unique_ptr<FtpClient>()> makeClient; // the real one when empty
         UpdateFeedback* feedback = nullptr;                     // the self-closing boxes when empty
-        std::function<std::filesystem::path()> chooseFolder;    // the folder chooser when empty
     };
-    FtpScreen(const std::filesystem::path& mainDir, Links links, QWidget* parent = nullptr);
+    FtpScreen(store::Session& session, const std::filesystem::path& mainDir, Links links,
+              QWidget* parent = nullptr);
     ~FtpScreen() override;
 
     QLineEdit* serverEdit() const { return server_; }
@@ -36,6 +41,8 @@ public:
     QLineEdit* accessPasswordEdit() const { return access_; }
     QLineEdit* otherFileEdit() const { return otherFile_; }
     QLineEdit* targetEdit() const { return target_; }
+    // Off: the login needs TLS. On (after a warning): a server without it is accepted too.
+    QCheckBox* plainConnectionBox() const { return plain_; }
     QPushButton* saveButton() const { return save_; }
     QPushButton* updateButton() const { return update_; }
     QPushButton* sourceButton() const { return source_; }
@@ -51,17 +58,13 @@ public:
     // A program update has started the copier: the program must end.
     bool programEnds() const { return programEnds_; }
 
-public:
-    // A failure of a button's action, which closed the screen.
-    std::exception_ptr failure() const { return failure_; }
-
 private:
     FtpSettings typedSettings() const;
     UpdateContext context(FtpClient& client);
     void leaveTarget();
+    FtpTls tls() const;
 
     std::filesystem::path mainDir_;
-    std::exception_ptr failure_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
     bool programEnds_ = false;
@@ -70,6 +73,7 @@ private:
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;
     QLineEdit* file_ = nullptr;
+    QCheckBox* plain_ = nullptr;
     QLineEdit* version_ = nullptr;
     QLineEdit* period_ = nullptr;
     QLineEdit* access_ = nullptr;

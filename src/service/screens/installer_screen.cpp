@@ -4,6 +4,7 @@
 #include "core/ui/message_boxes.h"
 #include "service/ftp_client.h"
 #include "service/installer_job.h"
+#include "service/screens/background_ftp_client.h"
 #include "service/screens/update_feedback_boxes.h"
 #include "service/screens/update_widgets.h"
 
@@ -18,8 +19,9 @@ namespace wz::service {
 
 namespace fs = std::filesystem;
 
-InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* parent)
-    : QDialog(parent), mainDir_(mainDir), links_(std::move(links)) {
+InstallerScreen::InstallerScreen(store::Session& session, const fs::path& mainDir, Links links,
+                                 QWidget* parent)
+    : ui::Screen(session, parent), mainDir_(mainDir), links_(std::move(links)) {
     setObjectName(QStringLiteral("install"));
     setWindowTitle(QStringLiteral("Install"));
     if (!links_.feedback) {
@@ -67,18 +69,13 @@ InstallerScreen::InstallerScreen(const fs::path& mainDir, Links links, QWidget* 
     layout->addLayout(buttons);
     resize(std::max(sizeHint().width(), 560), sizeHint().height());
 
-    onClick(ok_, this, failure_, [this] { install(); });
-    onClick(pack_, this, failure_, [this] { upload(); });
-    connect(server_, &QLineEdit::editingFinished, this, [this] {
+    on(ok_, &QPushButton::clicked, [this] { install(); });
+    on(pack_, &QPushButton::clicked, [this] { upload(); });
+    on(server_, &QLineEdit::editingFinished, [this] {
         server_->setText(server_->text().trimmed());
-        try {
-            saveUploadServer(mainDir_, fieldText(server_));
-        } catch (...) { // kept for the opener, as a button's failure is
-            failure_ = std::current_exception();
-            reject();
-        }
+        saveUploadServer(mainDir_, fieldText(server_));
     });
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 InstallerScreen::~InstallerScreen() = default;
@@ -102,8 +99,8 @@ void InstallerScreen::upload() {
     u.user = core::settingValue(mainDir_, "feltoltouser");
     u.userPassword = core::settingValue(mainDir_, "feltoltopw");
     u.signingKey = key_->text().trimmed().toStdString();
-    auto client =
-        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_));
+    auto client = runOffTheGuiThread(
+        links_.makeClient ? links_.makeClient() : makeCurlFtpClient(ftpTlsSetting(mainDir_)), this);
     const UploadResult r = uploadSource(
         mainDir_, u, core::outsideProgramPath(mainDir_, core::OutsideProgram::Archiver), *client,
         ui::messageBoxes(), *links_.feedback);

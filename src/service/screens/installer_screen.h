@@ -1,7 +1,7 @@
 #pragma once
 // The makers' screen "Install": a fresh installation for a new settling organisation, and the
 // fund's source table packed, signed and uploaded to the update server.
-#include <QDialog>
+#include "core/ui/screen.h"
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -15,13 +15,14 @@ namespace wz::service {
 class FtpClient;
 class UpdateFeedback;
 
-class InstallerScreen : public QDialog {
+class InstallerScreen : public ui::Screen {
 public:
     struct Links {
         std::function<std::unique_ptr<FtpClient>()> makeClient; // the real one when empty
         UpdateFeedback* feedback = nullptr;                     // the self-closing boxes when empty
     };
-    InstallerScreen(const std::filesystem::path& mainDir, Links links, QWidget* parent = nullptr);
+    InstallerScreen(store::Session& session, const std::filesystem::path& mainDir, Links links,
+                    QWidget* parent = nullptr);
     ~InstallerScreen() override;
 
     QLineEdit* codeEdit() const { return code_; }
@@ -41,12 +42,8 @@ public:
     void upload();  // "7ZA"
 
 public:
-    // A failure of a button's action, which closed the screen.
-    std::exception_ptr failure() const { return failure_; }
-
 private:
     std::filesystem::path mainDir_;
-    std::exception_ptr failure_;
     Links links_;
     std::unique_ptr<UpdateFeedback> ownFeedback_;
     QLineEdit* code_ = nullptr;

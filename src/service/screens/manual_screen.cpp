@@ -1,11 +1,11 @@
 #include "service/screens/manual_screen.h"
 
 #include "core/platform/files.h"
+#include "core/platform/install_layout.h"
 #include "core/platform/process.h"
 #include "core/ui/message_boxes.h"
 #include "service/screens/backup_screen_parts.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,27 +16,16 @@ namespace wz::service {
 
 namespace fs = std::filesystem;
 
-fs::path manualPath(const fs::path& mainDir) {
-    if (auto pdf = core::findEntry(mainDir, "kezikonyv.pdf"); pdf && core::fileExists(*pdf))
-        return *pdf;
-    if (auto html = core::findEntry(mainDir, "kezikonyv.html"); html && core::fileExists(*html))
-        return *html;
-    return mainDir / "kezikonyv.pdf";
+fs::path manualPath(const fs::path& mainDir, const fs::path& programDir) {
+    return core::findManual(mainDir, programDir, {"kezikonyv.pdf", "kezikonyv.html"})
+        .value_or(mainDir / "kezikonyv.pdf");
 }
 
-ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(parent) {
+ManualScreen::ManualScreen(store::Session& session, const fs::path& mainDir, QWidget* parent)
+    : ui::Screen(session, parent) {
     setObjectName(QStringLiteral("pad"));
     setWindowTitle(QString::fromUtf8("Dokumentáció megtekintése"));
     open_ = [](const fs::path& p) { return core::openDocument(p); };
-    choose_ = [](QWidget* p) {
-        QFileDialog d(p, QString::fromUtf8("Dokumentum kiválasztása"));
-        d.setNameFilter(QString::fromUtf8("Dokumentumok (*.pdf *.doc *.html)"));
-        d.setLabelText(QFileDialog::FileName, QString::fromUtf8("Választás"));
-        d.setLabelText(QFileDialog::Accept, QString::fromUtf8("Kiválaszt"));
-        d.setFileMode(QFileDialog::ExistingFile);
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return fs::path();
-        return fs::path(d.selectedFiles().first().toStdString());
-    };
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString::fromUtf8("Dokumentáció neve"), this));
@@ -58,9 +47,9 @@ ManualScreen::ManualScreen(const fs::path& mainDir, QWidget* parent) : QDialog(p
     buttons->addStretch();
     buttons->addWidget(exit_);
     layout->addLayout(buttons);
-    connect(show_, &QPushButton::clicked, this, &ManualScreen::showDocument);
-    connect(browse_, &QPushButton::clicked, this, &ManualScreen::browse);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
+    on(show_, &QPushButton::clicked, [this] { showDocument(); });
+    on(browse_, &QPushButton::clicked, [this] { browse(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
 }
 
 void ManualScreen::showDocument() {
@@ -76,7 +65,13 @@ void ManualScreen::showDocument() {
 }
 
 void ManualScreen::browse() {
-    path_->setText(ui::qs(choose_(this).string()));
+    ui::FileRequest r;
+    r.title = QString::fromUtf8("Dokumentum kiválasztása");
+    r.filter = QString::fromUtf8("Dokumentumok (*.pdf *.doc *.html)");
+    r.acceptCaption = QString::fromUtf8("Kiválaszt");
+    // Cancelling empties the path.
+    const auto chosen = files().openFile(this, r);
+    path_->setText(chosen ? ui::qs(chosen->string()) : QString());
 }
 
 } // namespace wz::service

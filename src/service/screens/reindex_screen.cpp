@@ -9,8 +9,9 @@
 
 namespace wz::service {
 
-ReindexScreen::ReindexScreen(core::ReindexDirs dirs, bool ask, std::string tables, QWidget* parent)
-    : QDialog(parent), dirs_(std::move(dirs)), ask_(ask), tables_(std::move(tables)) {
+ReindexScreen::ReindexScreen(store::Session& session, core::ReindexDirs dirs, bool ask,
+                             std::string tables, QWidget* parent)
+    : ui::Screen(session, parent), dirs_(std::move(dirs)), ask_(ask), tables_(std::move(tables)) {
     setObjectName(QStringLiteral("indexel"));
     setWindowTitle(QString::fromUtf8("Állományok indexelése"));
     auto* layout = new QVBoxLayout(this);
@@ -26,12 +27,13 @@ ReindexScreen::ReindexScreen(core::ReindexDirs dirs, bool ask, std::string table
     layout->addWidget(list_);
 }
 
-void ReindexScreen::run() {
-    if (ask_ && !ui::messageBoxes().question(core::kAskReindex, "", core::Messages::Answer::No)) {
-        reject();
-        return;
-    }
-    try {
+void ReindexScreen::reindex() {
+    guard([&] {
+        if (ask_ &&
+            !ui::messageBoxes().question(core::kAskReindex, "", core::Messages::Answer::No)) {
+            reject();
+            return;
+        }
         core::runReindex(dirs_, tables_, [this](const core::ReindexRow& r) {
             int row = list_->rowCount();
             list_->insertRow(row);
@@ -43,14 +45,9 @@ void ReindexScreen::run() {
             list_->scrollToBottom();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (...) {
-        // Another workstation holding a table: the global handler reports it.
-        failure_ = std::current_exception();
-        reject();
-        return;
-    }
-    if (ask_) ui::messageBoxes().warning(core::kReindexDone, "");
-    accept();
+        if (ask_) ui::messageBoxes().warning(core::kReindexDone, "");
+        accept();
+    });
 }
 
 } // namespace wz::service

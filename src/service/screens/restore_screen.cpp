@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::string currentDrive,
                              const core::Volumes& volumes, QWidget* parent)
-    : QDialog(parent), session_(session), mainDir_(std::move(mainDir)),
+    : ui::Screen(session, parent), mainDir_(std::move(mainDir)),
       currentDrive_(std::move(currentDrive)), volumes_(volumes) {
     setObjectName(QStringLiteral("mentvissza"));
     setWindowTitle(QString::fromUtf8("Adatok visszaállítása"));
@@ -113,22 +113,22 @@ RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::str
     sources->addButton(external_);
     auto* dayGroup = new QButtonGroup(this);
     for (auto* b : days_) dayGroup->addButton(b);
-    connect(sources, &QButtonGroup::buttonClicked, this, [this] {
+    on(sources, &QButtonGroup::buttonClicked, [this] {
         if (internal_->isChecked()) drive_.clear();
         reset();
     });
-    connect(dayGroup, &QButtonGroup::buttonClicked, this, [this] { reset(); });
-    connect(device_, &QPushButton::clicked, this, [this] {
+    on(dayGroup, &QButtonGroup::buttonClicked, [this] { reset(); });
+    on(device_, &QPushButton::clicked, [this] {
         drive_ = chooseDrive_(this);
         if (driveRoot(volumes_, drive_).empty()) drive_.clear();
         reset();
     });
-    connect(list_, &QPushButton::clicked, this, &RestoreScreen::listDay);
-    connect(restore_, &QPushButton::clicked, this, &RestoreScreen::restoreCurrent);
-    connect(delete_, &QPushButton::clicked, this, &RestoreScreen::deleteMarked);
-    connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(table_, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int, int) { showDetails(row); });
+    on(list_, &QPushButton::clicked, [this] { listDay(); });
+    on(restore_, &QPushButton::clicked, [this] { restoreCurrent(); });
+    on(delete_, &QPushButton::clicked, [this] { deleteMarked(); });
+    on(exit_, &QPushButton::clicked, [this] { reject(); });
+    on(table_, &QTableWidget::currentCellChanged,
+       [this](int row, int, int, int) { showDetails(row); });
     reset();
 }
 
@@ -206,8 +206,10 @@ void RestoreScreen::showDetails(int row) {
     const auto d = parseMentinfo(backups_[size_t(row)].mentinfo);
     details_[0]->setText(ui::qs(d.when()));
     details_[1]->setText(ui::qs(d.note));
-    details_[2]->setText(ui::qs(d.place()));
-    details_[3]->setText(ui::qs(d.state()));
+    // A backup without its description says nothing of where it was taken.
+    const bool described = !backups_[size_t(row)].mentinfo.empty();
+    details_[2]->setText(described ? ui::qs(d.place()) : QString());
+    details_[3]->setText(ui::qs(backups_[size_t(row)].state()));
 }
 
 void RestoreScreen::restoreCurrent() {
@@ -215,13 +217,13 @@ void RestoreScreen::restoreCurrent() {
     if (row < 0 || row >= int(backups_.size())) return;
     const fs::path folder = dayFolder() / backups_[size_t(row)].folder;
     // The running program's tables are replaced: none of them may stay open meanwhile.
-    session_.closeAll();
+    session().closeAll();
     const QString heading = copyHeading(folder, mainDir_);
     RestoreOutcome r{};
     ui::runWaiting(windowTitle(), heading, this, [&](ui::WaitForm& form) {
         RestoreOptions o;
         o.copy.progress = copyProgress(form, heading);
-        r = runRestore(mainDir_, folder, form.boxes(), o);
+        r = restore(mainDir_, folder, form.boxes(), o);
     });
     if (r == RestoreOutcome::Restored) {
         restored_ = true;
@@ -280,15 +282,10 @@ void RestoreScreen::deleteMarked() {
 
 void RestoreScreen::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F12) {
-        startMarking();
+        guard([&] { startMarking(); });
         return;
     }
     QDialog::keyPressEvent(e);
-}
-
-void RestoreScreen::done(int r) {
-    if (restored_) ui::messageBoxes().warning(kRestartNeeded, "");
-    QDialog::done(r);
 }
 
 } // namespace wz::service

@@ -1,11 +1,12 @@
 #pragma once
 // The restore screen "Adatok visszaállítása": the source (internal or a drive), the weekday,
 // the list of that day's backups with their details, the restore of one and the deletion of
-// the marked ones (after F12). After a restore the only way out ends the program.
+// the marked ones (after F12). After a restore the only way out is the door, and whoever opened
+// the screen then ends the run (endRunAfterRestore).
 #include "core/platform/volumes.h"
+#include "core/ui/screen.h"
 #include "service/backup_list.h"
 
-#include <QDialog>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,16 +19,9 @@ class QPushButton;
 class QRadioButton;
 class QTableWidget;
 
-namespace wz::store {
-class Session;
-}
-
 namespace wz::service {
 
-inline constexpr std::string_view kRestartNeeded =
-    "A WZELBOR program most kilép, kérem indítsa újra!";
-
-class RestoreScreen : public QDialog {
+class RestoreScreen : public ui::Screen {
 public:
     using DriveChooser = std::function<std::string(QWidget* parent)>;
 
@@ -55,7 +49,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
-    void done(int r) override;
 
 private:
     void reset();
@@ -64,7 +57,6 @@ private:
     std::filesystem::path dayFolder() const;
     int weekday() const;
 
-    store::Session& session_;
     std::filesystem::path mainDir_;
     std::string currentDrive_;
     const core::Volumes& volumes_;

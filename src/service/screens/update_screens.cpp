@@ -10,17 +10,15 @@ namespace wz::service {
 
 void registerUpdateScreens(ui::ScreenRegistry& registry) {
     registry.add("ftp", [](ui::ScreenContext& c) {
-        FtpScreen screen(c.state.fokonyvtar, {}, c.parent);
-        screen.exec();
-        if (screen.failure()) std::rethrow_exception(screen.failure());
+        FtpScreen screen(c.session, c.state.fokonyvtar, {}, c.parent);
+        screen.run();
         // The update copier waits for this program to end before it replaces it.
         if (screen.programEnds())
             if (auto* menu = qobject_cast<ui::Menu*>(c.parent)) menu->closeMenu();
     });
     registry.add("install", [](ui::ScreenContext& c) {
-        InstallerScreen screen(c.state.fokonyvtar, {}, c.parent);
-        screen.exec();
-        if (screen.failure()) std::rethrow_exception(screen.failure());
+        InstallerScreen screen(c.session, c.state.fokonyvtar, {}, c.parent);
+        screen.run();
     });
 }
 

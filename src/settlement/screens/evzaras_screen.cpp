@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,10 +51,9 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
     keep_ = new QCheckBox(this);
     keep_->setObjectName(QStringLiteral("marad"));
     keep_->setChecked(true);
-    target_ = new QLabel(
-        ui::qs("Zárás előtt arhiválás történik: " + state_.fokonyvtar + "_ÉÉÉÉ  könyvtárba."),
-        this);
+    target_ = new QLabel(this);
     target_->setObjectName(QStringLiteral("cel"));
+    showTarget();
     run_ = new QPushButton(QString::fromUtf8("Éves zárás"), this);
     run_->setAutoDefault(false);
     exit_ = doorButton(this);
@@ -82,6 +80,7 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
     box->addWidget(target_);
     box->addLayout(buttons);
 
+    on(year_, &QLineEdit::textChanged, [this] { showTarget(); });
     on(run_, &QPushButton::clicked, [this, runtime] {
         if (!runtime->validateFocused()) return;
         runClose();
@@ -91,6 +90,14 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
 
 YearEnd EvzarasScreen::outcome() const {
     return YearEnd(outcome_);
+}
+
+// The archive's folder as it will be named; the placeholder only while no year is known.
+void EvzarasScreen::showTarget() {
+    const QString year = year_->text().size() == 4 ? year_->text() : QString::fromUtf8("ÉÉÉÉ");
+    target_->setText(QString::fromUtf8("Zárás előtt arhiválás történik: ") +
+                     ui::qs(withoutSeparator(state_.fokonyvtar)) + QStringLiteral("_") + year +
+                     QString::fromUtf8("  könyvtárba."));
 }
 
 void EvzarasScreen::runClose() {
@@ -109,12 +116,12 @@ void EvzarasScreen::runClose() {
     in.tbfeladDir = withoutSeparator(state_.tb_path);
     in.ereportQueue = (core::ejelentDirectory(in.mainDir) / "ejelent.dbf").string();
     in.desktopDir = desktop_;
-    in.programFile = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString();
+    in.program = QCoreApplication::applicationFilePath().toStdString();
     in.year = year_->text().toInt();
     in.closingDate = core::Date(closingYmd_);
     in.keepYear = keep_->isChecked();
     in.vanbno = state_.vanbno;
-    target_->setText(ui::qs(in.mainDir + "_" + std::to_string(in.year) + "  könyvtárba."));
+    showTarget();
     ui::runWaiting(
         windowTitle(), QString::fromUtf8("Kérem várjon..."), this,
         [&](ui::WaitForm& form) { outcome_ = int(runYearEnd(session(), in, form.boxes())); });

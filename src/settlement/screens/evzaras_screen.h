@@ -39,6 +39,7 @@ public:
 
 private:
     void runClose();
+    void showTarget();
 
     const core::RunState& state_;
     int proposedYear_ = 0;

@@ -52,10 +52,16 @@ ui::ReportRow amountRow(const QString& line, const QString& caption, const QStri
 
 } // namespace
 
-ui::Report errorListReport(store::Table& tbhiba, const QString& organisation) {
+QString periodText(core::Date first, core::Date last) {
+    return dateText(first) + QStringLiteral(" - ") + dateText(last);
+}
+
+ui::Report errorListReport(store::Table& tbhiba, const QString& organisation,
+                           const QString& period) {
     ui::Report r;
     r.name = QStringLiteral("tbhiba");
     r.title = QString::fromUtf8("TB elszámolás hibalista");
+    r.period = period;
     r.organisation = organisation;
     r.columns = {ui::reportColumn("Hiba", 0.5, Qt::AlignRight),
                  ui::reportColumn("Sorszám", 1, Qt::AlignRight),
@@ -93,6 +99,7 @@ ui::Report summaryReport(const RunResult& res, const SummaryHeading& h) {
     ui::Report r;
     r.name = summaryReportName(s.datum1);
     r.title = QString::fromUtf8("TB elszámolás összesítő");
+    r.period = periodText(s.datum1, s.datum2);
     r.organisation = h.nev;
     r.columns = {
         ui::reportColumn("Sor", 0.4, Qt::AlignRight), ui::textColumn("Megnevezés", 3),
@@ -103,8 +110,7 @@ ui::Report summaryReport(const RunResult& res, const SummaryHeading& h) {
     rows.push_back(textRow(QString::fromUtf8("Tulajdonos"), h.tnev));
     rows.push_back(textRow(QString::fromUtf8("Cím"), h.cim));
     rows.push_back(textRow(QString::fromUtf8("TB kód"), qs(s.tbkod)));
-    rows.push_back(textRow(QString::fromUtf8("Időszak"),
-                           dateText(s.datum1) + QStringLiteral(" - ") + dateText(s.datum2)));
+    rows.push_back(textRow(QString::fromUtf8("Időszak"), r.period));
     rows.push_back(textRow(QString::fromUtf8("Elszámolás sorszáma"), QString::number(s.tbsorsz)));
     rows.push_back(textRow(QString::fromUtf8("Telephelyek száma"), QString::number(res.telepsz)));
     for (const BucketLine& b : kBucketLines)

@@ -19,8 +19,12 @@ struct SummaryHeading {
     int egyedidb = 0;       // copies of individual permits attached
 };
 
-// One line per record of the error list; the rows are read when built.
-ui::Report errorListReport(store::Table& tbhiba, const QString& organisation);
+// "2025.01.01 - 2025.01.31"
+QString periodText(core::Date first, core::Date last);
+
+// One line per record of the error list of the period; the rows are read when built.
+ui::Report errorListReport(store::Table& tbhiba, const QString& organisation,
+                           const QString& period);
 
 QString summaryReportName(core::Date datum1);
 ui::Report summaryReport(const RunResult& result, const SummaryHeading& heading);

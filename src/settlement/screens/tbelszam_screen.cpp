@@ -8,6 +8,7 @@
 #include "core/rules/run_state.h"
 #include "core/rules/text.h"
 #include "core/schema/schema.h"
+#include "core/startup/error_texts.h"
 #include "core/store/store_error.h"
 #include "core/ui/control_walk.h"
 #include "core/ui/field_formats.h"
@@ -513,7 +514,9 @@ void TbelszamScreen::startRun() {
     h.egyedidb = egyedidb_->value();
     if (services_.reports) {
         store::Table& tbhiba = session().table("tbhiba");
-        if (tbhiba.recordCount() > 0) services_.reports->show(errorListReport(tbhiba, h.nev));
+        if (tbhiba.recordCount() > 0)
+            services_.reports->show(errorListReport(
+                tbhiba, h.nev, periodText(result_->settings.datum1, result_->settings.datum2)));
         services_.reports->show(summaryReport(*result_, h));
     }
     if (!tbfeladProblem.empty()) ui::messageBoxes().error(tbfeladProblem, "TB elszámolás");
@@ -626,7 +629,7 @@ void TbelszamScreen::exportSpreadsheet() {
                       proposed_.datum2, &ui::messageBoxes(), &wait);
         });
     } catch (const store::StoreError& e) {
-        ui::messageBoxes().error(e.what(), "XLS állomány készítés");
+        ui::messageBoxes().error(core::failureText(e), "XLS állomány készítés");
         return;
     }
     const bool more = (write_->isVisible() && write_->isEnabled()) ||

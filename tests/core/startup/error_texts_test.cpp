@@ -61,6 +61,18 @@ TEST(ErrorTexts, TextTheCodePageCannotHold) {
               0u);
 }
 
+// The value, the field and its width, as a user can act on them.
+TEST(ErrorTexts, ANumberTooWideNamesItsField) {
+    test::TempDir dir;
+    const std::string path = dir.file("forg.dbf");
+    store::Session::createTable(path, {{"FMENNY", 'N', 8, 2}});
+    store::Session s;
+    store::Table& table = s.open(path);
+    table.appendBlank();
+    EXPECT_EQ(textOf([&] { table.replace("fmenny", store::Decimal(10000000, 2)); }),
+              "Az érték (100000.00) nem fér el a(z) FMENNY mezőben (hossza 8,2). (forg.dbf)");
+}
+
 TEST(ErrorTexts, EveryKindHasItsOwnHungarianSentence) {
     for (int c = int(ErrorCode::Io); c <= int(ErrorCode::ValueTooWide); ++c) {
         const store::StoreError e(ErrorCode(c), "", "something English");

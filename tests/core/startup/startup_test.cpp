@@ -78,8 +78,11 @@ TEST_F(StartupTest, AStandardInstallationStarts) {
 // Layouts of an older installation: fields missing, stamps narrower, too few forg tags.
 void addOldOrganisation(test_support::Installation& inst, const std::string& code) {
     const fs::path dir = inst.org(code);
-    makeTable(dir, "ceg", test_support::without({"evpath"}));
+    Layout ceg = test_support::without({"evpath"});
+    ceg.width = {{"ejelpass", 20}}; // the shifted password's room
+    makeTable(dir, "ceg", ceg);
     appendRecord(dir / "ceg.dbf", {{"gyfnev", "Régi Kft."},
+                                   {"ejelpass", "Ab3$xyz"},
                                    {"varos", "Győr"},
                                    {"tbkod", crypt(code)},
                                    {"tbzar", "D:20241130"}});
@@ -129,7 +132,11 @@ TEST_F(StartupTest, OldLayoutsAreUpgradedOnceWithTheirDataKept) {
     EXPECT_EQ(forg.records[1][0], '*');
 
     EXPECT_EQ(fieldOf(snapshot(inst.org("123456") / "forgtet.dbf"), "ORVOS"), "ORVOS C18,0");
-    EXPECT_EQ(fieldOf(snapshot(inst.org("123456") / "ceg.dbf"), "EVPATH"), "EVPATH C80,0");
+    const auto ceg = snapshot(inst.org("123456") / "ceg.dbf");
+    EXPECT_EQ(fieldOf(ceg, "EVPATH"), "EVPATH C80,0");
+    EXPECT_EQ(fieldOf(ceg, "EJELPASS"), "EJELPASS C120,0");
+    EXPECT_NE(ceg.records[0].find("|Ab3$xyz" + std::string(113, ' ') + "|"), std::string::npos)
+        << ceg.records[0];
     EXPECT_EQ(fieldOf(snapshot(inst.org("123456") / "cikkek.dbf"), "UFD"), "UFD D8,0");
     const auto oep = snapshot(inst.data() / "oep.dbf");
     EXPECT_EQ(fieldOf(oep, "UFD"), "UFD D8,0");
@@ -153,6 +160,22 @@ TEST_F(StartupTest, OldLayoutsAreUpgradedOnceWithTheirDataKept) {
     for (size_t i = 0; i < tables.size(); ++i)
         EXPECT_EQ(snapshot(tables[i]), before[i]) << tables[i];
     EXPECT_EQ(readFileBytes(tables[0]), forgBytes) << "forg is not even rewritten";
+}
+
+// What a killed run left behind is dealt with before anything is read: a restore whose files
+// were all staged is finished, the e-report password's hand-off file is removed.
+TEST_F(StartupTest, WhatAKilledRunLeftIsClearedFirst) {
+    inst.standard();
+    const fs::path staging = inst.main / ".wzvissza";
+    fs::create_directories(staging / "D123456");
+    writeFileBytes(staging / "D123456" / "f0001.txt", "restored");
+    writeFileBytes(staging / "KESZ.TXT", "+");
+    fs::create_directories(inst.main / "ejelent");
+    writeFileBytes(inst.main / "ejelent" / "ejelent.txt", "felh\rTitok 123\r");
+    ASSERT_EQ(start(), Startup::Result::Ready) << errorText();
+    EXPECT_FALSE(fs::exists(staging));
+    EXPECT_EQ(readFileBytes(inst.org("123456") / "f0001.txt"), "restored");
+    EXPECT_FALSE(fs::exists(inst.main / "ejelent" / "ejelent.txt"));
 }
 
 TEST_F(StartupTest, RunOpensTheMenuAndEndsTheRun) {

@@ -122,6 +122,44 @@ TEST(WzdbOutside, CodePageFromTheCommandLineOrTheCpgFile) {
     EXPECT_NE(bad.err.find("unknown code page"), std::string::npos) << bad.err;
 }
 
+TEST(WzdbOutside, CodePageOverAHeaderThatNamesAnotherOneIsSaidOnStderr) {
+    TempDir dir;
+    std::string path = dir.file("sajat.dbf"); // written in cp1250, as the header says
+    Session::createTable(path, {{"NEV", 'C', 12, 0}});
+    {
+        Session s;
+        Table& t = s.open(path);
+        t.appendBlank();
+        t.replace("NEV", std::string("Kerekesszék"));
+    }
+    const std::string warning = "its header names code page cp1250; read as cp852";
+    struct Case {
+        const char* command;
+        const char* codePage;
+        bool warned;
+    } cases[] = {
+        {"dump", "cp852", true},         {"info", "cp852", true},  {"dump", "cp1250", false},
+        {"dump", "windows-1250", false}, {"dump", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {c.command, path};
+        if (c.codePage) args.insert(args.end(), {"--codepage", c.codePage});
+        auto r = runProgram(WZDB_PATH, args);
+        EXPECT_EQ(r.exitCode, 0) << c.command << " " << (c.codePage ? c.codePage : "") << r.err;
+        EXPECT_EQ(r.err.find(warning) != std::string::npos, c.warned)
+            << c.command << " " << (c.codePage ? c.codePage : "") << ": " << r.err;
+    }
+    // What was asked for is still done: the bytes read in cp852.
+    auto asked = runProgram(WZDB_PATH, {"dump", path, "--codepage", "cp852"});
+    EXPECT_EQ(asked.out.find("Kerekesszék"), std::string::npos) << asked.out;
+    // The usage names the option.
+    auto usage = runProgram(WZDB_PATH, {"dump"});
+    EXPECT_EQ(usage.exitCode, 2);
+    EXPECT_NE(usage.err.find("wzdb dump FILE [--order TAG] [--deleted] [--codepage NAME]"),
+              std::string::npos)
+        << usage.err;
+}
+
 TEST(WzdbOutside, ExecRunsStatementsAndStopsAtTheFirstFailure) {
     TempDir dir;
     Session::createTable(dir.file("cikk.dbf"), {{"KOD", 'C', 5, 0}});
@@ -133,5 +171,14 @@ TEST(WzdbOutside, ExecRunsStatementsAndStopsAtTheFirstFailure) {
     auto bad = runProgram(WZDB_PATH, {"exec", "use cikk", "pack", "zap"}, dir.path());
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_EQ(bad.err,
-              "wzdb: pack: PACK needs the table opened exclusively (USE CIKK EXCLUSIVE)\n");
+              "wzdb: pack: A(z) PACK utasításhoz a táblát kizárólagosan kell megnyitni (USE CIKK "
+              "EXCLUSIVE).\n");
+    // Twenty thousand levels of parentheses: refused with the reason, not a crash.
+    const std::string deep =
+        "count for " + std::string(20000, '(') + "kod = '1'" + std::string(20000, ')');
+    auto nested = runProgram(WZDB_PATH, {"exec", "use cikk", deep}, dir.path());
+    EXPECT_EQ(nested.exitCode, 1);
+    EXPECT_NE(nested.err.find("A feltétel túl mélyen tagolt: legfeljebb 200 szint"),
+              std::string::npos)
+        << nested.err.substr(0, 200);
 }

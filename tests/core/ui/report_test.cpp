@@ -10,6 +10,7 @@
 #include "core/ui/report.h"
 #include "qt_test_main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QPdfWriter>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <numeric>
@@ -198,13 +200,57 @@ private slots:
 
         QPrinter previewPrinter(QPrinter::HighResolution);
         std::unique_ptr<QPrintPreviewDialog> preview(makePreview(r, previewPrinter));
-        QCOMPARE(preview->windowTitle(), u8("Próbalista"));
         preview->open();
         QApplication::processEvents();
         auto* widget = preview->findChild<QPrintPreviewWidget*>();
         QVERIFY(widget);
         widget->updatePreview();
         QCOMPARE(widget->pageCount(), pages);
+        preview->reject();
+    }
+
+    // The preview says which report of which period it shows, and opens with the page's width
+    // filling a window that takes most of the screen, not the whole page in a small window.
+    void previewOpensReadableAndNamed() {
+        struct Case {
+            const char* title;
+            const char* period;
+            const char* caption;
+        };
+        const Case cases[] = {
+            {"TB elszámolás hibalista", "2025.01.01 - 2025.01.31",
+             "TB elszámolás hibalista – 2025.01.01 - 2025.01.31"},
+            {"Saját cikkek", "", "Saját cikkek – 2024.12.30"},
+            {"Forgalmi tételek 2025.01.01 - 2025.01.31", "2025.01.01 - 2025.01.31",
+             "Forgalmi tételek 2025.01.01 - 2025.01.31"},
+        };
+        for (const Case& c : cases) {
+            Report r = sample(3);
+            r.title = u8(c.title);
+            r.period = u8(c.period);
+            QCOMPARE(previewTitle(r), u8(c.caption));
+        }
+
+        Report r = sample(60);
+        r.period = u8("2025.01.01 - 2025.01.31");
+        QPrinter printer(QPrinter::HighResolution);
+        std::unique_ptr<QPrintPreviewDialog> preview(makePreview(r, printer));
+        QCOMPARE(preview->windowTitle(), u8("Kiadott eszközök listája – 2025.01.01 - 2025.01.31"));
+        preview->open();
+        QApplication::processEvents();
+        auto* widget = preview->findChild<QPrintPreviewWidget*>();
+        QVERIFY(widget);
+        QCOMPARE(widget->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        auto* fitWidth = preview->findChild<QAction*>(QStringLiteral("fitWidthAction"));
+        QVERIFY(fitWidth && fitWidth->isChecked());
+        const QRect room = preview->screen()->availableGeometry();
+        QVERIFY(preview->width() >= std::min(room.width() * 8 / 10, 1000));
+        QVERIFY(preview->height() >= room.height() * 8 / 10);
+        const qreal widthZoom = widget->zoomFactor();
+        widget->fitInView();
+        QVERIFY2(
+            widthZoom > widget->zoomFactor() * 1.2,
+            qPrintable(QStringLiteral("%1 against %2").arg(widthZoom).arg(widget->zoomFactor())));
         preview->reject();
     }
 

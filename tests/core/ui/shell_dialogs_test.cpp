@@ -90,6 +90,9 @@ private slots:
         QTest::newRow("yes/no warning, No default, answered Yes")
             << "yesNoWarning" << int(QMessageBox::Warning) << yesNo << "Nem"
             << "Igen" << true;
+        QTest::newRow("yes/no warning, Yes default, answered No")
+            << "warningQuestionYes" << int(QMessageBox::Warning) << yesNo << "Igen"
+            << "Nem" << false;
         QTest::newRow("OK/Cancel, cancelled")
             << "okCancel" << int(QMessageBox::Critical) << okCancel << "OK"
             << "Mégse" << false;
@@ -125,6 +128,8 @@ private slots:
         if (kind == QLatin1String("questionNo")) answer = boxes.question(text, title, A::No);
         if (kind == QLatin1String("yesNoWarning")) answer = boxes.yesNoWarning(text, title);
         if (kind == QLatin1String("okCancel")) answer = boxes.okCancel(text, title);
+        if (kind == QLatin1String("warningQuestionYes"))
+            answer = boxes.warningQuestion(text, title, A::Yes);
         QVERIFY(seen);
         QCOMPARE(answer, result);
     }

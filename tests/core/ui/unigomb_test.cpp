@@ -210,7 +210,8 @@ private slots:
             QStringLiteral("Mentés"),           QStringLiteral("Visszaállítás"),
             QStringLiteral("Nyomtatás"),        QStringLiteral("Kilépés")};
         for (int i = 0; i < U::ButtonCount; ++i) {
-            QCOMPARE(f.b(U::Button(i))->toolTip(), tips[i]);
+            QVERIFY2(f.b(U::Button(i))->toolTip().startsWith(tips[i] + QStringLiteral(" (")),
+                     qPrintable(f.b(U::Button(i))->toolTip()));
             QVERIFY(!f.b(U::Button(i))->icon().isNull());
             QVERIFY(f.b(U::Button(i))->text().isEmpty());
         }
@@ -527,6 +528,48 @@ private slots:
         f.press(U::Gomb_Undo);
         QTest::keyClick(f.b(U::Gomb_New), Qt::Key_Escape);
         QVERIFY(!f.form.isVisible()); // Esc pressed Exit
+    }
+
+    // Each button answers the key its tooltip names; a disabled one does not. The button with
+    // the focus is drawn framed.
+    void keysPressTheButtonsAndTheFocusIsFramed() {
+        Tables tables(3);
+        PlaceForm f(tables);
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), k, m);
+            QApplication::processEvents();
+        };
+        const auto at = [&] { return f.gomb->table().recno(); };
+        f.b(U::Gomb_Top)->setFocus();
+        key(Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(at(), 3u);
+        QVERIFY(f.b(U::Gomb_Top)->toolTip().contains(QStringLiteral("Ctrl+Home")));
+        key(Qt::Key_PageUp);
+        QCOMPARE(at(), 2u);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(at(), 1u);
+        key(Qt::Key_PageUp); // Prev is disabled on the first record
+        QCOMPARE(at(), 1u);
+        key(Qt::Key_PageDown);
+        QCOMPARE(at(), 2u);
+        key(Qt::Key_F2);
+        QCOMPARE(f.gomb->state(), U::State::Modifying);
+        key(Qt::Key_Insert); // New is disabled while modifying
+        QCOMPARE(f.gomb->state(), U::State::Modifying);
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(f.gomb->state(), U::State::Browsing);
+        key(Qt::Key_Insert);
+        QCOMPARE(f.gomb->state(), U::State::Appending);
+        f.press(U::Gomb_Undo);
+
+        QAbstractButton* b = f.b(U::Gomb_Modify);
+        f.b(U::Gomb_New)->setFocus();
+        QApplication::processEvents();
+        const QImage plain = b->grab().toImage();
+        b->setFocus();
+        QApplication::processEvents();
+        QVERIFY(b->hasFocus());
+        QVERIFY(b->grab().toImage() != plain);
     }
 
     void hookCallsRestoreSelectionOrderAndDeletedHiding() {

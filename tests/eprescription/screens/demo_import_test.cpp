@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <map>
 #include <set>
 
 using wz::eprescription::CountryDialog;
@@ -84,10 +85,10 @@ void DemoImportTest::theDemoExportLoadsFromTheMenu() {
 
     // Ten rows: one of the month before and a withdrawn one are left out; an item missing from
     // the item master and an id too short are red.
-    QCOMPARE(listed, 8);
+    QCOMPARE(listed, 15);
     QCOMPARE(red, 2);
-    QCOMPARE(counters, (QStringList{QStringLiteral("7"), QStringLiteral("1"), QStringLiteral("1"),
-                                    QStringLiteral("0"), QStringLiteral("6")}));
+    QCOMPARE(counters, (QStringList{QStringLiteral("14"), QStringLiteral("1"), QStringLiteral("1"),
+                                    QStringLiteral("0"), QStringLiteral("13")}));
     std::vector<std::string> texts;
     for (const auto& b : boxes.shown) texts.push_back(b.kind + ": " + b.text);
     QCOMPARE(texts.size(), size_t(3));
@@ -97,9 +98,34 @@ void DemoImportTest::theDemoExportLoadsFromTheMenu() {
     std::multiset<std::string> added = stored("forg");
     for (const std::string& b : before) added.erase(added.find(b));
     QCOMPARE(added,
-             (std::multiset<std::string>{"202500000000000001|348", "202500000000000002|348",
-                                         "202500000000000003|348", "212345678901234567|348",
-                                         "202500000000000005|04001", "202500000000000006|348"}));
+             (std::multiset<std::string>{
+                 "202500000000000001|348", "202500000000000002|348", "202500000000000003|348",
+                 "212345678901234567|348", "202500000000000005|04001", "202500000000000006|348",
+                 "202500000000000010|348", "202500000000000011|348", "202500000000000012|348",
+                 "202500000000000013|348", "202500000000000014|348", "202500000000000015|348",
+                 "202500000000000016|348"}));
+    // Each legal title's text, as the service writes it, loads as that title.
+    std::map<std::string, int> titles;
+    {
+        store::Session s;
+        store::Table& forg = s.open(core::tablePath(org, "forg"));
+        for (forg.goTop(); !forg.eof(); forg.skip())
+            if (forg.trimmed("orvos").starts_with("2025000000000000"))
+                titles[forg.trimmed("orvos").substr(16)] =
+                    int(forg.number("jog").rescaled(0)->units());
+    }
+    QCOMPARE(titles, (std::map<std::string, int>{{"01", 1},
+                                                 {"02", 1},
+                                                 {"03", 3},
+                                                 {"05", 1},
+                                                 {"06", 1},
+                                                 {"10", 2},
+                                                 {"11", 4},
+                                                 {"12", 5},
+                                                 {"13", 6},
+                                                 {"14", 7},
+                                                 {"15", 8},
+                                                 {"16", 9}}));
 }
 
 WZ_QTEST_MAIN(DemoImportTest)

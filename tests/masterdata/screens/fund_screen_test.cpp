@@ -203,7 +203,8 @@ private slots:
             }
         });
         o.w->printButton()->click();
-        QCOMPARE(previewTitle, QStringLiteral("oep"));
+        QCOMPARE(previewTitle, QString::fromUtf8("OEP törzs – ") +
+                                   QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
         wz::ui::test::activate(o.w.get());
         QCOMPARE(QApplication::focusWidget(), &o.grid());
     }

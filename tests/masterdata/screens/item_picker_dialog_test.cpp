@@ -470,7 +470,8 @@ private slots:
             }
         });
         o.dialog->printButton()->click();
-        QCOMPARE(previewTitle, QStringLiteral("cikkek"));
+        QCOMPARE(previewTitle, QString::fromUtf8("Saját cikkek – ") +
+                                   QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")));
         wz::ui::test::activate(o.dialog.get());
         QCOMPARE(QApplication::focusWidget(), &o.grid());
     }

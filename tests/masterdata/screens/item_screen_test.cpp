@@ -449,7 +449,7 @@ private slots:
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
         });
         s.press(U::Gomb_Print);
-        QVERIFY2(preview.contains(QStringLiteral("cikkek")), qPrintable(preview));
+        QVERIFY2(preview.startsWith(QString::fromUtf8("Saját cikkek – ")), qPrintable(preview));
         QCOMPARE(s.code(), QStringLiteral("111111111"));
     }
 

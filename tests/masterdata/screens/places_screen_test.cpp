@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
+#include "core/store/io/fault_file.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "support/temp_dir.h"
@@ -239,6 +240,41 @@ private slots:
         QVERIFY(s.w->grid().isEnabled());
         s.w.reset();
         QCOMPARE(org.committed(), std::string("2000 Főbolt 222222222;2500 Fiók 111111111;"));
+    }
+
+    // A save on a disk that has gone away: the record buttons' action fails under the screen's
+    // catch, the screen closes and hands the store's error on; the table keeps what it held.
+    void aSaveOnAVanishedDiskClosesTheScreenAndKeepsThePlaces() {
+        Org org;
+        wz::ui::ScriptedMessageBoxes boxes;
+        const std::string before = org.committed();
+        store::FaultPlan plan;
+        plan.failWrite = 1;
+        plan.sticky = true;
+        store::FaultInjector faults(plan);
+        bool caught = false;
+        {
+            store::ScopedFileSystem scoped(faults);
+            Screen s(org);
+            QTimer::singleShot(0, s.w.get(), [&] {
+                wz::ui::test::activate(s.w.get());
+                s.press(U::Gomb_Modify);
+                s.w->nameEdit()->clear();
+                wz::ui::test::typeText(s.w->nameEdit(), QStringLiteral("Főbolt"));
+                s.b(U::Gomb_Save)->click();
+                if (s.w->isVisible()) s.w->done(QDialog::Accepted); // not closed: fails below
+            });
+            try {
+                s.w->run();
+            } catch (const store::StoreError& e) {
+                caught = e.code() == store::ErrorCode::Io;
+            }
+            QVERIFY(!s.w->isVisible());
+            s.w.reset();
+        }
+        QVERIFY(caught);
+        QVERIFY(faults.counters().failed);
+        QCOMPARE(org.committed(), before);
     }
 
     void tableIsHeldExclusively() {

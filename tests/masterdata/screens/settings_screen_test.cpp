@@ -2,6 +2,7 @@
 // confirmations compared with the values at opening, the report-change date and pecset6, the
 // e-report fields and the protected password.
 #ifndef Q_MOC_RUN
+#include "core/platform/sealed_secret.h"
 #include "core/rules/format.h"
 #include "masterdata/organisation.h"
 #endif
@@ -231,8 +232,8 @@ private slots:
         const std::string stored = inst.text("ejelpass");
         QVERIFY(!stored.empty());
         QVERIFY(stored != "Titok123");
-        QCOMPARE(wz::masterdata::unprotectPassword(stored, wz::masterdata::passwordKey(inst.main)),
-                 std::string("Titok123"));
+        QCOMPARE(wz::core::unsealSecret(stored, wz::masterdata::passwordKey(inst.main)),
+                 std::optional<std::string>("Titok123"));
         Screen again(inst);
         QCOMPARE(again.w->ejelpassEdit()->text(), QStringLiteral("Titok123"));
         QCOMPARE(again.w->ejelnevEdit()->text(), QStringLiteral("felh"));

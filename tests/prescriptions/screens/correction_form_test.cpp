@@ -4,6 +4,7 @@
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "prescriptions/forg_fixture.h"
 #endif
 #include "core/ui/screen_registry.h"
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 
 using wz::prescriptions::CorrectionForm;
 using wz::prescriptions::KorrkodDialog;
@@ -92,6 +95,22 @@ void highlight(CorrectionForm& f, const char* sorszam) {
             return;
         }
     QFAIL(sorszam);
+}
+
+// Runs the screen as its opener does, with `act` done once it is shown: the failure that
+// reached the opener, "" when none did.
+template <class S> std::string failureReachingTheOpener(S& screen, std::function<void()> act) {
+    QTimer::singleShot(0, [&] { act(); });
+    try {
+        screen.run();
+    } catch (const wz::store::StoreError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void throwStoreError() {
+    throw wz::store::StoreError(wz::store::ErrorCode::Io, "forg.dbf", "a lemez megtelt");
 }
 
 } // namespace
@@ -301,6 +320,56 @@ private slots:
         (*open)(context);
         QCOMPARE(shown, QStringLiteral("Vény korrekciója"));
         QVERIFY(in.session.aliases().empty());
+    }
+
+    // Right after opening, a click into the search box keeps the cursor there; what is typed
+    // over the grid goes into the search too, so Enter finds that number instead of closing
+    // the form on whatever row the grid's own type-ahead reached.
+    void theSearchBoxTakesTheFirstClickAndWhatIsTyped() {
+        Installation in;
+        wz::ui::ScriptedMessageBoxes boxes;
+        CorrectionForm f(in.session, store::Date(2024, 3, 10));
+        wz::ui::test::activate(&f);
+        f.dateEdit()->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QLineEdit* search = f.browser().searchBox();
+        QTest::mouseClick(search, Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), search);
+        wz::ui::test::typeText(search, QStringLiteral("40"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(f.isVisible());
+        QCOMPARE(QString::fromStdString(in.session.table("forg").text("sorszam")).trimmed(),
+                 QStringLiteral("40"));
+
+        f.browser().focusGrid();
+        QApplication::processEvents();
+        for (const char* key : {"1", "2"}) // each key to where the cursor stands then
+            wz::ui::test::typeText(QApplication::focusWidget(), QString::fromLatin1(key));
+        QCOMPARE(QApplication::focusWidget(), search);
+        QCOMPARE(search->text(), QStringLiteral("12"));
+        QTest::keyClick(search, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(f.isVisible());
+        QCOMPARE(QString::fromStdString(in.session.table("forg").text("sorszam")).trimmed(),
+                 QStringLiteral("12"));
+        QCOMPARE(boxes.shown, std::vector<wz::ui::ShownBox>{});
+    }
+
+    // A store failure while the copy is made closes the form and reaches its opener.
+    void aStoreErrorInTheCopyReachesTheOpener() {
+        Installation in;
+        wz::ui::ScriptedMessageBoxes boxes;
+        boxes.onShown = [](const wz::ui::ShownBox&) { throwStoreError(); };
+        CorrectionForm f(in.session, store::Date(2024, 3, 10));
+        const std::string failure = failureReachingTheOpener(f, [&] {
+            highlight(f, "12");
+            wz::ui::test::typeOver(f.codeEdit(), QStringLiteral("44"));
+            f.withdrawButton()->click();
+        });
+        QVERIFY(failure.find("a lemez megtelt") != std::string::npos);
+        QVERIFY(!f.isVisible());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/domain/prescription_number.h"
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"
+#include "core/rules/crypt.h"
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
 #include "demo/demo_installation.h"
@@ -169,19 +170,19 @@ private slots:
                     QCOMPARE(boxes.shown.back().kind, std::string("warning"));
                     QVERIFY(boxes.shown.back().text.find("Orvos") != std::string::npos);
                     QCOMPARE(w->buttons().state(), U::State::Appending);
+                    boxes.answers = {true}; // its line goes with it
                     u.press(U::Gomb_Undo);
 
                     // Re-recorded and undone: nothing of the copy stays.
                     findResult = "*";
-                    u.press(U::Gomb_Find);
-                    u.press(U::Gomb_Modify);
+                    u.press(U::Gomb_Find); // modifying the copy at once
+                    QCOMPARE(w->buttons().state(), U::State::Modifying);
                     QCOMPARE(w->edit().sorszam(), no(2));
                     u.press(U::Gomb_Undo);
                     QCOMPARE(w->edit().sorszam(), no(1));
 
                     // Re-recorded and kept, then deleted with its lines.
                     u.press(U::Gomb_Find);
-                    u.press(U::Gomb_Modify);
                     u.retype("datum", QStringLiteral("20261216"));
                     u.press(U::Gomb_Save);
                     QCOMPARE(w->buttons().state(), U::State::Browsing);
@@ -273,8 +274,10 @@ private slots:
         auto& cikkek = s.open(org + "/cikkek.dbf", store::openOptions("k", "cikk"));
         const auto rented = wz::domain::lookupItem(cikkek, items[1]);
         QVERIFY(rented.has_value());
+        // The settling code in clear, as the settlement file carries it.
         QCOMPARE(forg.trimmed("munkalap"),
-                 ceg.trimmed("tbkod") + rented->isokod.substr(0, 6) + "000001");
+                 wz::core::decrypt(ceg.trimmed("tbkod")) + rented->isokod.substr(0, 6) + "000001");
+        QCOMPARE(forg.trimmed("munkalap").substr(0, 6), std::string("123456"));
         QVERIFY(forgtet.seek(no(3)));
         QCOMPARE(forgtet.trimmed("gyartszam"), std::string("SN77"));
         // The deleted re-record copy left its number free: the correction took it.

@@ -3,6 +3,7 @@
 // in the main directory.
 #ifndef Q_MOC_RUN
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "prescriptions/forg_fixture.h"
 #endif
 #include "prescriptions/screens/list_form.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
+#include <functional>
 
 using wz::prescriptions::ListForm;
 namespace store = wz::store;
@@ -115,6 +118,22 @@ struct Form {
     }
 };
 
+// Runs the screen as its opener does, with `act` done once it is shown: the failure that
+// reached the opener, "" when none did.
+template <class S> std::string failureReachingTheOpener(S& screen, std::function<void()> act) {
+    QTimer::singleShot(0, [&] { act(); });
+    try {
+        screen.run();
+    } catch (const wz::store::StoreError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void throwStoreError() {
+    throw wz::store::StoreError(wz::store::ErrorCode::Io, "forg.dbf", "a lemez megtelt");
+}
+
 } // namespace
 
 class ListFormTest : public QObject {
@@ -184,7 +203,9 @@ private slots:
         form.f.titleBox()->setCurrentIndex(0);
         form.f.summaryBox()->setChecked(true);
         const QString text = form.print();
-        QVERIFY2(text.contains(QStringLiteral("összesítése jogcímenként, cikkenként")),
+        // The title whole, its period included.
+        QVERIFY2(text.contains(QStringLiteral(
+                     "összesítése jogcímenként, cikkenként 2024.02.01 - 2024.02.29")),
                  qPrintable(text));
         const QStringList lines = text.split(QLatin1Char('\n'));
         auto line = [&](const QString& start) {
@@ -204,6 +225,44 @@ private slots:
         store::Session other;
         store::Table& kept = other.open(in.fx.build.path(in.fx.build.main(), "lista_"));
         QCOMPARE(kept.visibleCount(), 6u);
+    }
+
+    // Each line of a correction shows its own correction code, though the header has a flag
+    // of the same name.
+    void theDetailShowsEachLinesCorrectionCode() {
+        Installation in;
+        in.fx.add({{7,
+                    20240212,
+                    "100000007",
+                    "7",
+                    1,
+                    "0001",
+                    true,
+                    "",
+                    {{"333333333", "Ülőpárna", -1, -1000, -900, -100}}}});
+        {
+            store::Session s;
+            auto& lines = s.open(in.fx.forgtetPath(), store::openOptions("t"));
+            for (lines.goTop(); !lines.eof(); lines.skip())
+                if (lines.text("sorszam") == "     7") lines.replace("korr", std::string("44"));
+        }
+        Form form(in);
+        const QString text = form.print();
+        QString row;
+        for (const QString& l : text.split(QLatin1Char('\n')))
+            if (l.contains(QStringLiteral("100000007"))) row = l.simplified();
+        QVERIFY2(row.endsWith(QStringLiteral("-10,00 -9,00 -1,00 44")), qPrintable(row));
+    }
+
+    // A store failure while the list is printed closes the form and reaches its opener.
+    void aStoreErrorInPrintingReachesTheOpener() {
+        Installation in;
+        Form form(in);
+        form.f.setReportOutput([](const wz::ui::Report&, QWidget*) { throwStoreError(); });
+        const std::string failure =
+            failureReachingTheOpener(form.f, [&] { form.f.printButton()->click(); });
+        QVERIFY(failure.find("a lemez megtelt") != std::string::npos);
+        QVERIFY(!form.f.isVisible());
     }
 };
 

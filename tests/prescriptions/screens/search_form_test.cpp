@@ -3,6 +3,7 @@
 #ifndef Q_MOC_RUN
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "prescriptions/forg_fixture.h"
 #endif
 #include "core/ui/table_grid.h"
@@ -17,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
+#include <functional>
 
 using wz::prescriptions::SearchForm;
 namespace store = wz::store;
@@ -66,6 +69,22 @@ struct Installation {
 QString cell(SearchForm& f, int row, int column) {
     auto& m = f.browser().grid().tableModel();
     return m.data(m.index(row, column)).toString();
+}
+
+// Runs the screen as its opener does, with `act` done once it is shown: the failure that
+// reached the opener, "" when none did.
+template <class S> std::string failureReachingTheOpener(S& screen, std::function<void()> act) {
+    QTimer::singleShot(0, [&] { act(); });
+    try {
+        screen.run();
+    } catch (const wz::store::StoreError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void throwStoreError() {
+    throw wz::store::StoreError(wz::store::ErrorCode::Io, "forg.dbf", "a lemez megtelt");
 }
 
 } // namespace
@@ -229,6 +248,20 @@ private slots:
         QCOMPARE(QString::fromStdString(rx::runForgker(context)), QString());
         QVERIFY(!in.session.find("forg"));
         QVERIFY(!in.session.find("forgtet"));
+    }
+
+    // A store failure while a search runs closes the form and reaches its opener.
+    void aStoreErrorInASearchReachesTheOpener() {
+        Installation in;
+        wz::ui::ScriptedMessageBoxes boxes;
+        boxes.onShown = [](const wz::ui::ShownBox&) { throwStoreError(); };
+        SearchForm f(in.session, false);
+        const std::string failure = failureReachingTheOpener(f, [&] {
+            wz::ui::test::typeOver(f.browser().searchBox(), QStringLiteral("13"));
+            QTest::keyClick(f.browser().searchBox(), Qt::Key_Return);
+        });
+        QVERIFY(failure.find("a lemez megtelt") != std::string::npos);
+        QVERIFY(!f.isVisible());
     }
 };
 

@@ -2,6 +2,7 @@
 // internal and an external backup with their descriptions, and a drive that cannot be written.
 #ifndef Q_MOC_RUN
 #include "core/platform/files.h"
+#include "core/store/store_error.h"
 #include "service/backup_naming.h"
 #include "service/service_fixture.h"
 #endif
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <sys/stat.h>
 
 using wz::service::BackupScreen;
@@ -83,6 +85,23 @@ private slots:
         QCOMPARE(boxes.waitWindowsShown, 0); // "A mentés kész." is not left under the panel
         for (QWidget* top : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<wz::ui::WaitForm*>(top)); // and the panel is gone after it
+    }
+
+    void aStoreErrorInASlotReachesTheOpener() {
+        wz::service::test::Installation inst;
+        wz::ui::ScriptedMessageBoxes boxes;
+        wz::core::FixedClock clock(wz::core::Date(2025, 1, 15), {14, 30, 5});
+        wz::core::FolderVolumes volumes({});
+        wz::store::Session session;
+        BackupScreen s(session, inst.main, "C:", clock, volumes);
+        s.setDriveChooser([](QWidget*) -> std::string {
+            throw wz::store::StoreError(wz::store::ErrorCode::Io, "E:", "az eszköz nem olvasható");
+        });
+        QTimer::singleShot(0, &s, [&] { s.deviceButton()->click(); });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, s.run());
+        QVERIFY(!s.isVisible());
+        QVERIFY(boxes.shown.empty());
+        QVERIFY(!fs::exists(fs::path(inst.main) / "SZE"));
     }
 
     void externalBackupOnAChosenDrive() {

@@ -2,6 +2,7 @@
 // before any connection, and downloads from a real FTP server on the loopback address.
 #ifndef Q_MOC_RUN
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "service/archive_7za.h"
 #include "service/ftp_server_fixture.h"
 #include "service/signature_check.h"
@@ -12,8 +13,11 @@
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -74,11 +78,12 @@ struct Install {
 
 struct Screen {
     Steps steps;
+    wz::store::Session session;
     std::unique_ptr<FtpScreen> w;
     explicit Screen(const Install& in) {
         FtpScreen::Links links;
         links.feedback = &steps;
-        w = std::make_unique<FtpScreen>(in.dir(), links);
+        w = std::make_unique<FtpScreen>(session, in.dir(), links);
         wz::ui::test::activate(w.get());
     }
 };
@@ -121,14 +126,16 @@ private slots:
         QVERIFY(boxes.shown.empty());
     }
 
+    // The store's error in the save slot closes the screen and reaches whoever opened it.
     void failedSaveClosesTheScreenAndIsPassedOn() {
         Install in;
         in.main.tmp.mkdir("ftpszerver.txt.tmp"); // where the new file would be written first
         wz::ui::ScriptedMessageBoxes boxes;
         Screen s(in);
-        s.w->saveButton()->click();
+        QTimer::singleShot(0, s.w.get(), [&] { s.w->saveButton()->click(); });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, s.w->run());
         QVERIFY(!s.w->isVisible());
-        QVERIFY(s.w->failure());
+        QVERIFY(boxes.shown.empty());
         QVERIFY(!fs::exists(in.dir() / "ftpszerver.txt"));
     }
 
@@ -186,7 +193,8 @@ private slots:
         writeFile(srv / "egyeb.txt", "other");
         wz::test::FtpServer server(in.server.main());
         writeFile(in.dir() / "wzelbor.ini",
-                  "ftpszerver=" + server.address() + "\r\nftpuser=letolto\r\nftppw=titok\r\n");
+                  "ftpszerver=" + server.address() +
+                      "\r\nftpuser=letolto\r\nftppw=titok\r\nftptls=nem\r\n");
         const std::string folder = in.main.tmp.mkdir("ide");
         wz::ui::ScriptedMessageBoxes boxes;
         Screen s(in);
@@ -195,6 +203,9 @@ private slots:
         s.w->otherButton()->click();
         QVERIFY(fs::exists(folder + "/egyeb.txt"));
         QVERIFY(s.w->isVisible());
+        // On a busy machine the transfer's wait window came and went: offscreen gives the
+        // window no activation back by itself, as a desktop does.
+        wz::ui::test::activate(s.w.get());
         QVERIFY(s.w->exitButton()->hasFocus());
         setText(s.w->periodEdit(), QStringLiteral("2403"));
         setText(s.w->accessPasswordEdit(), QStringLiteral("jelszo"));
@@ -224,7 +235,8 @@ private slots:
         std::string publicKey = slurp(keys / "k.public");
         publicKey.pop_back();
         writeFile(in.dir() / "wzelbor.ini",
-                  "ftpszerver=" + server.address() + "\r\nftpuser=letolto\r\nftppw=titok\r\n" +
+                  "ftpszerver=" + server.address() +
+                      "\r\nftpuser=letolto\r\nftppw=titok\r\nftptls=nem\r\n" +
                       "execopyprg=" + copier.string() + "\r\nfrisskulcs=" + publicKey + "\r\n");
         wz::ui::ScriptedMessageBoxes boxes;
         Screen s(in);
@@ -234,6 +246,73 @@ private slots:
         QVERIFY(s.w->programEnds());
         QVERIFY(!s.w->isVisible());
         QCOMPARE(slurp(in.dir() / "aktver.txt"), std::string("0003"));
+    }
+
+    // A server that stops in the middle of the download: the screen keeps running its events,
+    // a wait window with "Mégse" comes up, and pressing it ends the download with nothing kept.
+    void aStalledDownloadIsCancelledFromTheWaitWindow() {
+        Install in;
+        const fs::path srv = in.server.tmp.mkdir("LETWZELBOR");
+        writeFile(srv / "egyeb.txt", std::string(50000, 'e'));
+        writeFile(srv / "egyeb.txt.akad", "");
+        wz::test::FtpServer server(in.server.main());
+        writeFile(in.dir() / "wzelbor.ini", "ftpszerver=" + server.address() +
+                                                "\r\nftpuser=letolto\r\nftppw=titok\r\n"
+                                                "ftptls=nem\r\n");
+        const std::string folder = in.main.tmp.mkdir("ide");
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        setText(s.w->otherFileEdit(), QStringLiteral("egyeb.txt"));
+        setText(s.w->targetEdit(), QString::fromStdString(folder));
+        int ticks = 0;
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(50);
+        bool cancelled = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (cancelled || !w->isVisible() || w->objectName() != QStringLiteral("ftpvar"))
+                    continue;
+                w->findChild<QPushButton*>(QStringLiteral("megse"))->click();
+                cancelled = true;
+            }
+        });
+        watch.start(100);
+        s.w->otherButton()->click();
+        QVERIFY(cancelled);
+        QVERIFY(ticks > 5); // the event loop ran while the server was silent
+        QCOMPARE(boxes.shown,
+                 (std::vector<ShownBox>{{"information", "", "Az FTP átvitel megszakítva."}}));
+        QVERIFY(!fs::exists(folder + "/egyeb.txt"));
+        QVERIFY(s.w->isVisible());
+    }
+
+    // Without TLS the login crosses in clear: only the user's choice, after a warning, allows it.
+    void aConnectionWithoutTlsIsTheUsersChoice() {
+        Install in;
+        wz::test::FtpServer server(in.server.main());
+        in.server.tmp.mkdir("LETWZELBOR");
+        writeFile(in.dir() / "wzelbor.ini",
+                  "ftpszerver=" + server.address() + "\r\nftpuser=letolto\r\nftppw=titok\r\n");
+        const std::string folder = in.main.tmp.mkdir("ide");
+        wz::ui::ScriptedMessageBoxes boxes;
+        Screen s(in);
+        QVERIFY(!s.w->plainConnectionBox()->isChecked());
+        setText(s.w->otherFileEdit(), QStringLiteral("egyeb.txt"));
+        setText(s.w->targetEdit(), QString::fromStdString(folder));
+        s.w->otherButton()->click(); // refused: the server offers no TLS
+        QCOMPARE(boxes.shown.back().kind, std::string("warning"));
+        QCOMPARE(boxes.shown.back().title, std::string("A szerver nem elérhető!"));
+        boxes.shown.clear();
+        s.w->plainConnectionBox()->click();
+        QCOMPARE(boxes.shown,
+                 (std::vector<ShownBox>{{"warning", "", std::string(service::kPlainFtpWarning)}}));
+        s.w->saveButton()->click();
+        QCOMPARE(service::ftpTlsSetting(in.dir()), service::FtpTls::Never);
+        boxes.shown.clear();
+        s.w->otherButton()->click(); // now connects, and finds no such file
+        QCOMPARE(boxes.shown, (std::vector<ShownBox>{{"warning", "", "A letöltés nem sikerült!"}}));
     }
 };
 

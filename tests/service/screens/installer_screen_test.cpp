@@ -2,6 +2,7 @@
 // from "OK", and "7ZA" doing nothing without a password.
 #ifndef Q_MOC_RUN
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "support/installation.h"
 #endif
 #include "qt_test_main.h"
@@ -12,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <filesystem>
 
 using wz::service::InstallerScreen;
@@ -34,9 +36,10 @@ struct Main : wz::test::InstallationBuilder {
 };
 
 std::unique_ptr<InstallerScreen> open(const Main& m, NoSteps& steps) {
+    static wz::store::Session session;
     InstallerScreen::Links links;
     links.feedback = &steps;
-    auto w = std::make_unique<InstallerScreen>(m.main(), links);
+    auto w = std::make_unique<InstallerScreen>(session, m.main(), links);
     wz::ui::test::activate(w.get());
     return w;
 }
@@ -87,6 +90,23 @@ private slots:
         QCOMPARE(steps.steps, 0);
         QVERIFY(w->isVisible());
         QVERIFY(!fs::exists(m.data() + "/micikkek.zip"));
+    }
+
+    // The upload server cannot be remembered: the store's error closes the screen and reaches
+    // whoever opened it.
+    void aStoreErrorInASlotReachesTheOpener() {
+        Main m;
+        fs::create_directory(fs::path(m.main()) / "szerver.txt"); // no file can take its place
+        wz::ui::ScriptedMessageBoxes boxes;
+        NoSteps steps;
+        auto w = open(m, steps);
+        QTimer::singleShot(0, w.get(), [&] {
+            setText(w->serverEdit(), QStringLiteral("feltolto.example"));
+            QTest::keyClick(w->serverEdit(), Qt::Key_Tab);
+        });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, w->run());
+        QVERIFY(!w->isVisible());
+        QVERIFY(boxes.shown.empty());
     }
 };
 

@@ -2,6 +2,7 @@
 // its details, a restore and the end of the run it asks for, the marks and the deletions.
 #ifndef Q_MOC_RUN
 #include "core/platform/files.h"
+#include "core/store/store_error.h"
 #include "service/backup_naming.h"
 #include "service/backup_run.h"
 #include "service/service_fixture.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using wz::service::RestoreScreen;
 using wz::ui::ShownBox;
@@ -115,9 +117,43 @@ private slots:
         QVERIFY(s->restored());
         QCOMPARE(wz::service::test::countOf(f.inst.org + "/forg.dbf"), 3u);
         QVERIFY(!s->listButton()->isEnabled());
+        QCOMPARE(boxes.shown.back(), (ShownBox{"information", "", "A visszatöltés kész."}));
+        // the door is the only way on; whoever opened the screen ends the run
+        QVERIFY(!s->restoreButton()->isEnabled());
+        QVERIFY(!s->internalChoice()->isEnabled());
         s->exitButton()->click();
-        QCOMPARE(boxes.shown.back(),
-                 (ShownBox{"warning", "", "A WZELBOR program most kilép, kérem indítsa újra!"}));
+        QCOMPARE(s->result(), int(QDialog::Rejected));
+    }
+
+    void aStoreErrorInASlotReachesTheOpener() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        RestoreScreen s(f.session, f.inst.main, "C:", f.volumes);
+        s.setDriveChooser([](QWidget*) -> std::string {
+            throw wz::store::StoreError(wz::store::ErrorCode::Io, "E:", "az eszköz nem olvasható");
+        });
+        QTimer::singleShot(0, &s, [&] {
+            s.externalChoice()->click();
+            s.deviceButton()->click();
+        });
+        QVERIFY_THROWS_EXCEPTION(wz::store::StoreError, s.run());
+        QVERIFY(!s.isVisible());
+        QVERIFY(boxes.shown.empty());
+    }
+
+    void listsAKilledBackupAsIncomplete() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        fs::create_directory(fs::path(f.inst.main) / "SZE" / "20250115160000");
+        auto s = f.listed();
+        QCOMPARE(s->backupList()->rowCount(), 4);
+        for (int row = 0; row < 4; ++row) {
+            s->backupList()->setCurrentCell(row, 0);
+            const bool killed =
+                s->backupList()->item(row, 0)->text() == QStringLiteral("2025.01.15  16:00:00");
+            QCOMPARE(s->detail(3)->text(), QString::fromUtf8(killed ? "(hiányos)" : "(hibátlan)"));
+            QCOMPARE(s->detail(2)->text(), killed ? QString() : QString::fromUtf8("BELSŐ"));
+        }
     }
 
     void marksAndDeletes() {

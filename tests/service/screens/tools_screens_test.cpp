@@ -1,7 +1,9 @@
 // The reindex screen, the documentation viewer, the service console and its two conversions,
 // each over its real widgets and a tiny installation.
 #ifndef Q_MOC_RUN
+#include "core/platform/files.h"
 #include "core/store/session.h"
+#include "core/store/store_error.h"
 #include "service/service_fixture.h"
 #endif
 #include "qt_test_main.h"
@@ -9,12 +11,14 @@
 #include "service/screens/console_screen.h"
 #include "service/screens/manual_screen.h"
 #include "service/screens/reindex_screen.h"
+#include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 using wz::ui::ShownBox;
 namespace fs = std::filesystem;
@@ -39,9 +43,10 @@ private slots:
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;
         boxes.answers = {true};
-        wz::service::ReindexScreen s({o.org, o.data, false}, true, "");
+        store::Session session;
+        wz::service::ReindexScreen s(session, {o.org, o.data, false}, true, "");
         QCOMPARE(s.windowTitle(), QString::fromUtf8("Állományok indexelése"));
-        s.run();
+        s.reindex();
         QCOMPARE(boxes.shown.front(), (ShownBox{"question", "", "Indulhat az indexelés ?"}));
         QCOMPARE(boxes.shown.back(),
                  (ShownBox{"warning", "", "Állományok indexelése elkészült !"}));
@@ -54,15 +59,16 @@ private slots:
     void reindexOfForgAloneAsksNothing() {
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;
-        wz::service::ReindexScreen s({o.org, o.data, false}, false, "forg,");
-        s.run();
+        store::Session session;
+        wz::service::ReindexScreen s(session, {o.org, o.data, false}, false, "forg,");
+        s.reindex();
         QVERIFY(boxes.shown.empty());
         QCOMPARE(column(s.progressList(), 1),
                  QStringLiteral("sorszam datum orvos taj").split(QLatin1Char(' ')));
         // No at the question: nothing is built
         boxes.answers = {false};
-        wz::service::ReindexScreen asked({o.org, o.data, false}, true, "");
-        asked.run();
+        wz::service::ReindexScreen asked(session, {o.org, o.data, false}, true, "");
+        asked.reindex();
         QCOMPARE(asked.progressList()->rowCount(), 0);
         QCOMPARE(asked.result(), int(QDialog::Rejected));
     }
@@ -70,7 +76,8 @@ private slots:
     void manualOpensTheDocumentOrSaysWhy() {
         wz::test::TempDir dir;
         wz::ui::ScriptedMessageBoxes boxes;
-        wz::service::ManualScreen s(dir.path());
+        store::Session session;
+        wz::service::ManualScreen s(session, dir.path());
         QCOMPARE(s.windowTitle(), QString::fromUtf8("Dokumentáció megtekintése"));
         QCOMPARE(s.pathEdit()->text(), QString::fromStdString(dir / "kezikonyv.pdf"));
         std::vector<fs::path> opened;
@@ -94,9 +101,14 @@ private slots:
         s.showButton()->click(); // an empty path does nothing
         QCOMPARE(opened.size(), size_t(2));
         QCOMPARE(boxes.shown.size(), size_t(2));
-        s.setChooser([](QWidget*) { return fs::path(); }); // cancelled
-        s.pathEdit()->setText(QStringLiteral("x"));
+        wz::ui::ScriptedFileChooser chooser;
+        chooser.choose(dir / "kezikonyv.html");
         s.browseButton()->click();
+        QCOMPARE(s.pathEdit()->text(), QString::fromStdString(dir / "kezikonyv.html"));
+        QCOMPARE(chooser.requests().at(0).request.title,
+                 QString::fromUtf8("Dokumentum kiválasztása"));
+        chooser.cancel();
+        s.browseButton()->click(); // cancelled: the path is emptied
         QVERIFY(s.pathEdit()->text().isEmpty());
     }
 
@@ -118,11 +130,11 @@ private slots:
         };
         enter("use forg");
         enter("count for datum = {2025.01.15}");
-        QCOMPARE(s.output()->toPlainText(), QStringLiteral("2 records\n"));
+        QCOMPARE(s.output()->toPlainText(), QStringLiteral("2 rekord\n"));
         enter("replace all nincs with 1");
         QCOMPARE(s.input()->text(), QStringLiteral("replace all nincs with 1")); // kept
         QVERIFY(s.input()->styleSheet().contains(QStringLiteral("red")));
-        QVERIFY(s.output()->toPlainText().contains(QStringLiteral("no field NINCS")));
+        QVERIFY(s.output()->toPlainText().contains(QString::fromUtf8("nincs NINCS nevű mező")));
         enter("do c128");
         QCOMPARE(screens, std::vector<std::string>{"c128"});
         QCOMPARE(column(s.historyList(), 0), QStringLiteral("3 2 1").split(QLatin1Char(' ')));
@@ -183,10 +195,86 @@ private slots:
     void isoFillReportsSuccess() {
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;
-        wz::service::IsoFillScreen s(o.org, o.data);
+        store::Session session;
+        wz::service::IsoFillScreen s(session, o.org, o.data);
         QCOMPARE(s.windowTitle(), QString::fromUtf8("Konvertálás"));
         s.okButton()->click();
         QCOMPARE(boxes.shown.back(), (ShownBox{"warning", "", "Sikeres konverzió !"}));
+    }
+
+    // A store error inside a slot of each tool screen: the screen closes and the error reaches
+    // whoever opened it, for the global handler's box.
+    void aStoreErrorInASlotReachesTheOpener() {
+        using Screen = std::unique_ptr<wz::ui::Screen>;
+        const auto garbage = [](const fs::path& p) { wz::core::writeFileBytes(p, "nem tabla"); };
+        const struct {
+            const char* name;
+            // Builds the screen over the installation and spoils what its slot will need;
+            // `act` is what the user does.
+            std::function<Screen(Org&, store::Session&, std::function<void()>& act)> make;
+        } cases[] = {
+            {"reindex",
+             [&](Org& o, store::Session& session, std::function<void()>& act) -> Screen {
+                 garbage(fs::path(o.org) / "forg.dbf");
+                 auto s = std::make_unique<wz::service::ReindexScreen>(
+                     session, wz::core::ReindexDirs{o.org, o.data, false}, false, "forg,");
+                 act = [w = s.get()] { w->reindex(); };
+                 return s;
+             }},
+            {"manual",
+             [&](Org& o, store::Session& session, std::function<void()>& act) -> Screen {
+                 o.dir.write("kezikonyv.pdf", "%PDF");
+                 auto s = std::make_unique<wz::service::ManualScreen>(session, o.dir.path());
+                 s->setOpener([](const fs::path& p) -> bool {
+                     throw store::StoreError(store::ErrorCode::Io, p.string(), "nem olvasható");
+                 });
+                 act = [w = s.get()] { w->showButton()->click(); };
+                 return s;
+             }},
+            {"console",
+             [&](Org& o, store::Session& session, std::function<void()>& act) -> Screen {
+                 auto s = std::make_unique<wz::service::ConsoleScreen>(
+                     session, o.dir.path(), [](const std::string&) { return true; });
+                 act = [w = s.get(), &o, garbage] {
+                     garbage(o.dir / "muvelet.dbf"); // the history, spoilt meanwhile
+                     w->input()->setText(QStringLiteral("close all"));
+                     QTest::keyClick(w->input(), Qt::Key_Return);
+                 };
+                 return s;
+             }},
+            {"control table",
+             [&](Org& o, store::Session& session, std::function<void()>& act) -> Screen {
+                 garbage(o.dir / "proba.dbf");
+                 auto s = std::make_unique<wz::service::ControlTableScreen>(session, o.dir.path());
+                 act = [w = s.get()] { w->startButton()->click(); };
+                 return s;
+             }},
+            {"iso codes",
+             [&](Org& o, store::Session& session, std::function<void()>& act) -> Screen {
+                 garbage(fs::path(o.org) / "cikkek.dbf");
+                 auto s = std::make_unique<wz::service::IsoFillScreen>(session, o.org, o.data);
+                 act = [w = s.get()] { w->okButton()->click(); };
+                 return s;
+             }},
+        };
+        for (const auto& c : cases) {
+            Org o;
+            wz::ui::ScriptedMessageBoxes boxes;
+            store::Session session;
+            std::function<void()> act;
+            Screen s = c.make(o, session, act);
+            QTimer::singleShot(0, s.get(), act);
+            bool thrown = false;
+            try {
+                s->run();
+            } catch (const store::StoreError&) {
+                thrown = true;
+            }
+            QVERIFY2(thrown, c.name);
+            QVERIFY2(!s->isVisible(), c.name);
+            QVERIFY2(boxes.shown.empty(), c.name);
+            o.dir.keepUnchecked();
+        }
     }
 };
 

@@ -164,9 +164,17 @@ private slots:
         QVERIFY(screen.closingDate()->isReadOnly());
         QCOMPARE(screen.year()->text(), QStringLiteral("2024"));
         QVERIFY(screen.keepYear()->isChecked());
-        QCOMPARE(screen.target()->text(),
-                 QString::fromStdString("Zárás előtt arhiválás történik: " + o.state.fokonyvtar +
-                                        "_ÉÉÉÉ  könyvtárba."));
+        const auto target = [&](const char* year) {
+            return QString::fromStdString("Zárás előtt arhiválás történik: " + o.state.fokonyvtar +
+                                          "_" + year + "  könyvtárba.");
+        };
+        QCOMPARE(screen.target()->text(), target("2024"));
+        // The target follows the year typed; the placeholder stands only while it is short.
+        wz::ui::test::activate(&screen);
+        wz::ui::test::typeOver(screen.year(), QStringLiteral("202"));
+        QCOMPARE(screen.target()->text(), target("ÉÉÉÉ"));
+        wz::ui::test::retype(screen.year(), QStringLiteral("2024"));
+        QCOMPARE(screen.target()->text(), target("2024"));
         screen.closeButton()->click();
         QCOMPARE(boxes.shown.at(0).text, std::string("Indulhat az új év nyitása?"));
         QVERIFY(screen.outcome() == wz::settlement::YearEnd::Closed);

@@ -201,6 +201,11 @@ private slots:
         w.okButton()->click();
         QCOMPARE(o.reports.names(), (std::vector<QString>{QStringLiteral("tbhiba"),
                                                           QStringLiteral("tbelszam_120101")}));
+        // Each preview names its report and the period in Hungarian.
+        QCOMPARE(ui::previewTitle(o.reports.shown[0]),
+                 QString::fromUtf8("TB elszámolás hibalista – 2025.01.01 - 2025.01.31"));
+        QCOMPARE(ui::previewTitle(o.reports.shown[1]),
+                 QString::fromUtf8("TB elszámolás összesítő – 2025.01.01 - 2025.01.31"));
         const QStringList errors = RecordingSink::lines(o.reports.shown[0]);
         QCOMPARE(errors.size(), 1);
         QCOMPARE(errors[0], QStringLiteral("1|2|2025.01.10|0001|123456789012000002|1|BNO"));

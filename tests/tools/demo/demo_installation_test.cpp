@@ -4,6 +4,7 @@
 #include "core/domain/item_codes.h"
 #include "core/rules/code_lists.h"
 #include "core/rules/crypt.h"
+#include "core/rules/identifiers.h"
 #include "core/store/session.h"
 #include "core/store/store_error.h"
 #include "settlement/precheck.h"
@@ -270,6 +271,9 @@ TEST_F(DemoInstallation, EveryKindIsThereAndTheTotalsAreTheLines) {
             ++kinds["repair " + p.javitas];
             ASSERT_EQ(p.items.size(), 2u);
         }
+        // The stamp as the entry form stores it, with its two-digit suffix, so the settlement
+        // files do not depend on whether a prescription was edited.
+        ASSERT_EQ(forg.trimmed("pecset").size(), size_t(pecslen(forg.trimmed("orvos")) + 2));
         if (p.kolcsho > 0) ++kinds["rental"];
         if (!forg.trimmed("egyengszam").empty()) ++kinds["permit"];
         if (p.korr) ++kinds["correction"];
@@ -326,32 +330,40 @@ TEST_F(DemoInstallation, TheSettlementPrecheckRejectsThePlantedFaultsOnly) {
                                         "3 TTT hiba /1", "3 Korr.típus /1", "1 Közgyógyig. szám"}));
 }
 
-// The settlement run itself over each month of the demo: the planted faults are its error list,
-// every other prescription becomes item records, and no value overflows its field.
+// The settlement run itself over each month of the demo, the diagnosis check ticked as a shop
+// ticks it: its error list is exactly the planted faults, every other prescription becomes item
+// records, and no value overflows its field.
 TEST(DemoSettlement, EachMonthsRunRejectsThePlantedFaultsOnly) {
     test::TempDir dir;
     buildDemoInstallation(dir.path());
     const std::string org = dir.path() + "/D123456";
-    int64_t rejected = 0;
+    const std::vector<std::string> expected[] = {
+        {"1 Felírás dátuma", "1 TAJ szám", "1 BNO", "4 Dupla orvoskód     1"},
+        {"2 Kiadás dátuma", "3 TTT hiba /1", "3 Korr.típus /1", "1 Közgyógyig. szám"},
+    };
     for (int month : {1, 2}) {
         SCOPED_TRACE(month);
         settlement::recreateSettlementTables(org);
         Session s;
         const std::string list =
-            settlement::openSettlementTables(s, org, dir.path() + "/DATA", true, false);
+            settlement::openSettlementTables(s, org, dir.path() + "/DATA", true, true);
         settlement::RunInput in;
         in.settings.datum1 = store::Date(2025, month, 1);
         in.settings.datum2 = store::Date(2025, month, month == 1 ? 31 : 28);
         in.settings.tbkod = kDemoCodes[0];
         in.settings.nineCharStamp = true;
+        in.checkBno = true;
         const settlement::RunResult r = settlement::runSettlement(s, in);
-        EXPECT_GT(r.rejected, 0);
         EXPECT_GT(r.records, 1000);
         EXPECT_EQ(r.overflows, std::vector<std::string>{});
-        rejected += r.rejected;
+        std::vector<std::string> errors;
+        store::Table& tbhiba = s.table("tbhiba");
+        for (tbhiba.goTop(); !tbhiba.eof(); tbhiba.skip())
+            errors.push_back(tbhiba.number("hiba").toString() + " " + tbhiba.trimmed("hibamezo"));
+        EXPECT_EQ(errors, expected[month - 1]);
+        EXPECT_EQ(r.rejected, int64_t(errors.size()));
         s.becsuk(list);
     }
-    EXPECT_EQ(rejected, 8);
 }
 
 // Codes of the first fund items, which the seed decides.

@@ -47,6 +47,46 @@ TEST(WzdemoCommand, WritesAnInstallation) {
     EXPECT_EQ(run(dir.file("demo/wzelbor.dbf/x")), 1);
 }
 
+#ifdef WZFORRAS_PATH
+// The dearer fund source the demo's update server offers: the prices rise by the percentage,
+// and each support follows its own rule from the new basis.
+TEST(WzforrasCommand, SupportsFollowTheRaisedBasis) {
+    test::TempDir dir;
+    ASSERT_EQ(run(dir.file("demo") + " --seed 3 --products 200"), 0);
+    const std::string cmd = std::string(WZFORRAS_PATH) + " " + dir.file("demo") + " " +
+                            dir.file("uj") + " 10 20250301 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    store::Session s;
+    store::Table& before = s.open(dir.file("demo/DATA/micikkek.dbf"), store::openOptions("ELOTTE"));
+    store::Table& after = s.open(dir.file("uj/micikkek.dbf"), store::openOptions("UTANA"));
+    ASSERT_EQ(before.recordCount(), after.recordCount());
+    int percent = 0, fixed = 0;
+    using store::Decimal;
+    for (before.goTop(), after.goTop(); !before.eof(); before.skip(), after.skip()) {
+        SCOPED_TRACE(before.trimmed("cikk"));
+        const Decimal tbar = after.number("tbar");
+        EXPECT_EQ(tbar, *(before.number("tbar") * Decimal(110, 2)).rescaled(2));
+        EXPECT_EQ(after.date("erv"), store::Date(2025, 3, 1));
+        const int64_t tbsz = before.number("tbsz").rescaled(0)->units();
+        if (tbsz > 0) {
+            ++percent;
+            EXPECT_EQ(after.number("tbft"), *(tbar * Decimal(tbsz, 2)).rescaled(2));
+        } else if (before.number("tbft") > Decimal(0, 0)) {
+            ++fixed; // a fixed support stays what it was
+            EXPECT_EQ(after.number("tbft"), before.number("tbft"));
+        }
+        if (after.trimmed("r100") == "I") {
+            EXPECT_EQ(after.number("r100ft"), tbar);
+        }
+        if (after.trimmed("r95") == "I") {
+            EXPECT_EQ(after.number("r95ft"), *(tbar * Decimal(95, 2)).rescaled(2));
+        }
+    }
+    EXPECT_GT(percent, 50);
+    EXPECT_GT(fixed, 0);
+}
+#endif
+
 } // namespace
 } // namespace wz::core
 #endif
