@@ -8,6 +8,7 @@
 #include "core/ui/menu_button.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
+#include "core/ui/shell_dialogs.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -130,6 +131,7 @@ Menu::Menu(store::Session& session, core::RunState& state, const ScreenRegistry&
       screens_(screens) {
     setObjectName(QStringLiteral("menu"));
     setModal(true);
+    returnFocusToOpeners();
     // The captions are fitted to the width the menu has (fitCaptions), so the menu never asks
     // the main window for more than its own 800 x 550.
     setMinimumSize(kWindowWidth, kWindowHeight);
@@ -343,8 +345,7 @@ void Menu::choose(MenuGombKozepes* b) {
     if (closing_) return; // the screen ended the program
     clockTimer_->start();
     // After the year-end close the menu keeps its tables and enabling as they were.
-    if (name == QLatin1String("evzaras")) return;
-    beallitas(true);
+    if (name != QLatin1String("evzaras")) beallitas(true);
     b->com->setFocus(Qt::OtherFocusReason);
 }
 
@@ -395,7 +396,9 @@ bool Menu::menuKey(QKeyEvent* e) {
     const QString text = e->text();
     if (text.size() == 1 && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const QChar c = text[0];
-        if ((c.unicode() >= 48 && c.unicode() <= 122) || c == u'Á' || c == u'á') {
+        // Digits and letters, with the two accented letters that start a caption.
+        if ((c.unicode() >= 48 && c.unicode() <= 122) || c == u'Á' || c == u'á' || c == u'É' ||
+            c == u'é') {
             chooseByLetter(c);
             return true;
         }

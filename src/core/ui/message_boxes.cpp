@@ -4,7 +4,10 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpacerItem>
+#include <QThread>
+#include <QTimer>
 
 namespace wz::ui {
 
@@ -12,12 +15,43 @@ namespace {
 
 enum class Buttons { Ok, YesNo, OkCancel };
 
+// The window a box belongs over: the active one, else the modal screen on top (no window is
+// active for a moment after a window closes), else any window still shown.
+QWidget* ownerWindow() {
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    const QWidgetList all = QApplication::topLevelWidgets();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        if ((*it)->isVisible() && !((*it)->windowFlags() & Qt::Popup) &&
+            !qobject_cast<QMessageBox*>(*it))
+            return *it;
+    return nullptr;
+}
+
+// In the middle of its owner's screen, wherever the owner is (a panel at the top edge put the
+// box there) and whether or not the window manager would place an ownerless box.
+void centre(QMessageBox& box) {
+    QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : box.screen();
+    if (!screen) return;
+    box.move(screen->availableGeometry().center() - box.rect().center());
+}
+
 // Button texts are set here rather than through a translator, so they are Hungarian whether or
 // not Qt's own translations are installed.
 bool show(QWidget* parent, QMessageBox::Icon icon, std::string_view text, std::string_view title,
           Buttons buttons, bool defaultIsFirst) {
+    // A job running off the windows' thread asks its questions there.
+    if (QThread::currentThread() != QApplication::instance()->thread()) {
+        bool answer = false;
+        const std::string t(text), c(title);
+        QMetaObject::invokeMethod(
+            QApplication::instance(),
+            [&] { answer = show(parent, icon, t, c, buttons, defaultIsFirst); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox box(icon, qs(title), qs(text), QMessageBox::NoButton,
-                    parent ? parent : QApplication::activeWindow());
+                    parent ? parent : ownerWindow());
     QPushButton* first = nullptr;
     QPushButton* second = nullptr;
     switch (buttons) {
@@ -40,6 +74,8 @@ bool show(QWidget* parent, QMessageBox::Icon icon, std::string_view text, std::s
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.setDefaultButton(defaultIsFirst || !second ? first : second);
     box.setEscapeButton(second ? second : first);
+    // The box takes its final size when shown: centred then, before it is first painted.
+    QTimer::singleShot(0, &box, [&box] { centre(box); });
     box.exec();
     return box.clickedButton() == first;
 }

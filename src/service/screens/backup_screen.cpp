@@ -2,6 +2,7 @@
 
 #include "core/store/session.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "service/backup_naming.h"
 #include "service/backup_run.h"
 #include "service/screens/backup_device_dialog.h"
@@ -66,6 +67,7 @@ BackupScreen::BackupScreen(store::Session& session, fs::path mainDir, std::strin
     exit_ = doorButton(this);
     for (QPushButton* b : {internal_, device_, external_}) {
         b->setAutoDefault(false);
+        roomForCaption(b);
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -100,13 +102,12 @@ void BackupScreen::backUp() {
     r.note = note_->text().toStdString();
     // The catalogue is closed for the copy; the menu opens what it needs again.
     session().closeAll();
-    FimasDialog copying(this);
-    copying.setHeading(mainDir_, r.dayFolder / backupFolderName(day_, time_));
-    copying.show();
-    core::FimasOptions o;
-    o.progress = copying.progress();
-    runBackup(r, ui::messageBoxes(), o);
-    copying.close();
+    const QString heading = copyHeading(mainDir_, r.dayFolder / backupFolderName(day_, time_));
+    ui::runWaiting(windowTitle(), heading, this, [&](ui::WaitForm& form) {
+        core::FimasOptions o;
+        o.progress = copyProgress(form, heading);
+        runBackup(r, form.boxes(), o);
+    });
     accept();
 }
 

@@ -2,9 +2,17 @@
 
 #include "core/ui/button_pictures.h"
 
+#include <QFontMetrics>
 #include <QPalette>
+#include <algorithm>
 
 namespace wz::service {
+
+void roomForCaption(QPushButton* b) {
+    const QFontMetrics m = b->fontMetrics();
+    b->setMinimumWidth(
+        std::max(b->sizeHint().width(), m.horizontalAdvance(b->text()) + 4 * m.averageCharWidth()));
+}
 
 QPushButton* doorButton(QWidget* owner) {
     auto* b = new QPushButton(owner);

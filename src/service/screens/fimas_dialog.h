@@ -1,29 +1,21 @@
 #pragma once
-// The copy dialog: a small window without a title bar that shows what is being copied while
-// the copy routine runs. The backup and restore keep one open over their whole copy.
+// What the backup and restore show while they copy: in the job's wait window, the heading
+// "Fájlok másolása:  " + source + "  . . .  " + target and under it the file being copied.
 #include "core/startup/fimas_copy.h"
 
-#include <QDialog>
+#include <QString>
 #include <filesystem>
-#include <string_view>
 
-class QLabel;
+namespace wz::ui {
+class WaitForm;
+}
 
 namespace wz::service {
 
-class FimasDialog : public QDialog {
-public:
-    explicit FimasDialog(QWidget* parent = nullptr);
-    // "Fájlok másolása:  " + source + "  . . .  " + target
-    void setHeading(const std::filesystem::path& source, const std::filesystem::path& target);
-    // The file now being copied; repaints at once.
-    void showFile(const std::filesystem::path& file, const std::filesystem::path& target);
-    // Progress that keeps this window up to date, for the copy routine.
-    core::CopyProgress progress();
+QString copyHeading(const std::filesystem::path& source, const std::filesystem::path& target);
 
-private:
-    QLabel* heading_ = nullptr;
-    QLabel* file_ = nullptr;
-};
+// Progress for the copy routine that keeps `form` showing the heading and the file now copied;
+// called from the job's thread.
+core::CopyProgress copyProgress(ui::WaitForm& form, const QString& heading);
 
 } // namespace wz::service

@@ -3,6 +3,7 @@
 #include "core/rules/text.h"
 #include "core/store/session.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "service/backup_naming.h"
 #include "service/restore_run.h"
 #include "service/screens/backup_device_dialog.h"
@@ -95,7 +96,10 @@ RestoreScreen::RestoreScreen(store::Session& session, fs::path mainDir, std::str
     delete_ = new QPushButton(QString::fromUtf8("A kijelölt mentések törlése"), this);
     delete_->setObjectName(QStringLiteral("torol"));
     exit_ = doorButton(this);
-    for (QPushButton* b : {device_, list_, restore_, delete_}) b->setAutoDefault(false);
+    for (QPushButton* b : {device_, list_, restore_, delete_}) {
+        b->setAutoDefault(false);
+        roomForCaption(b);
+    }
     buttons->addWidget(restore_);
     buttons->addWidget(delete_);
     buttons->addStretch();
@@ -214,15 +218,13 @@ void RestoreScreen::restoreCurrent() {
     const fs::path folder = dayFolder() / backups_[size_t(row)].folder;
     // The running program's tables are replaced: none of them may stay open meanwhile.
     session().closeAll();
-    FimasDialog copying(this);
-    copying.setHeading(folder, mainDir_);
-    RestoreOptions o;
-    o.copy.progress = [&](const fs::path& f, const fs::path& t) {
-        if (!copying.isVisible()) copying.show();
-        copying.showFile(f, t);
-    };
-    RestoreOutcome r = restore(mainDir_, folder, ui::messageBoxes(), o);
-    copying.close();
+    const QString heading = copyHeading(folder, mainDir_);
+    RestoreOutcome r{};
+    ui::runWaiting(windowTitle(), heading, this, [&](ui::WaitForm& form) {
+        RestoreOptions o;
+        o.copy.progress = copyProgress(form, heading);
+        r = restore(mainDir_, folder, form.boxes(), o);
+    });
     if (r == RestoreOutcome::Restored) {
         restored_ = true;
         for (QPushButton* b : {device_, list_, restore_, delete_}) b->setEnabled(false);

@@ -7,6 +7,7 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
+#include "core/ui/shell_dialogs.h"
 #include "settlement/screens/tblemez_editors.h"
 #include "settlement/year_end_close.h"
 
@@ -121,7 +122,9 @@ void EvzarasScreen::runClose() {
     in.keepYear = keep_->isChecked();
     in.vanbno = state_.vanbno;
     showTarget();
-    outcome_ = int(runYearEnd(session(), in, ui::messageBoxes()));
+    ui::runWaiting(
+        windowTitle(), QString::fromUtf8("Kérem várjon..."), this,
+        [&](ui::WaitForm& form) { outcome_ = int(runYearEnd(session(), in, form.boxes())); });
     accept();
 }
 

@@ -48,17 +48,25 @@ std::string str(const QString& s) {
     return s.toStdString();
 }
 
-// The wait window of long work: a title and the file being written.
+// The wait window of long work: a title and the file being written. Inside a job run by
+// ui::runWaiting it retitles that job's window, which stays until the job is over.
 class WaitWindow : public core::Progress {
 public:
-    explicit WaitWindow(QWidget* parent) : parent_(parent) {}
+    explicit WaitWindow(QWidget* parent, ui::WaitForm* running = nullptr)
+        : parent_(parent), running_(running) {}
     void show(std::string_view title, std::string_view text) override {
+        if (running_) {
+            running_->setTitle(qs(title));
+            running_->setText(qs(text));
+            return;
+        }
         form_ = ui::waitform(qs(title), qs(text), parent_);
     }
     void hide() override { form_.reset(); }
 
 private:
     QWidget* parent_;
+    ui::WaitForm* running_;
     std::unique_ptr<ui::WaitForm> form_;
 };
 
@@ -470,17 +478,18 @@ void TbelszamScreen::startRun() {
     in.tbdb = tbdb_;
     in.tbfeladDir = state_.tb_path;
 
-    WaitWindow wait(this);
-    wait.show("Elszámolás", "Kérem várjon, a vények feldolgozása folyik...");
     std::optional<SettledPeriod> settled;
     std::string tbfeladProblem;
-    try {
-        settled = settlePeriod(session(), in);
-    } catch (const DeliveryFailure& e) {
-        // The run itself is done and its tables hold it; only the tbfelad copy is missing.
-        tbfeladProblem = e.what();
-    }
-    wait.hide();
+    ui::runWaiting(qs("Elszámolás"), qs("Kérem várjon, a vények feldolgozása folyik..."), this,
+                   [&](ui::WaitForm&) {
+                       try {
+                           settled = settlePeriod(session(), in);
+                       } catch (const DeliveryFailure& e) {
+                           // The run itself is done and its tables hold it; only the tbfelad
+                           // copy is missing.
+                           tbfeladProblem = e.what();
+                       }
+                   });
     if (!settled) {
         settled.emplace();
         settled->output = readSettlementOutput(session());
@@ -515,9 +524,12 @@ void TbelszamScreen::startRun() {
         if (target.kind == Target::Ereport) {
             DeliveryContext ctx = deliveryContext(session(), *settled, tbdb_, state_.evan);
             ctx.messages = &ui::messageBoxes();
-            WaitWindow copying(this);
-            ctx.progress = &copying;
-            const bool ok = deliver(medium(target), output_, ctx);
+            bool ok = false;
+            ui::runWaiting(qs("Másolás"), qs("Kérem várjon..."), this, [&](ui::WaitForm& form) {
+                WaitWindow copying(this, &form);
+                ctx.progress = &copying;
+                ok = deliver(medium(target), output_, ctx);
+            });
             ereport_->setEnabled(ok);
             if (!ok) return reject();
         }
@@ -536,8 +548,6 @@ void TbelszamScreen::writeToMedium() {
     settled.result = *result_;
     DeliveryContext ctx = deliveryContext(session(), settled, tbdb_, state_.evan);
     ctx.messages = &ui::messageBoxes();
-    WaitWindow wait(this);
-    ctx.progress = &wait;
     DeliveryServices services;
     const CdWriter writer{
         core::outsideProgramPath(state_.fokonyvtar, core::OutsideProgram::CdWriter),
@@ -558,12 +568,13 @@ void TbelszamScreen::writeToMedium() {
                 std::error_code ec;
                 return fs::is_directory(root, ec) ? fs::is_empty(root, ec) : true;
             };
-        services.writerStarted = [this] {
-            cdLabel_->show();
-            QApplication::processEvents();
-        };
+        services.writerStarted = [this] { ui::onGuiThread([this] { cdLabel_->show(); }); };
     }
-    deliver(m, output_, ctx, services);
+    ui::runWaiting(qs("Másolás"), qs("Kérem várjon..."), this, [&](ui::WaitForm& form) {
+        WaitWindow wait(this, &form);
+        ctx.progress = &wait;
+        deliver(m, output_, ctx, services);
+    });
     cdLabel_->hide();
     accept();
 }
@@ -603,13 +614,14 @@ void TbelszamScreen::keyPressEvent(QKeyEvent* event) {
 
 void TbelszamScreen::exportSpreadsheet() {
     if (!result_) return;
-    WaitWindow wait(this);
     try {
-        exportXls(session().table("tbforg"), session().table("cikkek"),
-                  core::entryPath(state_.fokonyvtar, "XLSTB").string(), proposed_.datum1,
-                  proposed_.datum2, &ui::messageBoxes(), &wait);
+        ui::runWaiting(qs("Másolás"), qs("Kérem várjon..."), this, [&](ui::WaitForm& form) {
+            WaitWindow wait(this, &form);
+            exportXls(session().table("tbforg"), session().table("cikkek"),
+                      core::entryPath(state_.fokonyvtar, "XLSTB").string(), proposed_.datum1,
+                      proposed_.datum2, &ui::messageBoxes(), &wait);
+        });
     } catch (const store::StoreError& e) {
-        wait.hide();
         ui::messageBoxes().error(core::failureText(e), "XLS állomány készítés");
         return;
     }

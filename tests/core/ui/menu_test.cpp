@@ -204,6 +204,8 @@ private slots:
         QTest::newRow("a letter") << int(Normal) << "c" << names("cikkek");
         QTest::newRow("capital") << int(Normal) << "H" << names("forghely");
         QTest::newRow("Á") << int(Normal) << "á" << names("atarazas");
+        QTest::newRow("É") << int(Normal) << "É" << names("evzaras");
+        QTest::newRow("é") << int(Normal) << "é" << names("evzaras");
         QTest::newRow("shared R") << int(Normal) << "r" << names("forg indexel");
         QTest::newRow("shared E") << int(Normal) << "E" << names("jelent eveny");
         QTest::newRow("R in archive") << int(Archive) << "R" << names("indexel");

@@ -12,12 +12,20 @@
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <stdexcept>
+#include <thread>
 
 using namespace wz::ui;
 
@@ -32,6 +40,15 @@ void whenBoxOpens(std::function<void(QMessageBox*)> inspect, QString press) {
         for (QAbstractButton* b : box->buttons())
             if (b->text() == press) b->click();
     });
+}
+
+// Whether the part of `image` under `area` holds more than one colour: drawn text or a moved bar.
+bool drawnIn(const QImage& image, const QRect& area) {
+    const QRgb first = image.pixel(area.topLeft());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != first) return true;
+    return false;
 }
 
 QStringList buttonTexts(QMessageBox* box) {
@@ -180,8 +197,112 @@ private slots:
         QVERIFY(!(f & Qt::WindowCloseButtonHint));
         QVERIFY(!(f & Qt::WindowMinimizeButtonHint));
         QVERIFY(!(f & Qt::WindowMaximizeButtonHint));
+        // No window manager frame, whose buttons some managers draw anyway: its own title.
+        QVERIFY(f & Qt::FramelessWindowHint);
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("waitTitle"))->text(),
+                 QStringLiteral("Kérem várjon"));
         w->setText(QStringLiteral("Fájlok írása..."));
         QCOMPARE(w->text(), QStringLiteral("Fájlok írása..."));
+    }
+
+    void theWaitWindowIsPaintedAndItsBarMovesWhileAJobRuns() {
+        // The job waits for the window to have been looked at: a job that held the window's
+        // thread would time out here instead.
+        std::atomic<bool> looked{false};
+        QImage early, late;
+        QRect textArea, barArea;
+        QTimer::singleShot(100, [&] {
+            WaitForm* w = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<WaitForm*>(top); f && f->isVisible()) w = f;
+            QVERIFY(w);
+            auto* label = w->findChild<QLabel*>(QStringLiteral("waitText"));
+            auto* bar = w->findChild<QProgressBar*>(QStringLiteral("waitBar"));
+            QVERIFY(label && bar);
+            textArea = label->geometry();
+            barArea = bar->geometry();
+            early = w->grab().toImage();
+            QTimer::singleShot(400, [&, w] {
+                late = w->grab().toImage();
+                looked = true;
+            });
+        });
+        bool finished = false;
+        runWaiting(QStringLiteral("Elszámolás"),
+                   QStringLiteral("Kérem várjon, a vények feldolgozása folyik..."), nullptr,
+                   [&](WaitForm&) {
+                       const auto begin = std::chrono::steady_clock::now();
+                       while (!looked &&
+                              std::chrono::steady_clock::now() - begin < std::chrono::seconds(5))
+                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                       finished = looked;
+                   });
+        QVERIFY2(finished, "the window's thread did not run while the job ran");
+        QVERIFY(drawnIn(early, textArea));
+        QVERIFY2(early.copy(barArea) != late.copy(barArea), "the busy bar stood still");
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<WaitForm*>(top) || !top->isVisible());
+    }
+
+    void aJobsQuestionIsAnsweredOnTheWindowsThread() {
+        QtMessageBoxes boxes;
+        QThread* askedOn = nullptr;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            askedOn = box->thread();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QLatin1String("Igen")) b->click();
+        });
+        poll.start();
+        bool answer = false;
+        runWaiting(QStringLiteral("Visszatöltés"), QStringLiteral("Kérem várjon..."), nullptr,
+                   [&](WaitForm& form) {
+                       form.setText(QStringLiteral("Fájlok másolása..."));
+                       answer = boxes.question("Folytatja?", "", wz::core::Messages::Answer::No);
+                   });
+        QVERIFY(answer);
+        QCOMPARE(askedOn, QApplication::instance()->thread());
+    }
+
+    void aJobsFailureReachesTheCaller() {
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            runWaiting(QStringLiteral("Mentés"), QStringLiteral("Kérem várjon..."), nullptr,
+                       [](WaitForm&) { throw std::runtime_error("A lemez megtelt."); }));
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<WaitForm*>(top) || !top->isVisible());
+    }
+
+    void escLeavesTheWaitWindowOpen() {
+        auto w = waitform(QStringLiteral("Mentés"), QStringLiteral("Kérem várjon..."));
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        w->setProgress(3, 4);
+        QCOMPARE(w->findChild<QProgressBar*>()->value(), 3);
+    }
+
+    void aResultBoxIsCentredOnItsOwnersScreen() {
+        // The copying panel at the top edge was the active window when the box opened.
+        QDialog panel(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+        panel.setFixedSize(720, 40);
+        panel.move(0, 0);
+        panel.show();
+        panel.activateWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        QPoint centre;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            centre = box->geometry().center();
+            box->accept();
+        });
+        QtMessageBoxes().information("A visszatöltés kész.", "");
+        const QPoint screenCentre = panel.screen()->availableGeometry().center();
+        QVERIFY2((centre - screenCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y())));
     }
 
     void nevjegyShowsProductVersionAndClosesOnOk() {

@@ -6,6 +6,7 @@
 #include "service/backup_naming.h"
 #include "service/service_fixture.h"
 #endif
+#include "core/ui/shell_dialogs.h"
 #include "qt_test_main.h"
 #include "service/screens/backup_device_dialog.h"
 #include "service/screens/backup_screen.h"
@@ -22,6 +23,26 @@ using wz::service::BackupScreen;
 using wz::service::DeviceDialog;
 using wz::ui::ShownBox;
 namespace fs = std::filesystem;
+
+namespace {
+
+// The boxes of a test that also note what the wait window showed when each box opened.
+struct BoxesBesideTheWaitWindow : wz::ui::ScriptedMessageBoxes {
+    QStringList waitTexts;    // the wait window's text as each box opened
+    int waitWindowsShown = 0; // wait windows still on the screen then
+    void information(std::string_view text, std::string_view title) override {
+        wz::ui::onGuiThread([this] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<wz::ui::WaitForm*>(top)) {
+                    waitTexts << w->text();
+                    waitWindowsShown += w->isVisible();
+                }
+        });
+        ScriptedMessageBoxes::information(text, title);
+    }
+};
+
+} // namespace
 
 class BackupScreensTest : public QObject {
     Q_OBJECT
@@ -47,6 +68,23 @@ private slots:
         QCOMPARE(boxes.shown.size(), size_t(1));
         QCOMPARE(boxes.shown[0],
                  (ShownBox{"information", "Főkönyvtár és  2 alkönyvár", "A mentés kész."}));
+    }
+
+    void theCopyShowsInTheWaitWindowWhichStepsAsideForTheResult() {
+        wz::service::test::Installation inst;
+        BoxesBesideTheWaitWindow boxes;
+        wz::core::FixedClock clock(wz::core::Date(2025, 1, 15), {14, 30, 5});
+        wz::core::FolderVolumes volumes({});
+        wz::store::Session session;
+        BackupScreen s(session, inst.main, "C:", clock, volumes);
+        s.internalButton()->click();
+        QCOMPARE(boxes.waitTexts.size(), 1);
+        QVERIFY2(boxes.waitTexts[0].startsWith(QString::fromUtf8("Fájlok másolása:  ")),
+                 qPrintable(boxes.waitTexts[0]));
+        QVERIFY(boxes.waitTexts[0].contains(QStringLiteral("20250115143005")));
+        QCOMPARE(boxes.waitWindowsShown, 0); // "A mentés kész." is not left under the panel
+        for (QWidget* top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<wz::ui::WaitForm*>(top)); // and the panel is gone after it
     }
 
     void aStoreErrorInASlotReachesTheOpener() {

@@ -93,6 +93,20 @@ private slots:
         QVERIFY(!s.restoreButton()->isEnabled());
     }
 
+    void everyButtonShowsItsWholeCaption() {
+        Fixture f;
+        wz::ui::ScriptedMessageBoxes boxes;
+        RestoreScreen s(f.session, f.inst.main, "C:", f.volumes);
+        s.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s));
+        // A character's room on either side of the caption, inside the frame.
+        for (QPushButton* b : {s.deviceButton(), s.restoreButton(), s.listButton()}) {
+            const QFontMetrics m = b->fontMetrics();
+            const int room = (b->width() - m.horizontalAdvance(b->text())) / 2;
+            QVERIFY2(room >= m.averageCharWidth() + 2, qPrintable(b->text()));
+        }
+    }
+
     void restoreEndsTheRun() {
         Fixture f;
         wz::service::test::addPrescriptions(f.inst.org, 10, 2);
