@@ -23,7 +23,7 @@
 #ifdef WZ_BENCH_SCREENS
 #include "core/rules/run_state.h"
 #include "core/ui/table_grid.h"
-#include "eprescription/screens/eveny_screen.h"
+#include "eprescription/screens/eprescription_screen.h"
 #include "support/scripted_message_boxes.h"
 
 #include <QApplication>
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
         std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
         core::RunState state;
         eprescription::ImportPaths screenPaths;
-        std::unique_ptr<eprescription::EvenyScreen> screen;
+        std::unique_ptr<eprescription::EPrescriptionScreen> screen;
 #endif
         for (const std::string& w : opt.workloads) {
 #ifdef WZ_BENCH_SCREENS
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
                 state.fokonyvtar = screenPaths.mainDir;
                 state.aktdata = screenPaths.orgDir + "/";
                 bench::Stopwatch sw;
-                screen = std::make_unique<eprescription::EvenyScreen>(session, state);
+                screen = std::make_unique<eprescription::EPrescriptionScreen>(session, state);
                 screen->resize(1280, 1000);
                 screen->show();
                 screen->fileField()->setText(

@@ -8,8 +8,8 @@
 #include "core/rules/crypt.h"
 #include "core/rules/run_state.h"
 #include "core/ui/report.h"
-#include "settlement/screens/tbelszam_reports.h"
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/settlement_reports.h"
+#include "settlement/screens/settlement_screen.h"
 #include "support/scripted_message_boxes.h"
 
 #include <QApplication>
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     store::Session session;
     double seconds = 0;
     {
-        settlement::TbelszamScreen screen(session, state, services);
+        settlement::SettlementScreen screen(session, state, services);
         const auto t0 = std::chrono::steady_clock::now();
         screen.startRun();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -12,16 +12,16 @@
 #include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
-#include "eprescription/screens/eprescription_screens.h"
+#include "eprescription/screens/register_eprescription.h"
 #include "masterdata/screens/item_master_choice_dialog.h"
 #include "masterdata/screens/item_picker_dialog.h"
-#include "masterdata/screens/masterdata_screens.h"
-#include "prescriptions/screens/correction_screens.h"
+#include "masterdata/screens/register_masterdata.h"
+#include "prescriptions/screens/register_correction.h"
 #include "prescriptions/screens/register_entry.h"
-#include "service/screens/backup_and_console_screens.h"
-#include "service/screens/update_screens.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tblemez_registration.h"
+#include "service/screens/register_service_tools.h"
+#include "service/screens/register_updates.h"
+#include "settlement/screens/register_check_and_close.h"
+#include "settlement/screens/register_settlement.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     }
     wz::eprescription::registerEPrescriptionScreens(screens);
     wz::core::SystemVolumes volumes;
-    wz::settlement::registerTbelszamScreens(screens, volumes);
+    wz::settlement::registerSettlementScreens(screens, volumes);
     wz::service::registerUpdateScreens(screens);
     wz::prescriptions::registerCorrectionScreens(screens);
     wz::settlement::registerCheckAndCloseScreens(screens);

@@ -12,13 +12,13 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/ui_test_support.h"
 #include "demo/demo_installation.h"
-#include "masterdata/screens/masterdata_screens.h"
+#include "masterdata/screens/register_masterdata.h"
 #include "settlement/file_names.h"
-#include "settlement/screens/elszamzar_screen.h"
-#include "settlement/screens/evzaras_screen.h"
-#include "settlement/screens/tblemez_editors.h"
-#include "settlement/screens/tblemez_registration.h"
-#include "settlement/screens/tblemez_screen.h"
+#include "settlement/screens/file_check_editors.h"
+#include "settlement/screens/file_check_screen.h"
+#include "settlement/screens/period_close_screen.h"
+#include "settlement/screens/register_check_and_close.h"
+#include "settlement/screens/year_end_close_screen.h"
 #include "settlement/settlement_file.h"
 #include "settlement/settlement_run.h"
 #include "support/scripted_message_boxes.h"
@@ -133,7 +133,7 @@ struct Installation {
 
 // Opens the file in the file check's chooser, then its editor, and leaves the editor.
 template <class Editor>
-void checkFile(settlement::TblemezScreen* screen, const std::string& path,
+void checkFile(settlement::FileCheckScreen* screen, const std::string& path,
                std::vector<std::string>& seen) {
     whenModal<QFileDialog>([path](QFileDialog* d) {
         d->selectFile(QString::fromStdString(path));
@@ -215,7 +215,7 @@ TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
     whenModal<ui::Menu>([&](ui::Menu* menu) {
         menu->finishOpening();
 
-        whenModal<settlement::TblemezScreen>([&](settlement::TblemezScreen* screen) {
+        whenModal<settlement::FileCheckScreen>([&](settlement::FileCheckScreen* screen) {
             activate(screen);
             checkFile<settlement::HeaderEditor>(screen, header, seen);
             checkFile<settlement::ItemEditor>(screen, items, seen);
@@ -223,13 +223,13 @@ TEST(ClosingWalk, SettleCheckCloseThePeriodAndTheYear) {
         });
         QTest::keyClick(menu, 'a');
 
-        whenModal<settlement::ElszamzarScreen>([&](settlement::ElszamzarScreen* screen) {
+        whenModal<settlement::PeriodCloseScreen>([&](settlement::PeriodCloseScreen* screen) {
             activate(screen);
             screen->okButton()->click();
         });
         QTest::keyClick(menu, 'z');
 
-        whenModal<settlement::EvzarasScreen>([&](settlement::EvzarasScreen* screen) {
+        whenModal<settlement::YearEndCloseScreen>([&](settlement::YearEndCloseScreen* screen) {
             activate(screen);
             seen.push_back(screen->year()->text().toStdString());
             screen->closeButton()->click();

@@ -6,14 +6,14 @@
 #include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "eprescription/screens/eprescription_screens.h"
-#include "masterdata/screens/masterdata_screens.h"
-#include "prescriptions/screens/correction_screens.h"
+#include "eprescription/screens/register_eprescription.h"
+#include "masterdata/screens/register_masterdata.h"
+#include "prescriptions/screens/register_correction.h"
 #include "prescriptions/screens/register_entry.h"
-#include "service/screens/backup_and_console_screens.h"
-#include "service/screens/update_screens.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tblemez_registration.h"
+#include "service/screens/register_service_tools.h"
+#include "service/screens/register_updates.h"
+#include "settlement/screens/register_check_and_close.h"
+#include "settlement/screens/register_settlement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -71,7 +71,7 @@ TEST(Manual, EveryScreenHasItsChapter) {
     masterdata::registerMasterDataScreens(screens);
     eprescription::registerEPrescriptionScreens(screens);
     core::FolderVolumes volumes({});
-    settlement::registerTbelszamScreens(screens, volumes);
+    settlement::registerSettlementScreens(screens, volumes);
     service::registerUpdateScreens(screens);
     prescriptions::registerCorrectionScreens(screens);
     settlement::registerCheckAndCloseScreens(screens);

@@ -19,46 +19,46 @@
 #include "demo/demo_installation.h"
 #include "english_words.h"
 #include "eprescription/screens/country_dialog.h"
-#include "eprescription/screens/eprescription_screens.h"
-#include "eprescription/screens/eveny_screen.h"
+#include "eprescription/screens/eprescription_screen.h"
+#include "eprescription/screens/register_eprescription.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/item_screen.h"
-#include "masterdata/screens/masterdata_screens.h"
 #include "masterdata/screens/organisation_choice_screen.h"
 #include "masterdata/screens/places_screen.h"
+#include "masterdata/screens/register_masterdata.h"
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
 #include "prescriptions/screens/correction_form.h"
-#include "prescriptions/screens/correction_screens.h"
+#include "prescriptions/screens/correction_type_dialog.h"
 #include "prescriptions/screens/entry_form.h"
-#include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
+#include "prescriptions/screens/register_correction.h"
 #include "prescriptions/screens/register_entry.h"
 #include "prescriptions/screens/search_form.h"
-#include "service/screens/backup_and_console_screens.h"
 #include "service/screens/backup_screen.h"
 #include "service/screens/console_screen.h"
 #include "service/screens/ftp_screen.h"
 #include "service/screens/installer_screen.h"
 #include "service/screens/manual_screen.h"
+#include "service/screens/register_service_tools.h"
+#include "service/screens/register_updates.h"
 #include "service/screens/restore_screen.h"
-#include "service/screens/update_screens.h"
-#include "settlement/screens/jelent_screen.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/ereport_screen.h"
+#include "settlement/screens/register_settlement.h"
+#include "settlement/screens/settlement_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 
 #include "core/ui/menu_button.h"
 #include "settlement/file_check_reader.h"
-#include "settlement/screens/elszamzar_screen.h"
-#include "settlement/screens/evzaras_screen.h"
-#include "settlement/screens/tblemez_editors.h"
-#include "settlement/screens/tblemez_registration.h"
-#include "settlement/screens/tblemez_screen.h"
+#include "settlement/screens/file_check_editors.h"
+#include "settlement/screens/file_check_screen.h"
+#include "settlement/screens/period_close_screen.h"
+#include "settlement/screens/register_check_and_close.h"
+#include "settlement/screens/year_end_close_screen.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -145,7 +145,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     masterdata::registerMasterDataScreens(screens);
     eprescription::registerEPrescriptionScreens(screens);
     core::FolderVolumes volumes({});
-    settlement::registerTbelszamScreens(screens, volumes);
+    settlement::registerSettlementScreens(screens, volumes);
     service::registerUpdateScreens(screens);
     prescriptions::registerCorrectionScreens(screens);
     settlement::registerCheckAndCloseScreens(screens);
@@ -238,7 +238,7 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
 
         // The import from its button (its letter E opens the e-report first), reading the
         // demo's export and showing the country dialog over it.
-        whenModal<eprescription::EvenyScreen>([&](eprescription::EvenyScreen* w) {
+        whenModal<eprescription::EPrescriptionScreen>([&](eprescription::EPrescriptionScreen* w) {
             // A read keeps the window's size: the list takes the room kept for it.
             activate(w);
             ui::test::keepPicture(w, QStringLiteral("eveny-before"));
@@ -260,23 +260,23 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         QTest::mouseClick(menu->findChild<ui::MenuGombKozepes*>(QStringLiteral("eveny"))->com,
                           Qt::LeftButton);
 
-        whenModal<ui::NevjegyDialog>([&](ui::NevjegyDialog* w) {
+        whenModal<ui::AboutDialog>([&](ui::AboutDialog* w) {
             f.once(w);
             w->accept();
         });
         QTest::keyClick(menu, 'n');
 
-        whenModal<settlement::TbelszamScreen>([&](settlement::TbelszamScreen* w) {
+        whenModal<settlement::SettlementScreen>([&](settlement::SettlementScreen* w) {
             f.once(w);
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 't');
 
         // E opens the e-report, then the import (walked above), which is left at once.
-        whenModal<settlement::JelentScreen>([&](settlement::JelentScreen* w) {
+        whenModal<settlement::EReportScreen>([&](settlement::EReportScreen* w) {
             f.once(w);
-            whenModal<eprescription::EvenyScreen>(
-                [](eprescription::EvenyScreen* e) { e->exitButton()->click(); });
+            whenModal<eprescription::EPrescriptionScreen>(
+                [](eprescription::EPrescriptionScreen* e) { e->exitButton()->click(); });
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 'e');
@@ -315,24 +315,24 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
         {
             store::Session data;
             store::Table& korrtip = data.open(dir.path() + "/DATA/korrtip.dbf");
-            prescriptions::KorrkodDialog w(korrtip, "", menu);
+            prescriptions::CorrectionTypeDialog w(korrtip, "", menu);
             f.once(&w);
             w.hide();
         }
 
-        whenModal<settlement::TblemezScreen>([&](settlement::TblemezScreen* w) {
+        whenModal<settlement::FileCheckScreen>([&](settlement::FileCheckScreen* w) {
             f.once(w);
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 'a');
 
-        whenModal<settlement::ElszamzarScreen>([&](settlement::ElszamzarScreen* w) {
+        whenModal<settlement::PeriodCloseScreen>([&](settlement::PeriodCloseScreen* w) {
             f.once(w);
             w->exitButton()->click();
         });
         QTest::keyClick(menu, 'z');
 
-        whenModal<settlement::EvzarasScreen>([&](settlement::EvzarasScreen* w) {
+        whenModal<settlement::YearEndCloseScreen>([&](settlement::YearEndCloseScreen* w) {
             f.once(w);
             w->exitButton()->click();
         });

@@ -300,7 +300,7 @@ void kiir(const QString& text, QWidget* parent) {
     box.exec();
 }
 
-NevjegyDialog::NevjegyDialog(const core::RunState& state, QWidget* parent)
+AboutDialog::AboutDialog(const core::RunState& state, QWidget* parent)
     // No title-bar buttons but the title, and no frame drag: the box cannot be moved away.
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Névjegy"));
@@ -333,14 +333,14 @@ NevjegyDialog::NevjegyDialog(const core::RunState& state, QWidget* parent)
     layout->setContentsMargins(32, 20, 32, 16);
 }
 
-QString NevjegyDialog::shownText() const {
+QString AboutDialog::shownText() const {
     QStringList lines;
     for (const QLabel* l : findChildren<QLabel*>(QStringLiteral("nevjegyLine"))) lines << l->text();
     return lines.join(QLatin1Char('\n'));
 }
 
 void nevjegy(const core::RunState& state, QWidget* parent) {
-    NevjegyDialog box(state, parent);
+    AboutDialog box(state, parent);
     centreWindow(&box);
     box.exec();
 }

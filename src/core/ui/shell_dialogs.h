@@ -66,10 +66,10 @@ inline constexpr int kKiirMilliseconds = 500;
 void kiir(const QString& text, QWidget* parent = nullptr);
 
 // The about box, titled "Névjegy": modal, centred, not movable; OK closes it.
-class NevjegyDialog : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit NevjegyDialog(const core::RunState& state, QWidget* parent = nullptr);
+    explicit AboutDialog(const core::RunState& state, QWidget* parent = nullptr);
     QString shownText() const; // every line it shows, for tests and the clipboard
 };
 

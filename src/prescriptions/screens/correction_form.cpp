@@ -7,7 +7,7 @@
 #include "core/ui/message_boxes.h"
 #include "core/ui/table_grid.h"
 #include "prescriptions/correction_copy.h"
-#include "prescriptions/screens/korrkod_dialog.h"
+#include "prescriptions/screens/correction_type_dialog.h"
 #include "prescriptions/screens/prescription_browser.h"
 
 #include <QApplication>

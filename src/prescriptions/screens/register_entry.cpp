@@ -4,8 +4,8 @@
 #include "core/rules/run_state.h"
 #include "core/store/session.h"
 #include "core/ui/screen_registry.h"
+#include "prescriptions/screens/correction_type_dialog.h"
 #include "prescriptions/screens/extra_form.h"
-#include "prescriptions/screens/korrkod_dialog.h"
 #include "prescriptions/screens/list_form.h"
 #include "prescriptions/screens/search_form.h"
 

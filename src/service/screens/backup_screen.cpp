@@ -7,7 +7,7 @@
 #include "service/backup_run.h"
 #include "service/screens/backup_device_dialog.h"
 #include "service/screens/backup_screen_parts.h"
-#include "service/screens/fimas_dialog.h"
+#include "service/screens/file_copy_dialog.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

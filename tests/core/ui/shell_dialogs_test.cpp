@@ -309,7 +309,7 @@ private slots:
         wz::core::RunState state;
         QString text;
         QTimer::singleShot(0, [&] {
-            auto* d = qobject_cast<NevjegyDialog*>(QApplication::activeModalWidget());
+            auto* d = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
             QVERIFY(d);
             QCOMPARE(d->windowTitle(), QStringLiteral("Névjegy"));
             text = d->shownText();

@@ -12,8 +12,8 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/table_grid.h"
 #include "eprescription/screens/country_dialog.h"
-#include "eprescription/screens/eprescription_screens.h"
-#include "eprescription/screens/eveny_screen.h"
+#include "eprescription/screens/eprescription_screen.h"
+#include "eprescription/screens/register_eprescription.h"
 #include "qt_test_main.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
@@ -25,7 +25,7 @@
 #include <set>
 
 using wz::eprescription::CountryDialog;
-using wz::eprescription::EvenyScreen;
+using wz::eprescription::EPrescriptionScreen;
 namespace store = wz::store;
 namespace core = wz::core;
 
@@ -61,7 +61,7 @@ void DemoImportTest::theDemoExportLoadsFromTheMenu() {
     wz::ui::ScriptedMessageBoxes boxes;
     QStringList counters;
     int listed = 0, red = 0;
-    wz::ui::test::whenModal<EvenyScreen>([&](EvenyScreen* w) {
+    wz::ui::test::whenModal<EPrescriptionScreen>([&](EPrescriptionScreen* w) {
         QVERIFY(w->fileField()->text().endsWith(QStringLiteral("evenyek_demo.csv")));
         QCOMPARE(w->fromField()->text(), QStringLiteral("2025.01.01"));
         w->readButton()->click();

@@ -10,8 +10,8 @@
 #endif
 #include "core/ui/screen_registry.h"
 #include "core/ui/table_grid.h"
-#include "masterdata/screens/masterdata_screens.h"
 #include "masterdata/screens/places_screen.h"
+#include "masterdata/screens/register_masterdata.h"
 #include "qt_test_main.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"

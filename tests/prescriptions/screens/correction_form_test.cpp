@@ -10,9 +10,9 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/table_grid.h"
 #include "prescriptions/screens/correction_form.h"
-#include "prescriptions/screens/correction_screens.h"
-#include "prescriptions/screens/korrkod_dialog.h"
+#include "prescriptions/screens/correction_type_dialog.h"
 #include "prescriptions/screens/prescription_browser.h"
+#include "prescriptions/screens/register_correction.h"
 #include "qt_test_main.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
@@ -25,7 +25,7 @@
 #include <functional>
 
 using wz::prescriptions::CorrectionForm;
-using wz::prescriptions::KorrkodDialog;
+using wz::prescriptions::CorrectionTypeDialog;
 namespace store = wz::store;
 namespace rx = wz::prescriptions;
 
@@ -255,7 +255,7 @@ private slots:
         QFETCH(QStringList, codes);
         Installation in;
         store::Table& korrtip = in.session.open("korrtip");
-        KorrkodDialog d(korrtip, current.toStdString());
+        CorrectionTypeDialog d(korrtip, current.toStdString());
         QStringList shown;
         for (int r = 0; r < d.list()->rowCount(); ++r) shown << d.list()->item(r, 1)->text();
         QCOMPARE(shown, codes);
@@ -266,7 +266,7 @@ private slots:
     void pickerExplainsAndReturnsTheChoice() {
         Installation in;
         store::Table& korrtip = in.session.open("korrtip");
-        KorrkodDialog d(korrtip, "JD");
+        CorrectionTypeDialog d(korrtip, "JD");
         wz::ui::test::activate(&d);
         QCOMPARE(d.explanation()->text(), QStringLiteral("Munkadíj\nŐ"));
         QTest::keyClick(d.list(), Qt::Key_Down);
@@ -286,7 +286,7 @@ private slots:
         highlight(f, "12");
         f.browser().lines()->setCurrentCell(1, 0); // the labour line
         QStringList listed;
-        wz::ui::test::whenModal<KorrkodDialog>([&](KorrkodDialog* d) {
+        wz::ui::test::whenModal<CorrectionTypeDialog>([&](CorrectionTypeDialog* d) {
             for (int r = 0; r < d->list()->rowCount(); ++r) listed << d->list()->item(r, 1)->text();
             QTest::keyClick(d->list(), Qt::Key_Return);
         });
@@ -295,8 +295,8 @@ private slots:
         QCOMPARE(f.codeEdit()->text(), QStringLiteral("L4"));
         QVERIFY(boxes.shown.empty());
 
-        wz::ui::test::whenModal<KorrkodDialog>(
-            [](KorrkodDialog* d) { QTest::keyClick(d->list(), Qt::Key_Escape); });
+        wz::ui::test::whenModal<CorrectionTypeDialog>(
+            [](CorrectionTypeDialog* d) { QTest::keyClick(d->list(), Qt::Key_Escape); });
         f.chooseButton()->click();
         QCOMPARE(boxes.shown.size(), size_t(1));
         QCOMPARE(boxes.shown[0],

@@ -10,8 +10,8 @@
 #endif
 #include "core/ui/field_formats.h"
 #include "qt_test_main.h"
-#include "settlement/screens/elszamzar_screen.h"
-#include "settlement/screens/evzaras_screen.h"
+#include "settlement/screens/period_close_screen.h"
+#include "settlement/screens/year_end_close_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
 
@@ -25,8 +25,8 @@
 #include <memory>
 
 using wz::core::Date;
-using wz::settlement::ElszamzarScreen;
-using wz::settlement::EvzarasScreen;
+using wz::settlement::PeriodCloseScreen;
+using wz::settlement::YearEndCloseScreen;
 using wz::ui::ShownBox;
 namespace fs = std::filesystem;
 
@@ -98,13 +98,13 @@ private slots:
         std::unique_ptr<wz::ui::Screen> screen;
         QPushButton* go = nullptr;
         if (yearEnd) {
-            auto* s = new EvzarasScreen(session, o.state);
+            auto* s = new YearEndCloseScreen(session, o.state);
             s->setDesktopDirectory(o.build.tmp.path() + "/Desktop");
             go = s->closeButton();
             screen.reset(s);
             other.open(o.org + "/forg.dbf");
         } else {
-            auto* s = new ElszamzarScreen(session, o.state);
+            auto* s = new PeriodCloseScreen(session, o.state);
             go = s->okButton();
             screen.reset(s);
         }
@@ -131,7 +131,7 @@ private slots:
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;
         wz::store::Session session;
-        ElszamzarScreen screen(session, o.state);
+        PeriodCloseScreen screen(session, o.state);
         screen.show();
         wz::ui::test::activate(&screen);
         QCOMPARE(screen.firstDay()->date(), std::optional<Date>(Date(2024, 12, 1)));
@@ -157,7 +157,7 @@ private slots:
         Org o;
         wz::ui::ScriptedMessageBoxes boxes;
         wz::store::Session session;
-        EvzarasScreen screen(session, o.state);
+        YearEndCloseScreen screen(session, o.state);
         screen.setDesktopDirectory(o.build.tmp.path() + "/Desktop");
         screen.show();
         QCOMPARE(screen.closingDate()->text(), QStringLiteral("2024.12.31"));
@@ -189,7 +189,7 @@ private slots:
         wz::ui::ScriptedMessageBoxes boxes;
         boxes.answers = {false};
         wz::store::Session session;
-        EvzarasScreen screen(session, o.state);
+        YearEndCloseScreen screen(session, o.state);
         screen.setDesktopDirectory(o.build.tmp.path() + "/Desktop");
         screen.show();
         wz::ui::test::activate(&screen);

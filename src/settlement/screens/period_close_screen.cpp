@@ -1,4 +1,4 @@
-#include "settlement/screens/elszamzar_screen.h"
+#include "settlement/screens/period_close_screen.h"
 
 #include "core/rules/run_state.h"
 #include "core/schema/schema.h"
@@ -6,7 +6,7 @@
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
 #include "settlement/period_close.h"
-#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/file_check_editors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,8 +15,8 @@
 
 namespace wz::settlement {
 
-ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& state,
-                                 QWidget* parent)
+PeriodCloseScreen::PeriodCloseScreen(store::Session& session, const core::RunState& state,
+                                     QWidget* parent)
     : ui::Screen(session, parent), state_(state) {
     setWindowTitle(QString::fromUtf8("Elszámolás lezárása"));
     setObjectName(QStringLiteral("elszamzar"));
@@ -52,7 +52,7 @@ ElszamzarScreen::ElszamzarScreen(store::Session& session, const core::RunState& 
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ElszamzarScreen::closeThePeriod() {
+void PeriodCloseScreen::closeThePeriod() {
     const auto d1 = datum1_->date();
     const auto d2 = datum2_->date();
     const core::Period p{d1.value_or(core::Date()), d2.value_or(core::Date())};

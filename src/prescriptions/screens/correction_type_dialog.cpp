@@ -1,4 +1,4 @@
-#include "prescriptions/screens/korrkod_dialog.h"
+#include "prescriptions/screens/correction_type_dialog.h"
 
 #include "core/store/table.h"
 #include "core/ui/message_boxes.h"
@@ -15,12 +15,13 @@
 namespace wz::prescriptions {
 
 std::string runKorrkod(QWidget* parent, store::Table& korrtip, std::string_view current) {
-    KorrkodDialog dialog(korrtip, current, parent);
+    CorrectionTypeDialog dialog(korrtip, current, parent);
     dialog.run();
     return dialog.chosen();
 }
 
-KorrkodDialog::KorrkodDialog(store::Table& korrtip, std::string_view current, QWidget* parent)
+CorrectionTypeDialog::CorrectionTypeDialog(store::Table& korrtip, std::string_view current,
+                                           QWidget* parent)
     : ui::Screen(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("korrkod"));
     auto* frame = new QFrame(this);
@@ -84,7 +85,7 @@ KorrkodDialog::KorrkodDialog(store::Table& korrtip, std::string_view current, QW
     list_->setFocus();
 }
 
-bool KorrkodDialog::eventFilter(QObject* watched, QEvent* event) {
+bool CorrectionTypeDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -95,14 +96,14 @@ bool KorrkodDialog::eventFilter(QObject* watched, QEvent* event) {
     return ui::Screen::eventFilter(watched, event);
 }
 
-void KorrkodDialog::choose() {
+void CorrectionTypeDialog::choose() {
     const int row = list_->currentRow();
     if (row < 0 || row >= int(codes_.size())) return;
     chosen_ = codes_[size_t(row)];
     accept();
 }
 
-void KorrkodDialog::explain() {
+void CorrectionTypeDialog::explain() {
     const int row = list_->currentRow();
     explanation_->setText(row >= 0 && row < int(explanations_.size())
                               ? ui::qs(explanations_[size_t(row)])

@@ -53,14 +53,14 @@ inline constexpr std::string_view kXlsCodeSetting = "xlstbkod";
 inline constexpr std::string_view kFolderSetting = "tbmappa_";
 inline constexpr std::string_view kImageFolderSetting = "tbisomappa_";
 
-class TbelszamScreen : public ui::Screen {
+class SettlementScreen : public ui::Screen {
     Q_OBJECT
 public:
     // Empties the settlement tables and opens what the run needs; they close with the screen.
     // SettlementInUse when another workstation holds them.
-    TbelszamScreen(store::Session& session, core::RunState& state, const TbelszamServices& services,
-                   QWidget* parent = nullptr);
-    ~TbelszamScreen() override;
+    SettlementScreen(store::Session& session, core::RunState& state,
+                     const TbelszamServices& services, QWidget* parent = nullptr);
+    ~SettlementScreen() override;
 
     ui::DateEdit* datum1Edit() const { return datum1_; }
     ui::DateEdit* datum2Edit() const { return datum2_; }

@@ -11,9 +11,9 @@
 #include "core/ui/screen_registry.h"
 #include "core/ui/ui_test_support.h"
 #include "demo/demo_installation.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tbelszam_reports.h"
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/register_settlement.h"
+#include "settlement/screens/settlement_reports.h"
+#include "settlement/screens/settlement_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
 #endif
@@ -132,7 +132,7 @@ private slots:
         ui::registerShellScreens(screens);
         core::FolderVolumes volumes({{"E:", pen.path(), core::VolumeKind::Removable}});
         PdfSink reports(dir.path());
-        settlement::registerTbelszamScreens(screens, volumes, &reports);
+        settlement::registerSettlementScreens(screens, volumes, &reports);
         app::ShellUi shell(session, state, screens);
         core::FixedClock clock(store::Date::today());
         core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
@@ -141,7 +141,7 @@ private slots:
         bool settled = false;
         ui::test::whenModal<ui::Menu>([&](ui::Menu* menu) {
             menu->finishOpening();
-            ui::test::whenModal<settlement::TbelszamScreen>([&](settlement::TbelszamScreen* w) {
+            ui::test::whenModal<settlement::SettlementScreen>([&](settlement::SettlementScreen* w) {
                 ui::test::activate(w);
                 w->driveList()->setCurrentIndex(w->driveList()->findText(QStringLiteral("E:")));
                 w->okButton()->click();
@@ -175,4 +175,4 @@ int main(int argc, char** argv) {
     return QTest::qExec(&t, argc, argv);
 }
 
-#include "tbelszam_demo_test.moc"
+#include "settlement_demo_test.moc"

@@ -15,14 +15,14 @@ struct RunState;
 
 namespace wz::settlement {
 
-class TblemezScreen : public ui::Screen {
+class FileCheckScreen : public ui::Screen {
     Q_OBJECT
 public:
     // The file is chosen through the file chooser; `openEditor` shows an editor modally and
     // passes on its failure (tests replace it).
     using OpenEditor = std::function<void(ui::Screen&)>;
-    TblemezScreen(const core::RunState& state, QWidget* parent = nullptr,
-                  OpenEditor openEditor = {});
+    FileCheckScreen(const core::RunState& state, QWidget* parent = nullptr,
+                    OpenEditor openEditor = {});
 
     QPushButton* chooseButton() const { return choose_; }
     QPushButton* okButton() const { return ok_; }

@@ -9,8 +9,8 @@
 #endif
 #include "legibility.h"
 #include "qt_test_main.h"
-#include "settlement/screens/tblemez_editors.h"
-#include "settlement/screens/tblemez_screen.h"
+#include "settlement/screens/file_check_editors.h"
+#include "settlement/screens/file_check_screen.h"
 #include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 #include "ui_test_support.h"
@@ -22,9 +22,9 @@
 #include <QTimer>
 #include <fstream>
 
+using wz::settlement::FileCheckScreen;
 using wz::settlement::HeaderEditor;
 using wz::settlement::ItemEditor;
-using wz::settlement::TblemezScreen;
 using wz::ui::ShownBox;
 
 namespace {
@@ -54,7 +54,7 @@ struct Fixture {
 
 } // namespace
 
-class TblemezScreenTest : public QObject {
+class FileCheckScreenTest : public QObject {
     Q_OBJECT
 private slots:
     void notASettlementFileIsRefused() {
@@ -63,7 +63,7 @@ private slots:
         const std::string other = f.write("valami.txt", "x");
         wz::ui::ScriptedFileChooser files;
         files.choose(other);
-        TblemezScreen screen(f.state, nullptr);
+        FileCheckScreen screen(f.state, nullptr);
         screen.show();
         screen.chooseButton()->click();
         QCOMPARE(files.requests().at(0).request.folder.string(), f.state.tb_path);
@@ -77,7 +77,7 @@ private slots:
     void choosingNothingClosesTheScreen() {
         Fixture f;
         wz::ui::ScriptedFileChooser files; // cancelled
-        TblemezScreen screen(f.state, nullptr);
+        FileCheckScreen screen(f.state, nullptr);
         screen.show();
         screen.chooseButton()->click();
         QVERIFY(!screen.isVisible());
@@ -91,7 +91,7 @@ private slots:
         bool opened = false;
         wz::ui::ScriptedFileChooser files;
         files.choose(path);
-        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+        FileCheckScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
             auto* editor = dynamic_cast<HeaderEditor*>(&d);
             QVERIFY(editor);
             opened = true;
@@ -131,7 +131,7 @@ private slots:
         bool opened = false;
         wz::ui::ScriptedFileChooser files;
         files.choose(path);
-        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+        FileCheckScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
             auto* editor = dynamic_cast<ItemEditor*>(&d);
             QVERIFY(editor);
             opened = true;
@@ -181,7 +181,7 @@ private slots:
         bool closed = false;
         wz::ui::ScriptedFileChooser files;
         files.choose(path);
-        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+        FileCheckScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
             auto* editor = dynamic_cast<ItemEditor*>(&d);
             QVERIFY(editor);
             editor->show();
@@ -214,7 +214,7 @@ private slots:
         wz::store::FaultInjector faults(plan);
         wz::store::ScopedFileSystem scoped(faults);
         bool editorClosed = false;
-        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
+        FileCheckScreen screen(f.state, nullptr, [&](wz::ui::Screen& d) {
             auto* editor = dynamic_cast<HeaderEditor*>(&d);
             QVERIFY(editor);
             QTimer::singleShot(0, editor, [editor] {
@@ -254,7 +254,7 @@ private slots:
         bool opened = false;
         wz::ui::ScriptedFileChooser files;
         files.choose(path);
-        TblemezScreen screen(f.state, nullptr, [&](wz::ui::Screen&) { opened = true; });
+        FileCheckScreen screen(f.state, nullptr, [&](wz::ui::Screen&) { opened = true; });
         screen.show();
         screen.chooseButton()->click();
         screen.okButton()->click();
@@ -265,5 +265,5 @@ private slots:
     }
 };
 
-WZ_QTEST_MAIN(TblemezScreenTest)
-#include "tblemez_screen_test.moc"
+WZ_QTEST_MAIN(FileCheckScreenTest)
+#include "file_check_screen_test.moc"

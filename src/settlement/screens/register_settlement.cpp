@@ -1,11 +1,11 @@
-#include "settlement/screens/tbelszam_register.h"
+#include "settlement/screens/register_settlement.h"
 
 #include "core/platform/volumes.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
-#include "settlement/screens/jelent_screen.h"
-#include "settlement/screens/tbelszam_reports.h"
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/ereport_screen.h"
+#include "settlement/screens/settlement_reports.h"
+#include "settlement/screens/settlement_screen.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -35,8 +35,8 @@ private:
 
 } // namespace
 
-void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
-                             ReportSink* reports, PasswordPrompt* password) {
+void registerSettlementScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
+                               ReportSink* reports, PasswordPrompt* password) {
     registry.add("tbelszam", [&volumes, reports, password](ui::ScreenContext& c) {
         PreviewSink preview(c.parent);
         DialogPasswordPrompt prompt(c.parent);
@@ -44,9 +44,9 @@ void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& 
         services.volumes = &volumes;
         services.reports = reports ? reports : &preview;
         services.password = password ? password : &prompt;
-        std::unique_ptr<TbelszamScreen> screen;
+        std::unique_ptr<SettlementScreen> screen;
         try {
-            screen = std::make_unique<TbelszamScreen>(c.session, c.state, services, c.parent);
+            screen = std::make_unique<SettlementScreen>(c.session, c.state, services, c.parent);
         } catch (const SettlementInUse& e) {
             // Another workstation's settlement or service work: said, and back to the menu.
             ui::messageBoxes().error(e.what(), "TB elszámolás");
@@ -56,7 +56,7 @@ void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& 
     });
     registry.add("jelent", [password](ui::ScreenContext& c) {
         DialogPasswordPrompt prompt(c.parent);
-        JelentScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
+        EReportScreen screen(c.session, c.state, password ? *password : prompt, c.parent);
         screen.run();
     });
 }

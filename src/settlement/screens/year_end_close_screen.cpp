@@ -1,4 +1,4 @@
-#include "settlement/screens/evzaras_screen.h"
+#include "settlement/screens/year_end_close_screen.h"
 
 #include "core/platform/settings.h"
 #include "core/platform/shortcut.h"
@@ -8,7 +8,7 @@
 #include "core/ui/form_runtime.h"
 #include "core/ui/message_boxes.h"
 #include "core/ui/shell_dialogs.h"
-#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/file_check_editors.h"
 #include "settlement/year_end_close.h"
 
 #include <QCheckBox>
@@ -31,7 +31,8 @@ std::string withoutSeparator(std::string dir) {
 
 } // namespace
 
-EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& state, QWidget* parent)
+YearEndCloseScreen::YearEndCloseScreen(store::Session& session, const core::RunState& state,
+                                       QWidget* parent)
     : ui::Screen(session, parent), state_(state), desktop_(core::desktopDirectory().string()) {
     setWindowTitle(QString::fromUtf8("Éves zárás"));
     setObjectName(QStringLiteral("evzaras"));
@@ -88,19 +89,19 @@ EvzarasScreen::EvzarasScreen(store::Session& session, const core::RunState& stat
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-YearEnd EvzarasScreen::outcome() const {
+YearEnd YearEndCloseScreen::outcome() const {
     return YearEnd(outcome_);
 }
 
 // The archive's folder as it will be named; the placeholder only while no year is known.
-void EvzarasScreen::showTarget() {
+void YearEndCloseScreen::showTarget() {
     const QString year = year_->text().size() == 4 ? year_->text() : QString::fromUtf8("ÉÉÉÉ");
     target_->setText(QString::fromUtf8("Zárás előtt arhiválás történik: ") +
                      ui::qs(withoutSeparator(state_.fokonyvtar)) + QStringLiteral("_") + year +
                      QString::fromUtf8("  könyvtárba."));
 }
 
-void EvzarasScreen::runClose() {
+void YearEndCloseScreen::runClose() {
     if (year_->text().size() != 4) {
         year_->setFocus();
         return;

@@ -15,7 +15,7 @@ class PasswordPrompt;
 // The drives come from `volumes`; the reports go to the preview and the password question to
 // a dialog unless a sink or a prompt is given (a test's). What is given must outlive the
 // registry.
-void registerTbelszamScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
-                             ReportSink* reports = nullptr, PasswordPrompt* password = nullptr);
+void registerSettlementScreens(ui::ScreenRegistry& registry, const core::Volumes& volumes,
+                               ReportSink* reports = nullptr, PasswordPrompt* password = nullptr);
 
 } // namespace wz::settlement

@@ -17,11 +17,11 @@ class DateEdit;
 
 namespace wz::settlement {
 
-class ElszamzarScreen : public ui::Screen {
+class PeriodCloseScreen : public ui::Screen {
     Q_OBJECT
 public:
-    ElszamzarScreen(store::Session& session, const core::RunState& state,
-                    QWidget* parent = nullptr);
+    PeriodCloseScreen(store::Session& session, const core::RunState& state,
+                      QWidget* parent = nullptr);
     ui::DateEdit* firstDay() const { return datum1_; }
     ui::DateEdit* lastDay() const { return datum2_; }
     QPushButton* okButton() const { return ok_; }

@@ -14,10 +14,10 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/screen_registry.h"
 #include "settlement/org_fixture.h"
-#include "settlement/screens/jelent_screen.h"
-#include "settlement/screens/tbelszam_register.h"
-#include "settlement/screens/tbelszam_reports.h"
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/ereport_screen.h"
+#include "settlement/screens/register_settlement.h"
+#include "settlement/screens/settlement_reports.h"
+#include "settlement/screens/settlement_screen.h"
 #include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
 
@@ -90,7 +90,7 @@ struct Org {
                                  {"C:", hdd, core::VolumeKind::Fixed},
                                  {"F:", cd, core::VolumeKind::Optical},
                                  {"N:", org.dir.mkdir("net"), core::VolumeKind::Network}}};
-    std::unique_ptr<TbelszamScreen> w;
+    std::unique_ptr<SettlementScreen> w;
 
     Org() {
         ::setenv("XDG_CONFIG_HOME", home.path().c_str(), 1);
@@ -119,13 +119,13 @@ struct Org {
     void setting(std::string_view key, const std::string& value) {
         core::setiniFile(org.dir.file("wzelbor.ini"), key, value);
     }
-    TbelszamScreen& open() {
+    SettlementScreen& open() {
         TbelszamServices s;
         s.volumes = &volumes;
         s.reports = &reports;
         s.password = &prompt;
         s.cdInterval = std::chrono::milliseconds(20);
-        w = std::make_unique<TbelszamScreen>(session, state, s);
+        w = std::make_unique<SettlementScreen>(session, state, s);
         w->show();
         return *w;
     }
@@ -166,12 +166,12 @@ struct Org {
 
 } // namespace
 
-class TbelszamScreenTest : public QObject {
+class SettlementScreenTest : public QObject {
     Q_OBJECT
 private slots:
     void opensWithTheProposedPeriodAndTheDrives() {
         Org o;
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QCOMPARE(w.datum1Edit()->text(), QStringLiteral("2025.01.01"));
         QCOMPARE(w.datum2Edit()->text(), QStringLiteral("2025.01.31"));
         QCOMPARE(w.serialBox()->value(), 5);
@@ -197,7 +197,7 @@ private slots:
 
     void trialRunListsTheRejectedAndDeliversNothing() {
         Org o;
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         w.okButton()->click();
         QCOMPARE(o.reports.names(), (std::vector<QString>{QStringLiteral("tbhiba"),
                                                           QStringLiteral("tbelszam_120101")}));
@@ -223,7 +223,7 @@ private slots:
 
     void aChangedPeriodIsWarnedAboutAndUsed() {
         Org o;
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QApplication::setActiveWindow(&w);
         w.datum1Edit()->setFocus();
         w.datum1Edit()->setText(QStringLiteral("2025.01.11"));
@@ -256,7 +256,7 @@ private slots:
             const std::string writer = o.org.dir.file("createcd");
             std::filesystem::copy_file(WZ_CREATECD, writer);
             o.setting("createcdprg", writer);
-            TbelszamScreen& w = o.open();
+            SettlementScreen& w = o.open();
             o.choose(c.drive);
             QCOMPARE(w.kindLabel()->text(), QString::fromUtf8(c.kind));
             w.okButton()->click();
@@ -279,7 +279,7 @@ private slots:
     void aFailedDeliveryKeepsTheSerialNumber() {
         Org o;
         std::ofstream(o.floppy + "/regi.txt") << "x";
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         o.choose("A:");
         w.okButton()->click();
         o.boxes.answers = {false}; // the full diskette is not changed
@@ -293,7 +293,7 @@ private slots:
     void aRunForOnePlaceIsATrialRun() {
         Org o;
         o.setting("xlstbkod", "123456");
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         o.choose("C:");
         w.placeList()->setCurrentIndex(w.placeList()->findText(QString::fromUtf8("Fiók")));
         QVERIFY(!w.driveList()->isEnabled());
@@ -318,7 +318,7 @@ private slots:
         {
             ui::ScriptedFileChooser chooser;
             chooser.choose(folder);
-            TbelszamScreen& w = o.open();
+            SettlementScreen& w = o.open();
             o.pickWithKeys(QString::fromUtf8("Mappa választása..."));
             QCOMPARE(chooser.requests().size(), size_t(1));
             QCOMPARE(chooser.requests()[0].kind, std::string("folder"));
@@ -343,7 +343,7 @@ private slots:
         }
         // The next opening offers the same folder, for this organisation.
         o.w.reset();
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QVERIFY(w.driveList()->findText(QString::fromUtf8("Mappa: ") +
                                         QString::fromStdString(folder)) >= 0);
         QCOMPARE(core::settingValue(o.org.dir.path(), "tbmappa_123456"), folder);
@@ -360,7 +360,7 @@ private slots:
         const std::string images = o.org.dir.mkdir("kepek");
         ui::ScriptedFileChooser chooser;
         chooser.choose(images);
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         o.choose("/dev/sr9");
         QCOMPARE(w.kindLabel()->text(), QStringLiteral("CD"));
         o.pickWithKeys(QString::fromUtf8("ISO kép mappába..."));
@@ -382,7 +382,7 @@ private slots:
         Org o;
         ui::ScriptedFileChooser chooser;
         chooser.cancel();
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QApplication::setActiveWindow(&w);
         // Picked with the mouse from the open list, the entry asks at once.
         w.driveList()->showPopup();
@@ -398,7 +398,7 @@ private slots:
 
     void escWithTheListOpenClosesOnlyTheList() {
         Org o;
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QApplication::setActiveWindow(&w);
         w.datum1Edit()->setFocus();
         w.datum1Edit()->setText(QStringLiteral("2025.01.05")); // typed, to be kept
@@ -418,7 +418,7 @@ private slots:
 
     void aStoreErrorInASlotReachesTheOpenerWithTheScreenClosed() {
         Org o;
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         // The item table goes away under the screen: the run fails inside the OK button's slot.
         o.session.close("tbforg");
         QTimer::singleShot(0, &w, [&w] { w.okButton()->click(); });
@@ -445,7 +445,7 @@ private slots:
         });
         QVERIFY(other.waitReady());
         ui::ScreenRegistry registry;
-        registerTbelszamScreens(registry, o.volumes, &o.reports, &o.prompt);
+        registerSettlementScreens(registry, o.volumes, &o.reports, &o.prompt);
         ui::ScreenContext context{nullptr, o.session, o.state};
         (*registry.find("tbelszam"))(context); // no failure: back to the menu
         QCOMPARE(o.boxes.shown.size(), size_t(1));
@@ -465,7 +465,7 @@ private slots:
         std::ofstream(program) << "#!/bin/sh\ncat \"$1\" > \"" << ej << "/read\"\n";
         fs::permissions(program, fs::perms::owner_all);
         o.setting("ejelentdir", ej);
-        TbelszamScreen& w = o.open();
+        SettlementScreen& w = o.open();
         QVERIFY(w.ereportButton()->isVisible());
         QVERIFY(!w.writeButton()->isVisible());
         o.choose("X");
@@ -486,7 +486,7 @@ private slots:
     }
 };
 
-class JelentScreenTest : public QObject {
+class EReportScreenTest : public QObject {
     Q_OBJECT
 private slots:
     void handsOffAndClosesOrSaysTheProgramIsMissing() {
@@ -494,7 +494,7 @@ private slots:
         const std::string ej = o.org.dir.mkdir("ejelent");
         o.setting("ejelentdir", ej);
         {
-            JelentScreen w(o.session, o.state, o.prompt);
+            EReportScreen w(o.session, o.state, o.prompt);
             w.show();
             w.sendButton()->click();
             QCOMPARE(o.boxes.shown,
@@ -504,7 +504,7 @@ private slots:
         }
         std::ofstream(ej + "/ejelent") << "#!/bin/sh\ncp \"$1\" \"" << ej << "/read\"\n";
         fs::permissions(ej + "/ejelent", fs::perms::owner_all);
-        JelentScreen w(o.session, o.state, o.prompt);
+        EReportScreen w(o.session, o.state, o.prompt);
         w.show();
         w.sendButton()->click();
         QVERIFY(wz::core::readFileBytes(ej + "/read").starts_with("\rTitok\r"));
@@ -517,7 +517,7 @@ private slots:
         // The organisation record is damaged: the hand-off fails reading it.
         o.state.aktdata = o.org.dir.mkdir("serult") + "/";
         std::ofstream(o.state.aktdata + "ceg.dbf") << "nem tábla";
-        JelentScreen w(o.session, o.state, o.prompt);
+        EReportScreen w(o.session, o.state, o.prompt);
         QTimer::singleShot(0, &w, [&w] { w.sendButton()->click(); });
         bool thrown = false;
         try {
@@ -542,7 +542,7 @@ private slots:
                 q.replace("sta", store::Value(std::string(sta)));
             }
         }
-        JelentScreen w(o.session, o.state, o.prompt);
+        EReportScreen w(o.session, o.state, o.prompt);
         w.show();
         w.resetButton()->click();
         QVERIFY(w.isVisible());
@@ -558,9 +558,9 @@ private slots:
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    TbelszamScreenTest a;
-    JelentScreenTest b;
+    SettlementScreenTest a;
+    EReportScreenTest b;
     return QTest::qExec(&a, argc, argv) | QTest::qExec(&b, argc, argv);
 }
 
-#include "tbelszam_screen_test.moc"
+#include "settlement_screen_test.moc"

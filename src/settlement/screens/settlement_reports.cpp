@@ -1,4 +1,4 @@
-#include "settlement/screens/tbelszam_reports.h"
+#include "settlement/screens/settlement_reports.h"
 
 #include "core/rules/format.h"
 #include "core/rules/text.h"

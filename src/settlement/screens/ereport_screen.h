@@ -12,11 +12,11 @@ struct RunState;
 
 namespace wz::settlement {
 
-class JelentScreen : public ui::Screen {
+class EReportScreen : public ui::Screen {
     Q_OBJECT
 public:
-    JelentScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
-                 QWidget* parent = nullptr);
+    EReportScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
+                  QWidget* parent = nullptr);
 
     QPushButton* sendButton() const { return send_; }
     QPushButton* resetButton() const { return reset_; }

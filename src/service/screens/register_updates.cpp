@@ -1,4 +1,4 @@
-#include "service/screens/update_screens.h"
+#include "service/screens/register_updates.h"
 
 #include "core/rules/run_state.h"
 #include "core/ui/menu.h"

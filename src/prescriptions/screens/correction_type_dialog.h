@@ -18,10 +18,11 @@ namespace wz::prescriptions {
 // ("JD": the labour line of a repair); it narrows the list. The chosen code, "" when left.
 std::string runKorrkod(QWidget* parent, store::Table& korrtip, std::string_view current);
 
-class KorrkodDialog : public ui::Screen {
+class CorrectionTypeDialog : public ui::Screen {
     Q_OBJECT
 public:
-    KorrkodDialog(store::Table& korrtip, std::string_view current, QWidget* parent = nullptr);
+    CorrectionTypeDialog(store::Table& korrtip, std::string_view current,
+                         QWidget* parent = nullptr);
 
     QTableWidget* list() const { return list_; }
     QLabel* explanation() const { return explanation_; }

@@ -1,4 +1,4 @@
-#include "eprescription/screens/eveny_screen.h"
+#include "eprescription/screens/eprescription_screen.h"
 
 #include "core/domain/item.h"
 #include "core/error/error.h"
@@ -163,7 +163,8 @@ constexpr const char* kEvxAlias = "evx";
 
 } // namespace
 
-EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent)
+EPrescriptionScreen::EPrescriptionScreen(store::Session& session, core::RunState& state,
+                                         QWidget* parent)
     : ui::Screen(session, parent), state_(state) {
     if (!workDir_.isValid())
         throw core::Error(workDir_.path().toStdString(),
@@ -375,7 +376,7 @@ EvenyScreen::EvenyScreen(store::Session& session, core::RunState& state, QWidget
     loadButton_->setEnabled(false);
 }
 
-EvenyScreen::~EvenyScreen() {
+EPrescriptionScreen::~EPrescriptionScreen() {
     try {
         // Every table is closed before the work folder goes with its files.
         closeGrid();
@@ -384,14 +385,14 @@ EvenyScreen::~EvenyScreen() {
     }
 }
 
-QString EvenyScreen::startFolder() const {
+QString EPrescriptionScreen::startFolder() const {
     const QString remembered = ui::qs(ceg_->trimmed("evpath"));
     if (remembered.isEmpty()) return QString::fromStdString(state_.fokonyvtar);
     const QFileInfo info(remembered);
     return info.isDir() ? remembered : info.absolutePath();
 }
 
-void EvenyScreen::rememberFile(const QString& path) {
+void EPrescriptionScreen::rememberFile(const QString& path) {
     const std::string p = path.toStdString();
     // A path longer than the field is not stored rather than stored cut.
     if (store::utf8Length(p) > size_t(ceg_->field(ceg_->fieldIndex("evpath")).length)) return;
@@ -402,7 +403,7 @@ void EvenyScreen::rememberFile(const QString& path) {
     ceg_->unlockRecord(here);
 }
 
-void EvenyScreen::browse() {
+void EPrescriptionScreen::browse() {
     ui::FileRequest request;
     request.title = QString::fromUtf8("Letöltött E-vények kiválasztása");
     request.folder = startFolder().toStdString();
@@ -420,7 +421,7 @@ void EvenyScreen::browse() {
     loadButton_->setEnabled(false);
 }
 
-void EvenyScreen::closeGrid() {
+void EPrescriptionScreen::closeGrid() {
     if (grid_) {
         gridArea_->removeWidget(grid_);
         delete grid_;
@@ -431,7 +432,7 @@ void EvenyScreen::closeGrid() {
     if (session().isOpen(kEvxAlias)) session().close(kEvxAlias);
 }
 
-void EvenyScreen::openGrid() {
+void EPrescriptionScreen::openGrid() {
     evx_ = &session().open(core::tablePath(paths_.workDir, "evx"), store::openOptions(kEvxAlias));
     grid_ = new ui::TableGrid(*evx_, listColumns(), this);
     grid_->setObjectName(QStringLiteral("lista"));
@@ -452,13 +453,13 @@ void EvenyScreen::openGrid() {
     showCurrent();
 }
 
-QString EvenyScreen::placeName(const QString& code) const {
+QString EPrescriptionScreen::placeName(const QString& code) const {
     for (int i = 1; i < place_->count(); ++i)
         if (place_->itemData(i).toString() == code) return place_->itemText(i);
     return code;
 }
 
-void EvenyScreen::showCurrent() {
+void EPrescriptionScreen::showCurrent() {
     const bool has = evx_ && evx_->hasRecord();
     auto text = [this, has](const char* f) { return has ? ui::qs(evx_->trimmed(f)) : QString(); };
     rpsta_->setText(text("rpsta"));
@@ -499,15 +500,15 @@ void EvenyScreen::showCurrent() {
     problemFrame_->setVisible(!hiba.isEmpty());
 }
 
-void EvenyScreen::placeChosen() {
+void EPrescriptionScreen::placeChosen() {
     if (!readDone_ || !evx_ || !evx_->hasRecord()) return;
     evx_->replace("forghely", store::Value(place_->currentData().toString().toStdString()));
     grid_->refresh();
     showCurrent();
 }
 
-void EvenyScreen::setCounters(size_t olvasott, size_t hibas, size_t marLetezo, size_t torolt,
-                              size_t betoltott) {
+void EPrescriptionScreen::setCounters(size_t olvasott, size_t hibas, size_t marLetezo,
+                                      size_t torolt, size_t betoltott) {
     counters_[QString::fromUtf8("Olvasott:")]->setNum(int(olvasott));
     counters_[QString::fromUtf8("Hibás:")]->setNum(int(hibas));
     counters_[QString::fromUtf8("Már létező:")]->setNum(int(marLetezo));
@@ -515,12 +516,12 @@ void EvenyScreen::setCounters(size_t olvasott, size_t hibas, size_t marLetezo, s
     counters_[QString::fromUtf8("Betöltött:")]->setNum(int(betoltott));
 }
 
-QString EvenyScreen::counter(const QString& caption) const {
+QString EPrescriptionScreen::counter(const QString& caption) const {
     auto it = counters_.find(caption);
     return it == counters_.end() ? QString() : it->second->text();
 }
 
-void EvenyScreen::read() {
+void EPrescriptionScreen::read() {
     markButton_->setEnabled(false);
     loadButton_->setEnabled(false);
     ReadRequest request;
@@ -551,14 +552,14 @@ void EvenyScreen::read() {
     grid_->setFocus(Qt::OtherFocusReason);
 }
 
-void EvenyScreen::toggleMark() {
+void EPrescriptionScreen::toggleMark() {
     if (!evx_ || !evx_->hasRecord()) return;
     eprescription::toggleMark(*evx_);
     grid_->refresh();
     showCurrent();
 }
 
-void EvenyScreen::load() {
+void EPrescriptionScreen::load() {
     if (!evx_) return;
     const uint32_t here = evx_->recno();
     setCounters(0, 0, 0, 0, 0);
@@ -596,7 +597,7 @@ void EvenyScreen::load() {
     if (loaded) exit_->setFocus(Qt::OtherFocusReason);
 }
 
-QString EvenyScreen::detailText() const {
+QString EPrescriptionScreen::detailText() const {
     QStringList lines;
     for (QLabel* l : {rpsta_, irintezm_, p_veny_, nev_, kiadcikkn_, pecset_, jogcim_, fileFar_,
                       fileTamog_, fileTerit_, fileKvazi_, forgnev_})
@@ -608,16 +609,16 @@ QString EvenyScreen::detailText() const {
     return lines.join(QLatin1Char('\n'));
 }
 
-bool EvenyScreen::itemMissingShown() const {
+bool EPrescriptionScreen::itemMissingShown() const {
     return !notInMaster_->isHidden();
 }
 
-bool EvenyScreen::problemShown() const {
+bool EPrescriptionScreen::problemShown() const {
     return !problemFrame_->isHidden();
 }
 
-void runEvenyScreen(store::Session& session, core::RunState& state, QWidget* parent) {
-    EvenyScreen screen(session, state, parent);
+void runEPrescriptionScreen(store::Session& session, core::RunState& state, QWidget* parent) {
+    EPrescriptionScreen screen(session, state, parent);
     screen.run();
 }
 

@@ -1,4 +1,4 @@
-#include "prescriptions/screens/correction_screens.h"
+#include "prescriptions/screens/register_correction.h"
 
 #include "core/rules/run_state.h"
 #include "core/ui/screen_registry.h"

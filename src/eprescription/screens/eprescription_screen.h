@@ -35,11 +35,11 @@ class TableGrid;
 
 namespace wz::eprescription {
 
-class EvenyScreen : public ui::Screen {
+class EPrescriptionScreen : public ui::Screen {
     Q_OBJECT
 public:
-    EvenyScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
-    ~EvenyScreen() override;
+    EPrescriptionScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
+    ~EPrescriptionScreen() override;
 
     // The buttons' actions, for the buttons and for tests.
     void browse();
@@ -128,6 +128,7 @@ private:
 };
 
 // Opens the screen modally; a failure inside it is thrown from here once it has closed.
-void runEvenyScreen(store::Session& session, core::RunState& state, QWidget* parent = nullptr);
+void runEPrescriptionScreen(store::Session& session, core::RunState& state,
+                            QWidget* parent = nullptr);
 
 } // namespace wz::eprescription

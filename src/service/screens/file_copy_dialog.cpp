@@ -1,4 +1,4 @@
-#include "service/screens/fimas_dialog.h"
+#include "service/screens/file_copy_dialog.h"
 
 #include "core/ui/message_boxes.h"
 #include "core/ui/shell_dialogs.h"

@@ -1,4 +1,4 @@
-#include "settlement/screens/jelent_screen.h"
+#include "settlement/screens/ereport_screen.h"
 
 #include "core/platform/files.h"
 #include "core/platform/settings.h"
@@ -36,8 +36,8 @@ bool handOffFor(store::Session& session, store::Table& ceg, const core::RunState
                    ui::messageBoxes()) != HandoffResult::MissingProgram;
 }
 
-JelentScreen::JelentScreen(store::Session& session, core::RunState& state, PasswordPrompt& password,
-                           QWidget* parent)
+EReportScreen::EReportScreen(store::Session& session, core::RunState& state,
+                             PasswordPrompt& password, QWidget* parent)
     : ui::Screen(session, parent), state_(state), password_(password) {
     setObjectName(QStringLiteral("jelent"));
     setWindowTitle(QString::fromUtf8("E-Jelentés küldése"));
@@ -54,7 +54,7 @@ JelentScreen::JelentScreen(store::Session& session, core::RunState& state, Passw
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 32);
 }
 
-void JelentScreen::send() {
+void EReportScreen::send() {
     bool done = false;
     {
         store::OpenedTables opened(session());
@@ -64,7 +64,7 @@ void JelentScreen::send() {
     if (done) accept();
 }
 
-void JelentScreen::resetQueue() {
+void EReportScreen::resetQueue() {
     if (settlement::resetQueue(session(), core::ejelentDirectory(state_.fokonyvtar)) ==
         QueueReset::CannotOpen)
         reject();

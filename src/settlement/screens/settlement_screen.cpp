@@ -1,4 +1,4 @@
-#include "settlement/screens/tbelszam_screen.h"
+#include "settlement/screens/settlement_screen.h"
 
 #include "core/platform/drive_routines.h"
 #include "core/platform/files.h"
@@ -17,8 +17,8 @@
 #include "core/ui/message_boxes.h"
 #include "core/ui/shell_dialogs.h"
 #include "settlement/delivery_cd.h"
-#include "settlement/screens/jelent_screen.h"
-#include "settlement/screens/tbelszam_reports.h"
+#include "settlement/screens/ereport_screen.h"
+#include "settlement/screens/settlement_reports.h"
 #include "settlement/settlement_file.h"
 #include "settlement/xls_export.h"
 
@@ -114,8 +114,8 @@ QLineEdit* pathBox(QWidget* owner, const char* name) {
 
 } // namespace
 
-TbelszamScreen::TbelszamScreen(store::Session& session, core::RunState& state,
-                               const TbelszamServices& services, QWidget* parent)
+SettlementScreen::SettlementScreen(store::Session& session, core::RunState& state,
+                                   const TbelszamServices& services, QWidget* parent)
     : ui::Screen(session, parent), state_(state), services_(services) {
     setObjectName(QStringLiteral("tbelszam"));
     setWindowTitle(QString::fromUtf8("TB elszámolás"));
@@ -136,9 +136,9 @@ TbelszamScreen::TbelszamScreen(store::Session& session, core::RunState& state,
     buildForm();
 }
 
-TbelszamScreen::~TbelszamScreen() = default;
+SettlementScreen::~SettlementScreen() = default;
 
-void TbelszamScreen::buildForm() {
+void SettlementScreen::buildForm() {
     runtime_ = new ui::FormRuntime(this);
     runtime_->setEscape([this] { reject(); });
     auto* grid = new QGridLayout;
@@ -282,7 +282,7 @@ void TbelszamScreen::buildForm() {
     updateKind();
 }
 
-void TbelszamScreen::fillDrives() {
+void SettlementScreen::fillDrives() {
     targets_.clear();
     targets_.push_back({});
     if (state_.xejelent) {
@@ -323,7 +323,7 @@ void TbelszamScreen::fillDrives() {
     for (const Target& t : targets_) drive_->addItem(targetText(t));
 }
 
-QString TbelszamScreen::targetText(const Target& t) const {
+QString SettlementScreen::targetText(const Target& t) const {
     switch (t.kind) {
     case Target::Folder:
         return t.folder.empty() ? QString::fromUtf8("Mappa választása...")
@@ -336,18 +336,18 @@ QString TbelszamScreen::targetText(const Target& t) const {
     }
 }
 
-TbelszamScreen::Target TbelszamScreen::chosen() const {
+SettlementScreen::Target SettlementScreen::chosen() const {
     const int i = drive_->currentIndex();
     return i >= 0 && size_t(i) < targets_.size() ? targets_[size_t(i)] : Target{};
 }
 
-void TbelszamScreen::driveActivated(int index) {
+void SettlementScreen::driveActivated(int index) {
     // Picked from the open list: the folder is asked at once. Walking the closed list with the
     // arrows asks nothing; Enter on the entry (or OK) does.
     if (popupClosed_.isValid() && popupClosed_.elapsed() < 500) chooseFolderFor(index);
 }
 
-void TbelszamScreen::chooseFolderFor(int index) {
+void SettlementScreen::chooseFolderFor(int index) {
     if (index < 0 || size_t(index) >= targets_.size()) return;
     Target& t = targets_[size_t(index)];
     if (t.kind != Target::Folder && t.kind != Target::Image) return;
@@ -372,7 +372,7 @@ void TbelszamScreen::chooseFolderFor(int index) {
     updateKind();
 }
 
-void TbelszamScreen::updateKind() {
+void SettlementScreen::updateKind() {
     const Target t = chosen();
     const char* kind = "Próba";
     switch (t.kind) {
@@ -409,7 +409,7 @@ void TbelszamScreen::updateKind() {
     }
 }
 
-Medium TbelszamScreen::medium(const Target& t) const {
+Medium SettlementScreen::medium(const Target& t) const {
     const char letter = core::driveLetter(t.volume.name);
     switch (t.kind) {
     case Target::Ereport:
@@ -433,7 +433,7 @@ Medium TbelszamScreen::medium(const Target& t) const {
     return {Medium::Kind::Ereport, {}, '\0'};
 }
 
-void TbelszamScreen::placeChosen() {
+void SettlementScreen::placeChosen() {
     const bool one = place_->currentIndex() > 0;
     if (one) drive_->setCurrentIndex(0);
     // A run for one place is always a trial run.
@@ -443,13 +443,13 @@ void TbelszamScreen::placeChosen() {
     if (!one) updateKind();
 }
 
-void TbelszamScreen::lockFields() {
+void SettlementScreen::lockFields() {
     for (QWidget* w : std::initializer_list<QWidget*>{datum1_, datum2_, place_, drive_, tbsorsz_,
                                                       onkorrjkv_, egyedidb_, bnoellen_})
         w->setEnabled(false);
 }
 
-void TbelszamScreen::startRun() {
+void SettlementScreen::startRun() {
     const auto d1 = datum1_->date(), d2 = datum2_->date();
     if (!d1 || !d2 || d1->empty() || d2->empty()) return;
     write_->setEnabled(false);
@@ -540,7 +540,7 @@ void TbelszamScreen::startRun() {
     if (!drive && !xls_->isVisible()) accept();
 }
 
-void TbelszamScreen::writeToMedium() {
+void SettlementScreen::writeToMedium() {
     const Target t = chosen();
     if (!result_ || t.kind == Target::None || t.kind == Target::Ereport) return;
     write_->setEnabled(false);
@@ -579,7 +579,7 @@ void TbelszamScreen::writeToMedium() {
     accept();
 }
 
-bool TbelszamScreen::eventFilter(QObject* watched, QEvent* event) {
+bool SettlementScreen::eventFilter(QObject* watched, QEvent* event) {
     if (watched == drive_->view() && event->type() == QEvent::Hide) popupClosed_.restart();
     if (watched == drive_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
@@ -603,7 +603,7 @@ bool TbelszamScreen::eventFilter(QObject* watched, QEvent* event) {
     return ui::Screen::eventFilter(watched, event);
 }
 
-void TbelszamScreen::keyPressEvent(QKeyEvent* event) {
+void SettlementScreen::keyPressEvent(QKeyEvent* event) {
     // Every other Esc is the form's shortcut; one that gets here closed a list already.
     if (event->key() == Qt::Key_Escape) {
         event->accept();
@@ -612,7 +612,7 @@ void TbelszamScreen::keyPressEvent(QKeyEvent* event) {
     ui::Screen::keyPressEvent(event);
 }
 
-void TbelszamScreen::exportSpreadsheet() {
+void SettlementScreen::exportSpreadsheet() {
     if (!result_) return;
     try {
         ui::runWaiting(qs("Másolás"), qs("Kérem várjon..."), this, [&](ui::WaitForm& form) {
@@ -630,7 +630,7 @@ void TbelszamScreen::exportSpreadsheet() {
     if (!more) accept();
 }
 
-void TbelszamScreen::sendEreport() {
+void SettlementScreen::sendEreport() {
     if (services_.password &&
         handOffFor(session(), session().table("ceg"), state_, *services_.password))
         accept();

@@ -1,4 +1,4 @@
-#include "masterdata/screens/masterdata_screens.h"
+#include "masterdata/screens/register_masterdata.h"
 
 #include "core/ui/screen_registry.h"
 #include "masterdata/screens/item_picker_dialog.h"

@@ -14,7 +14,7 @@
 #include "core/ui/field_formats.h"
 #include "core/ui/table_grid.h"
 #include "eprescription/screens/country_dialog.h"
-#include "eprescription/screens/eveny_screen.h"
+#include "eprescription/screens/eprescription_screen.h"
 #include "qt_test_main.h"
 #include "support/scripted_file_chooser.h"
 #include "support/scripted_message_boxes.h"
@@ -29,7 +29,7 @@
 #include <fstream>
 
 using wz::eprescription::CountryDialog;
-using wz::eprescription::EvenyScreen;
+using wz::eprescription::EPrescriptionScreen;
 using wz::eprescription::test::eid;
 using wz::eprescription::test::ExportRow;
 using wz::eprescription::test::goodRow;
@@ -116,7 +116,7 @@ struct Installation {
 
 // The rows of the list as the user reads them: "E-vény TTT Menny. Forg.hely", a "!" for a
 // red row and a "-" for a struck one.
-QStringList listed(EvenyScreen& screen) {
+QStringList listed(EPrescriptionScreen& screen) {
     QStringList out;
     if (!screen.grid()) return out;
     auto* m = screen.grid()->model();
@@ -149,7 +149,7 @@ Q_DECLARE_METATYPE(std::vector<bool>)
 Q_DECLARE_METATYPE(std::vector<ShownBox>)
 Q_DECLARE_METATYPE(std::vector<std::string>)
 
-class EvenyScreenTest : public QObject {
+class EPrescriptionScreenTest : public QObject {
     Q_OBJECT
 private slots:
     void opensWithTheRememberedFileAndTheNextPeriod();
@@ -169,7 +169,7 @@ private slots:
     void aStoreErrorInASlotReachesTheOpener();
 };
 
-void EvenyScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
+void EPrescriptionScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
     Installation in;
     // An earlier import's template is replaced by an empty one.
     in.build.tables(in.data, {"eveny"});
@@ -180,7 +180,7 @@ void EvenyScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
         ceg.replace("evpath", store::Value(std::string("/srv/ev/marcius.csv")));
     }
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     QCOMPARE(screen.windowTitle(), QString::fromUtf8("Letöltött E-vények beolvasása a forgalomba"));
     QCOMPARE(screen.fileField()->text(), QStringLiteral("/srv/ev/marcius.csv"));
     QCOMPARE(screen.fromField()->text(), QStringLiteral("2024.03.01"));
@@ -197,12 +197,12 @@ void EvenyScreenTest::opensWithTheRememberedFileAndTheNextPeriod() {
                  .startsWith(QString::fromStdString(in.main)));
 }
 
-void EvenyScreenTest::browsingRemembersTheChosenFile() {
+void EPrescriptionScreenTest::browsingRemembersTheChosenFile() {
     Installation in;
     const std::string path = in.exportFile({goodRow(eid(1))}, false, "marcius.csv");
     wz::ui::ScriptedMessageBoxes boxes;
     wz::ui::ScriptedFileChooser files;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     files.choose(path);
     QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("talloz")), Qt::LeftButton);
     QCOMPARE(files.requests().size(), size_t(1));
@@ -227,10 +227,10 @@ void EvenyScreenTest::browsingRemembersTheChosenFile() {
     QCOMPARE(in.rows("ceg", {"evpath"}), std::vector<std::string>{path});
 }
 
-void EvenyScreenTest::periodDates() {
+void EPrescriptionScreenTest::periodDates() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     wz::ui::test::activate(&screen);
     wz::ui::test::retype(screen.fromField(), QStringLiteral("2024.02.10"));
     QCOMPARE(screen.toField()->text(), QStringLiteral("2024.02.29"));
@@ -246,7 +246,7 @@ void EvenyScreenTest::periodDates() {
     QVERIFY(!screen.grid());
 }
 
-void EvenyScreenTest::readAndLoad_data() {
+void EPrescriptionScreenTest::readAndLoad_data() {
     QTest::addColumn<bool>("windows1250");
     QTest::addColumn<std::vector<ExportRow>>("rows");
     QTest::addColumn<std::vector<int>>("marks");    // rows marked before the load
@@ -319,7 +319,7 @@ void EvenyScreenTest::readAndLoad_data() {
         << std::vector<ShownBox>{} << QStringLiteral("0 0 0 0 0") << std::vector<std::string>{};
 }
 
-void EvenyScreenTest::readAndLoad() {
+void EPrescriptionScreenTest::readAndLoad() {
     QFETCH(bool, windows1250);
     QFETCH(std::vector<ExportRow>, rows);
     QFETCH(std::vector<int>, marks);
@@ -334,7 +334,7 @@ void EvenyScreenTest::readAndLoad() {
     // Every case starts after one recorded prescription, number 4 of the id eid(7).
     in.addPrescription("     4", eid(7));
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(QString::fromStdString(in.exportFile(rows, windows1250)));
     screen.read();
     QCOMPARE(boxes.shown, readBoxes);
@@ -368,10 +368,10 @@ void EvenyScreenTest::readAndLoad() {
     QCOMPARE(screen.grid()->model()->rowCount(), int(list.size()));
 }
 
-void EvenyScreenTest::detailArea() {
+void EPrescriptionScreenTest::detailArea() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(QString::fromStdString(
         in.exportFile({goodRow(eid(1))
                            .set("p_veny", "212345678901234599")
@@ -402,10 +402,10 @@ void EvenyScreenTest::detailArea() {
 }
 
 // A number the file writes in a form no field takes is shown as written, in a red row.
-void EvenyScreenTest::aNumberThatIsNoneIsShownAsWritten() {
+void EPrescriptionScreenTest::aNumberThatIsNoneIsShownAsWritten() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(QString::fromStdString(in.exportFile(
         {goodRow(eid(1)).set("kiadmeny", "1e308").set("far", "12e3").set("tamog", "100")}, false)));
     screen.read();
@@ -417,13 +417,13 @@ void EvenyScreenTest::aNumberThatIsNoneIsShownAsWritten() {
     QVERIFY(detail.contains(QString::fromUtf8(" Hiba: Hibás kiadmeny Hibás far")));
 }
 
-void EvenyScreenTest::placeAndMarksGoIntoTheCurrentRow() {
+void EPrescriptionScreenTest::placeAndMarksGoIntoTheCurrentRow() {
     Installation in;
     in.build.append(in.org, "forghely",
                     {{"forghely", store::Value(std::string("2500"))},
                      {"forgnev", store::Value(std::string("Fiók"))}});
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     // Two places: none is chosen for the user.
     QCOMPARE(screen.placeBox()->currentData().toString(), QString());
     screen.placeBox()->setCurrentIndex(1);
@@ -444,10 +444,10 @@ void EvenyScreenTest::placeAndMarksGoIntoTheCurrentRow() {
                                           e2 + QLatin1String(" 123456789 1 2500")}));
 }
 
-void EvenyScreenTest::foreignPatientAsksForTheCountry() {
+void EPrescriptionScreenTest::foreignPatientAsksForTheCountry() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(QString::fromStdString(in.exportFile(
         {goodRow(eid(1)).set("allamp", "osztrák").set("nev", "Hans Muster").set("eucard", "AT77"),
          goodRow(eid(2)).set("allamp", "magyar").set("orszagkod", "AT")},
@@ -469,10 +469,10 @@ void EvenyScreenTest::foreignPatientAsksForTheCountry() {
              (std::vector<std::string>{eid(1) + "|040|E1", eid(2) + "|348|"}));
 }
 
-void EvenyScreenTest::unreadableFileIsNamedAndTheScreenGoesOn() {
+void EPrescriptionScreenTest::unreadableFileIsNamedAndTheScreenGoesOn() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     // A good read first: the failing file must not leave its list behind.
     screen.fileField()->setText(QString::fromStdString(in.exportFile({goodRow(eid(1))}, false)));
     screen.read();
@@ -497,11 +497,11 @@ void EvenyScreenTest::unreadableFileIsNamedAndTheScreenGoesOn() {
     QCOMPARE(boxes.shown, (std::vector<ShownBox>{box("warning", "Nincs beolvasható fájl!")}));
 }
 
-void EvenyScreenTest::loadFailingBeforeItsCommitChangesNothing() {
+void EPrescriptionScreenTest::loadFailingBeforeItsCommitChangesNothing() {
     Installation in;
     in.addPrescription("     1", eid(900));
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(
         QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false)));
     screen.read();
@@ -525,10 +525,10 @@ void EvenyScreenTest::loadFailingBeforeItsCommitChangesNothing() {
     QCOMPARE(screen.grid()->model()->rowCount(), 2);
 }
 
-void EvenyScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
+void EPrescriptionScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(QString::fromStdString(
         in.exportFile({goodRow(eid(1)), goodRow(eid(2)).set("allamp", "osztrák")}, false)));
     screen.read();
@@ -553,12 +553,12 @@ void EvenyScreenTest::loadFailingAfterItsCommitSaysWhatWasLoaded() {
 }
 
 // Two workstations' screens on one installation: each lists and loads the rows it read.
-void EvenyScreenTest::twoWorkstationsReadingAtOnceKeepTheirOwnRows() {
+void EPrescriptionScreenTest::twoWorkstationsReadingAtOnceKeepTheirOwnRows() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
     store::Session otherSession;
-    EvenyScreen mine(in.session, in.state);
-    EvenyScreen theirs(otherSession, in.state);
+    EPrescriptionScreen mine(in.session, in.state);
+    EPrescriptionScreen theirs(otherSession, in.state);
     QVERIFY(mine.paths().workDir != theirs.paths().workDir);
     mine.fileField()->setText(
         QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false, "a.csv")));
@@ -577,7 +577,7 @@ void EvenyScreenTest::twoWorkstationsReadingAtOnceKeepTheirOwnRows() {
 
 // In a large font the list's columns are wider than the display: the window keeps the size it
 // opened with, within the display, and the columns scroll.
-void EvenyScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
+void EPrescriptionScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
     const QFont usual = QApplication::font();
     QFont large = usual;
     large.setPointSizeF(usual.pointSizeF() * 1.15);
@@ -588,7 +588,7 @@ void EvenyScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
     } restore{usual};
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
-    EvenyScreen screen(in.session, in.state);
+    EPrescriptionScreen screen(in.session, in.state);
     screen.fileField()->setText(
         QString::fromStdString(in.exportFile({goodRow(eid(1)), goodRow(eid(2))}, false)));
     wz::ui::test::activate(&screen);
@@ -603,14 +603,14 @@ void EvenyScreenTest::aReadKeepsTheWindowsSizeWithinTheDisplay() {
 }
 
 // A store error inside one of the screen's slots closes it and reaches its opener.
-void EvenyScreenTest::aStoreErrorInASlotReachesTheOpener() {
+void EPrescriptionScreenTest::aStoreErrorInASlotReachesTheOpener() {
     Installation in;
     wz::ui::ScriptedMessageBoxes boxes;
     in.state.fokonyvtar = in.main;
     const std::string file = in.exportFile({goodRow(eid(1))}, false);
     store::Session other;
     bool shown = false;
-    wz::ui::test::whenModal<EvenyScreen>([&](EvenyScreen* w) {
+    wz::ui::test::whenModal<EPrescriptionScreen>([&](EPrescriptionScreen* w) {
         shown = true;
         w->fileField()->setText(QString::fromStdString(file));
         // A service tool on another workstation holds forg for itself.
@@ -618,7 +618,7 @@ void EvenyScreenTest::aStoreErrorInASlotReachesTheOpener() {
         QTest::mouseClick(w->readButton(), Qt::LeftButton);
     });
     try {
-        wz::eprescription::runEvenyScreen(in.session, in.state);
+        wz::eprescription::runEPrescriptionScreen(in.session, in.state);
         QFAIL("the failure did not reach the opener");
     } catch (const store::StoreError& e) {
         QCOMPARE(e.code(), store::ErrorCode::InUse);
@@ -627,5 +627,5 @@ void EvenyScreenTest::aStoreErrorInASlotReachesTheOpener() {
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
-WZ_QTEST_MAIN(EvenyScreenTest)
-#include "eveny_screen_test.moc"
+WZ_QTEST_MAIN(EPrescriptionScreenTest)
+#include "eprescription_screen_test.moc"

@@ -1,9 +1,9 @@
-#include "settlement/screens/tblemez_screen.h"
+#include "settlement/screens/file_check_screen.h"
 
 #include "core/rules/run_state.h"
 #include "core/ui/message_boxes.h"
 #include "settlement/file_check_reader.h"
-#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/file_check_editors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +20,8 @@ bool onDriveA(const std::string& path) {
 
 } // namespace
 
-TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, OpenEditor openEditor)
+FileCheckScreen::FileCheckScreen(const core::RunState& state, QWidget* parent,
+                                 OpenEditor openEditor)
     : ui::Screen(parent), state_(state), openEditor_(std::move(openEditor)) {
     setWindowTitle(QString::fromUtf8("TB. adatellenőrzés"));
     setObjectName(QStringLiteral("tblemez"));
@@ -58,12 +59,12 @@ TblemezScreen::TblemezScreen(const core::RunState& state, QWidget* parent, OpenE
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TblemezScreen::periodOf(const QString& fileName) {
+QString FileCheckScreen::periodOf(const QString& fileName) {
     return fileName.mid(3, 2) + QString::fromUtf8(". hónap / ") + fileName.mid(5, 1) +
            QString::fromUtf8(".dekád");
 }
 
-void TblemezScreen::choose() {
+void FileCheckScreen::choose() {
     chosen_.clear();
     path_->clear();
     period_->clear();
@@ -89,7 +90,7 @@ void TblemezScreen::choose() {
     ok_->setEnabled(true);
 }
 
-void TblemezScreen::check() {
+void FileCheckScreen::check() {
     if (chosen_.empty()) return;
     const QString name =
         QString::fromStdString(std::filesystem::path(chosen_).filename().string()).toUpper();

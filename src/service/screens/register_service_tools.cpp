@@ -1,4 +1,4 @@
-#include "service/screens/backup_and_console_screens.h"
+#include "service/screens/register_service_tools.h"
 
 #include "core/platform/clock.h"
 #include "core/platform/volumes.h"

@@ -23,10 +23,11 @@ namespace wz::settlement {
 // moc cannot read the C++20 headers of the rules.
 enum class YearEnd;
 
-class EvzarasScreen : public ui::Screen {
+class YearEndCloseScreen : public ui::Screen {
     Q_OBJECT
 public:
-    EvzarasScreen(store::Session& session, const core::RunState& state, QWidget* parent = nullptr);
+    YearEndCloseScreen(store::Session& session, const core::RunState& state,
+                       QWidget* parent = nullptr);
     QLineEdit* closingDate() const { return closing_; }
     QLineEdit* year() const { return year_; }
     QCheckBox* keepYear() const { return keep_; }

@@ -1,4 +1,4 @@
-#include "settlement/screens/tblemez_editors.h"
+#include "settlement/screens/file_check_editors.h"
 
 #include "core/rules/format.h"
 #include "core/store/dbf/codepage.h"
