@@ -355,7 +355,11 @@ bool EntryForm::filterKey(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == datum_) {
-        lastText_ = key->text();
+        // The key that leaves the field is not the last one pressed in it: "E" then Tab or
+        // Enter still ends the field without its checks.
+        const int k = key->key();
+        if (k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_Return && k != Qt::Key_Enter)
+            lastText_ = key->text();
     } else if (watched == bno_) {
         // Letters, digits and the keys that move or edit; the space and the rest are ignored.
         static const int allowed[] = {

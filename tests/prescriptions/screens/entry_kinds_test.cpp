@@ -271,6 +271,32 @@ private slots:
         QCOMPARE(f.forg().visibleCount(), 2u);
     }
 
+    // A capital E typed last in "Elszám. dátuma" ends the field without its checks and the
+    // barcode form, however the field is then left; any other last key opens the form.
+    void aCapitalELeavesTheSettlementDateWithoutTheBarcodeForm_data() {
+        QTest::addColumn<bool>("capitalE");
+        QTest::addColumn<int>("leave");
+        QTest::newRow("E, Tab") << true << int(Qt::Key_Tab);
+        QTest::newRow("E, Enter") << true << int(Qt::Key_Return);
+        QTest::newRow("e, Tab") << false << int(Qt::Key_Tab);
+    }
+    void aCapitalELeavesTheSettlementDateWithoutTheBarcodeForm() {
+        QFETCH(bool, capitalE);
+        QFETCH(int, leave);
+        Form f;
+        f.press(U::Gomb_New);
+        QWidget* datum = f.field<QLineEdit>("datum");
+        datum->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        // With the text as a keyboard gives it (QTest's own click gives "e" even with Shift).
+        QTest::sendKeyEvent(QTest::Click, datum, Qt::Key_E,
+                            capitalE ? QStringLiteral("E") : QStringLiteral("e"),
+                            capitalE ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::keyClick(datum, Qt::Key(leave));
+        QApplication::processEvents();
+        QCOMPARE(f.extraCalls.size(), size_t(capitalE ? 0 : 1));
+    }
+
     // A keyboard user is never caught in the lines grid, and reaches the record buttons.
     void tabLeavesTheLinesGridBothWays() {
         Form f;
