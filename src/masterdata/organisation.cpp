@@ -2,6 +2,7 @@
 
 #include "core/platform/files.h"
 #include "core/platform/sealed_secret.h"
+#include "core/platform/stored_password.h"
 #include "core/platform/user_key.h"
 #include "core/rules/crypt.h"
 #include "core/rules/ini.h"
@@ -97,12 +98,10 @@ void OrganisationSettings::setPassword(std::string_view clear) {
 
 std::string OrganisationSettings::password() const {
     // A value another workstation sealed under its own key does not open here.
-    const std::string stored(core::trimRight(ceg_.text("ejelpass")));
-    if (stored.empty() || key_.empty()) return {};
-    if (core::isSealedSecret(stored)) return core::unsealSecret(stored, key_).value_or("");
-    // The shifted form of an earlier version, read this once; saving seals it.
-    if (!core::UserKey(state_.fokonyvtar).wrote(stored)) return {};
-    return unprotectPassword(stored, key_);
+    // The shifted form of an earlier version is read as it is; saving seals it.
+    const auto opened =
+        core::openStoredPassword(ceg_.text("ejelpass"), key_, core::UserKey(state_.fokonyvtar));
+    return opened ? opened->clear : std::string();
 }
 
 std::string OrganisationSettings::tbkod() const {

@@ -4,8 +4,8 @@
 #include "core/platform/held_secret_file.h"
 #include "core/platform/process.h"
 #include "core/platform/sealed_secret.h"
+#include "core/platform/stored_password.h"
 #include "core/platform/user_key.h"
-#include "core/rules/password_shift.h"
 #include "core/rules/text.h"
 #include "core/store/store_error.h"
 #include "core/store/transaction_guard.h"
@@ -47,15 +47,11 @@ std::optional<std::string> ereportPassword(const fs::path& mainDir, std::string_
                                            PasswordPrompt& prompt,
                                            const std::function<void(const std::string&)>& store) {
     core::UserKey key(mainDir);
-    const std::string value(core::trimRight(stored));
-    if (auto k = key.key(); k && !value.empty()) {
-        if (core::isSealedSecret(value)) {
-            if (auto clear = core::unsealSecret(value, *k)) return clear;
-        } else if (key.wrote(value)) {
+    if (auto k = key.key()) {
+        if (auto opened = core::openStoredPassword(stored, *k, key)) {
             // The shifted form of an earlier version is read this once and stored sealed.
-            std::string clear = core::unprotectPassword(value, *k);
-            store(core::sealSecret(clear, *k));
-            return clear;
+            if (opened->earlierForm) store(core::sealSecret(opened->clear, *k));
+            return opened->clear;
         }
     }
     auto clear = prompt.askPassword();
