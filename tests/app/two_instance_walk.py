@@ -76,7 +76,10 @@ def answer_boxes(walk, w, back_to, label, limit=4, also=(), keys=None):
     time.sleep(0.5)
     while True:
         title = w.regain(back_to, *also)
-        if any(t in title for t in (back_to,) + tuple(also)):
+        # A report's preview is named after its screen ("TB elszámolás összesítő – …") and is
+        # answered like a box.
+        answered = keys is not None and keys(title) != "Return"
+        if not answered and any(t in title for t in (back_to,) + tuple(also)):
             return titles
         if len(titles) == limit:
             raise WalkError(w.name + ": boxes keep coming: " + ", ".join(titles))
@@ -310,7 +313,9 @@ def run_settlement(walk, settler, label):
     # The rejected prescriptions' list and the settlement's own come as print previews,
     # closed with Esc.
     def preview(title):
-        return "Escape" if title == "tbhiba" or title.startswith("tbelszam_") else "Return"
+        report = title.startswith("TB elszámolás hibalista") or title.startswith(
+            "TB elszámolás összesítő")
+        return "Escape" if report else "Return"
     shown = answer_boxes(walk, settler, MENU, label + "-run", limit=8, also=(SETTLEMENT,),
                          keys=preview)
     walk.shot(label + "-run-done")
