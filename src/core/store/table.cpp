@@ -389,7 +389,7 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
     while (ok) {
         const idx::Entry& e = c.entry();
         // Entries of records this transaction changed are shadowed by the overlay's keys.
-        if (images_.empty() || images_.find(e.recno) == images_.end()) {
+        if (images_.empty() || !shadowed(e.recno)) {
             out.key = e.key;
             out.recno = e.recno;
             return true;
@@ -397,6 +397,11 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
         ok = forward ? c.next() : c.prev();
     }
     return false;
+}
+
+bool Table::shadowed(uint32_t recno) const {
+    auto it = images_.find(recno);
+    return it != images_.end() && it->second[keyedAt()] != 0;
 }
 
 bool Table::overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const {
@@ -665,32 +670,42 @@ std::vector<uint8_t> Table::currentImageCopy(uint32_t recno) {
 }
 
 void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField) {
-    // Drop the overlay keys of the image being replaced, then add the new ones.
-    bool hadOverlay = isPending(recno) || images_.count(recno) != 0;
+    // Drop the overlay keys of the image being replaced, then add the new ones. A committed
+    // record changed only in its deleted mark keeps the keys it has in the index, so it gets
+    // none in the overlay: a purge of most of a table then builds no key sets at all.
+    const size_t len = header().recordLength;
+    const bool pending = isPending(recno);
+    auto it = pending ? images_.end() : images_.find(recno);
+    const bool hadKeys = pending || (it != images_.end() && it->second[keyedAt()] != 0);
+    const bool markOnly = changedField == deletedMarkBit();
     auto affected = [&](const Tag& t) {
-        return !hadOverlay || changedField < 0 ||
+        if (!hadKeys) return true;
+        if (markOnly) return false;
+        return changedField < 0 ||
                std::find(t.fields.begin(), t.fields.end(), changedField) != t.fields.end();
     };
-    if (hadOverlay) {
+    if (hadKeys) {
         const uint8_t* old = image(recno);
         for (auto& t : tags_)
-            if (affected(t)) t.overlay.erase({keyOf(t, old), recno});
+            if (!present || affected(t)) t.overlay.erase({keyOf(t, old), recno});
     }
     if (!present) {
-        images_.erase(recno);
+        if (it != images_.end()) images_.erase(it);
         invalidateBlock();
         return;
     }
-    if (isPending(recno)) {
-        std::memcpy(pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength,
-                    bytes, header().recordLength);
+    uint8_t* img;
+    if (pending) {
+        img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
-        std::vector<uint8_t>& img = images_[recno];
-        if (img.empty()) img.assign(header().recordLength + dirtyBytes(), 0);
-        std::memcpy(img.data(), bytes, header().recordLength);
+        if (it == images_.end()) it = images_.try_emplace(recno, keyedAt() + 1, uint8_t(0)).first;
+        img = it->second.data();
     }
+    std::memcpy(img, bytes, len);
+    if (!hadKeys && markOnly) return;
     for (auto& t : tags_)
         if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
+    if (!pending) it->second[keyedAt()] = 1;
 }
 
 void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
@@ -756,9 +771,10 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
         auto it = images_.find(recno);
-        if (it == images_.end()) {
-            // First change of a committed record: every tag gets its overlay key below.
-            std::vector<uint8_t> copy(rec_);
+        if (it == images_.end() || it->second[keyedAt()] == 0) {
+            // First change of a field of a committed record: every tag gets its overlay key.
+            const uint8_t* from = it == images_.end() ? rec_.data() : it->second.data();
+            std::vector<uint8_t> copy(from, from + len);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
             markDirty(recno, f);
@@ -789,7 +805,7 @@ void Table::deleteRecord() {
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
     inTransaction(session_, [&] {
-        writeImage(recno_, scratch_.data());
+        writeImage(recno_, scratch_.data(), deletedMarkBit());
         markDeletedDirty(recno_);
     });
 }
@@ -799,7 +815,7 @@ void Table::recall() {
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
     inTransaction(session_, [&] {
-        writeImage(recno_, scratch_.data());
+        writeImage(recno_, scratch_.data(), deletedMarkBit());
         markDeletedDirty(recno_);
     });
 }
@@ -822,8 +838,8 @@ void Table::markDeletedDirty(uint32_t recno) {
 std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
     auto it = images_.find(recno);
     if (it == images_.end()) return {};
-    return std::vector<uint8_t>(it->second.begin() + std::ptrdiff_t(header().recordLength),
-                                it->second.end());
+    const uint8_t* mask = it->second.data() + header().recordLength;
+    return std::vector<uint8_t>(mask, mask + dirtyBytes());
 }
 
 void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
@@ -1092,7 +1108,8 @@ void Table::refreshRecord(uint32_t recno) {
         beforeFileRead();
         dbf_->readRecord(recno, stored.data());
         mergeDirty(recno, it->second.data(), stored.data());
-        setOverlayImage(recno, stored.data(), true);
+        // Without keys of its own the image differs from the stored record in its mark only.
+        setOverlayImage(recno, stored.data(), true, it->second[keyedAt()] ? -1 : deletedMarkBit());
     }
     if (recno == recno_ && !eof_) positionAt(recno, {});
 }

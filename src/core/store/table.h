@@ -267,6 +267,12 @@ private:
     // mark after the last field, kept behind the record in its image): the commit writes
     // those over the record as stored then.
     size_t dirtyBytes() const;
+    // The mask's bit of the deleted mark, and as changedField: a change of the mark alone.
+    int deletedMarkBit() const { return int(header().fields.size()); }
+    // After the mask: whether the image has its keys in the tags' overlays (it shadows the
+    // record's entries in the index), or only a new deleted mark over keys left as stored.
+    size_t keyedAt() const { return header().recordLength + dirtyBytes(); }
+    bool shadowed(uint32_t recno) const;
     void markDirty(uint32_t recno, int field);
     void markDeletedDirty(uint32_t recno);
     std::vector<uint8_t> dirtyOf(uint32_t recno) const;
@@ -315,6 +321,7 @@ private:
 
     // this transaction's records: committed ones changed, and the appended ones
     // this transaction's images of committed records, each followed by its written-fields mask
+    // and its keyed flag
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
     GrowableBytes pending_;
     uint32_t pendingCount_ = 0;

@@ -157,3 +157,105 @@ TEST(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
     s.commit();
     EXPECT_EQ(names(t), (std::vector<std::string>{"első"}));
 }
+
+// A delete or recall keeps the record's keys as the index holds them, whatever comes before
+// or after it in the transaction: a key change, a rollback of either, another delete. Each
+// case runs on records named b, d, f ordered by name; the order seen inside the transaction,
+// after rolling back the inner level, and after the commit must all match, and the committed
+// files must pass the check.
+TEST(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
+    struct Step {
+        enum Kind { Delete, Recall, Rename, Begin } kind;
+        std::string name; // the record, by its name at that moment
+        std::string to;   // Rename: the new name
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> inside;     // the order at the end of the steps
+        std::vector<std::string> rolledBack; // after rolling back the inner level, if any
+    };
+    using S = Step;
+    const std::vector<Case> cases = {
+        {"delete only", {{S::Delete, "d", ""}}, {"b", "f"}, {}},
+        {"delete then recall", {{S::Delete, "d", ""}, {S::Recall, "d", ""}}, {"b", "d", "f"}, {}},
+        {"delete, recall, rename",
+         {{S::Delete, "f", ""}, {S::Recall, "f", ""}, {S::Rename, "f", "a"}},
+         {"a", "b", "d"},
+         {}},
+        {"rename then delete", {{S::Rename, "b", "z"}, {S::Delete, "d", ""}}, {"f", "z"}, {}},
+        {"rename inside, rolled back, after a delete",
+         {{S::Delete, "b", ""}, {S::Recall, "b", ""}, {S::Begin, "", ""}, {S::Rename, "b", "x"}},
+         {"d", "f", "x"},
+         {"b", "d", "f"}},
+        {"delete inside, rolled back, after a rename",
+         {{S::Rename, "d", "a"}, {S::Begin, "", ""}, {S::Delete, "a", ""}},
+         {"b", "f"},
+         {"a", "b", "f"}},
+        {"renamed back and forth, deleted, recalled",
+         {{S::Rename, "d", "e"}, {S::Delete, "e", ""}, {S::Recall, "e", ""}, {S::Rename, "e", "d"}},
+         {"b", "d", "f"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
+        Session s;
+        Table& t = s.open(path, openOptions("", "nev"));
+        t.setShowDeleted(false);
+        s.begin();
+        for (const Step& st : c.steps) {
+            if (st.kind == S::Begin) {
+                s.begin();
+                continue;
+            }
+            t.setShowDeleted(true);
+            ASSERT_TRUE(t.seek(st.name)) << st.name;
+            t.setShowDeleted(false);
+            if (st.kind == S::Delete) t.deleteRecord();
+            if (st.kind == S::Recall) t.recall();
+            if (st.kind == S::Rename) t.replace("nev", st.to);
+        }
+        EXPECT_EQ(names(t), c.inside);
+        std::vector<std::string> expected = c.inside;
+        if (s.level() > 1) {
+            s.rollback();
+            EXPECT_EQ(names(t), c.rolledBack);
+            expected = c.rolledBack;
+        }
+        s.commit();
+        EXPECT_EQ(names(t), expected);
+        s.closeAll();
+
+        Session fresh;
+        Table& f = fresh.open(path, openOptions("", "nev", true));
+        EXPECT_EQ(names(f), expected);
+        EXPECT_TRUE(f.check().empty());
+    }
+}
+
+// A record this transaction deleted whose key another workstation changes meanwhile is found
+// under its new key once recalled, and the commit leaves the index matching the table.
+TEST(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
+    Session mine, other;
+    Table& t = mine.open(path, openOptions("", "nev"));
+    Table& o = other.open(path, openOptions("", "nev"));
+    mine.begin();
+    ASSERT_TRUE(t.seek(std::string("d")));
+    t.deleteRecord();
+    ASSERT_TRUE(o.seek(std::string("d")));
+    o.replace("nev", std::string("a"));
+    EXPECT_EQ(names(t), (std::vector<std::string>{"b", "f"}));
+    mine.commit();
+    EXPECT_EQ(names(o), (std::vector<std::string>{"b", "f"}));
+    mine.closeAll();
+    other.closeAll();
+    Session fresh;
+    Table& f = fresh.open(path, openOptions("", "nev", true));
+    f.setShowDeleted(true);
+    EXPECT_EQ(names(f), (std::vector<std::string>{"a", "b", "f"}));
+    EXPECT_TRUE(f.check().empty());
+}
