@@ -96,4 +96,25 @@ void printChecksum(std::string_view what, int64_t value) {
                  static_cast<long long>(value));
 }
 
+void resetPeakMemory() {
+    // "5" resets the peak resident size (Linux 4.0 on); without it the figure includes the build.
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+void printPeakMemory(std::string_view workload) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    if (kb >= 0)
+        std::fprintf(stderr, "%.*s peak %ld MB\n", int(workload.size()), workload.data(),
+                     kb / 1024);
+}
+
 } // namespace wz::bench

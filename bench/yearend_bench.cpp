@@ -10,6 +10,7 @@
 #include "settlement/year_end_close.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -114,10 +115,16 @@ int main(int argc, char** argv) {
     Yes yes;
     store::Session s;
     StepTimes steps;
+    bench::resetPeakMemory();
     bench::Stopwatch sw;
     const settlement::YearEnd r = settlement::runYearEnd(s, in, yes, &steps);
     bench::printResult("yearend", uint64_t(n), sw.seconds());
+    bench::printPeakMemory("yearend");
     s.closeAll();
-    fs::remove_all(root);
+    // WZ_BENCH_KEEP=1 leaves the installation behind, to compare the files of two versions.
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && *keep)
+        std::fprintf(stderr, "kept %s\n", root.c_str());
+    else
+        fs::remove_all(root);
     return r == settlement::YearEnd::Closed ? 0 : 1;
 }

@@ -73,7 +73,9 @@ public:
 private:
     friend class Table;
     struct Undo {
-        enum class Kind { Image, Append };
+        // Fresh: records the transaction had no image of before this level; undoing them
+        // takes their images away, so their numbers are all a level keeps of them.
+        enum class Kind { Image, Append, Fresh };
         Table* table = nullptr;
         Kind kind = Kind::Image;
         uint32_t recno = 0;    // Image: the record whose earlier image this is
@@ -81,6 +83,7 @@ private:
         std::vector<uint8_t> previous;
         std::vector<uint8_t> previousDirty; // the fields written before, for the commit
         uint32_t count = 0;                 // Append: how many appends in a row
+        std::vector<uint32_t> recnos;       // Fresh: in the order written
     };
     struct Level {
         uint64_t serial = 0; // distinguishes levels at the same depth over time

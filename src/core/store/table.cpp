@@ -404,6 +404,19 @@ bool Table::shadowed(uint32_t recno) const {
     return it != images_.end() && it->second[keyedAt()] != 0;
 }
 
+uint64_t Table::imageLevel(uint32_t recno) const {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return 0;
+    uint64_t serial;
+    std::memcpy(&serial, it->second.data() + levelAt(), sizeof serial);
+    return serial;
+}
+
+void Table::setImageLevel(uint32_t recno, uint64_t serial) {
+    auto it = images_.find(recno);
+    if (it != images_.end()) std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
+}
+
 bool Table::overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const {
     const auto& s = tag.overlay;
     if (s.empty()) return false;
@@ -698,7 +711,11 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     if (pending) {
         img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
-        if (it == images_.end()) it = images_.try_emplace(recno, keyedAt() + 1, uint8_t(0)).first;
+        if (it == images_.end()) {
+            it = images_.try_emplace(recno, imageSize(), uint8_t(0)).first;
+            const uint64_t serial = session_.levels_.empty() ? 0 : session_.levels_.back().serial;
+            std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
+        }
         img = it->second.data();
     }
     std::memcpy(img, bytes, len);

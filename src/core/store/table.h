@@ -273,6 +273,12 @@ private:
     // record's entries in the index), or only a new deleted mark over keys left as stored.
     size_t keyedAt() const { return header().recordLength + dirtyBytes(); }
     bool shadowed(uint32_t recno) const;
+    // After the keyed flag: the serial of the transaction level the image was made at, or
+    // that its making was handed on to by an inner commit.
+    size_t levelAt() const { return keyedAt() + 1; }
+    size_t imageSize() const { return levelAt() + sizeof(uint64_t); }
+    uint64_t imageLevel(uint32_t recno) const;
+    void setImageLevel(uint32_t recno, uint64_t serial);
     void markDirty(uint32_t recno, int field);
     void markDeletedDirty(uint32_t recno);
     std::vector<uint8_t> dirtyOf(uint32_t recno) const;
@@ -321,7 +327,7 @@ private:
 
     // this transaction's records: committed ones changed, and the appended ones
     // this transaction's images of committed records, each followed by its written-fields mask
-    // and its keyed flag
+    // and its keyed flag and level
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
     GrowableBytes pending_;
     uint32_t pendingCount_ = 0;

@@ -259,3 +259,44 @@ TEST(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
     EXPECT_EQ(names(f), (std::vector<std::string>{"a", "b", "f"}));
     EXPECT_TRUE(f.check().empty());
 }
+
+// A record first changed in an inner level that commits hands its undoing on to the outer
+// level: a later change there, another inner level's rollback over it, and the outer level's
+// rollback or commit each leave what the levels above them wrote.
+TEST(Transaction, ARecordHandedOnByAnInnerCommitUndoesToEachLevel) {
+    for (bool commitAtEnd : {false, true}) {
+        SCOPED_TRACE(commitAtEnd ? "committed" : "rolled back");
+        TempDir dir;
+        std::string path = wz::test::makeHeaderTable(dir, "t", 2, {"a", "b"});
+        Session s;
+        Table& t = s.open(path);
+        s.begin();
+        s.begin();
+        t.goTo(1);
+        t.replace("nev", std::string("inner"));
+        s.commit();
+        t.goTo(1);
+        t.replace("nev", std::string("outer"));
+        t.goTo(2);
+        t.deleteRecord();
+        s.begin();
+        t.goTo(1);
+        t.replace("nev", std::string("gone"));
+        t.goTo(2);
+        t.recall();
+        s.rollback();
+        EXPECT_EQ(names(t), (std::vector<std::string>{"outer"}));
+        if (commitAtEnd)
+            s.commit();
+        else
+            s.rollback();
+        std::vector<std::string> expected =
+            commitAtEnd ? std::vector<std::string>{"outer"} : std::vector<std::string>{"a", "b"};
+        EXPECT_EQ(names(t), expected);
+        s.closeAll();
+        Session fresh;
+        Table& f = fresh.open(path, openOptions("", "nev", true));
+        EXPECT_EQ(names(f), expected);
+        EXPECT_TRUE(f.check().empty());
+    }
+}
