@@ -104,17 +104,20 @@ void resetPeakMemory() {
     }
 }
 
-void printPeakMemory(std::string_view workload) {
+long peakMemoryMb() {
     std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return;
+    if (!f) return -1;
     char line[256];
     long kb = -1;
     while (std::fgets(line, sizeof line, f))
         if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
     std::fclose(f);
-    if (kb >= 0)
-        std::fprintf(stderr, "%.*s peak %ld MB\n", int(workload.size()), workload.data(),
-                     kb / 1024);
+    return kb < 0 ? -1 : kb / 1024;
+}
+
+void printPeakMemory(std::string_view workload) {
+    if (long mb = peakMemoryMb(); mb >= 0)
+        std::fprintf(stderr, "%.*s peak %ld MB\n", int(workload.size()), workload.data(), mb);
 }
 
 } // namespace wz::bench

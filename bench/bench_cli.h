@@ -38,6 +38,7 @@ void printChecksum(std::string_view what, int64_t value);
 // high-water mark of the process is reset before the job and read after it (stderr:
 // "WORKLOAD peak N MB").
 void resetPeakMemory();
+long peakMemoryMb(); // -1 when the kernel does not tell
 void printPeakMemory(std::string_view workload);
 
 class Stopwatch {

@@ -1,5 +1,7 @@
 #include "core/store/session.h"
 
+#include "core/store/io/commit_spill.h"
+
 #include "core/store/io/journal.h"
 #include "core/store/tag_catalog.h"
 
@@ -356,8 +358,9 @@ void Session::commitOutermost() {
         // can never be replayed later over this commit.
         recoverDirectory(journalDir);
         for (const auto& d : otherDirs) recoverDirectory(d);
+        CommitSpill spill(spillThreshold_);
         std::vector<JournalOp> ops;
-        for (Table* t : touched) t->prepareCommit(ops);
+        for (Table* t : touched) t->prepareCommit(ops, spill);
         std::vector<TableLocks*> applyLocks;
         for (Table* t : touched) {
             // A consistent read of this session gives way for the commit's own writes.

@@ -64,6 +64,9 @@ public:
 
     // Test hook: called at each step of a commit (to simulate a crash there).
     void setCommitHooks(CommitHooks* hooks) { hooks_ = hooks; }
+    // Past this many bytes a commit's writes wait in a temporary file instead of memory
+    // (tests set it small to spill a small commit).
+    void setSpillThreshold(size_t bytes) { spillThreshold_ = bytes; }
 
     // Creates a table file (FoxPro-style, Windows-1250) with the given fields and, when
     // given, its index tags. Overwrites an existing file of that name.
@@ -104,6 +107,7 @@ private:
     std::vector<Level> levels_;
     uint64_t levelSerial_ = 0;
     CommitHooks* hooks_ = nullptr;
+    size_t spillThreshold_ = size_t(64) << 20;
 };
 
 } // namespace wz::store

@@ -1,6 +1,7 @@
 #include "core/store/table.h"
 
 #include "core/store/index/index_key.h"
+#include "core/store/io/commit_spill.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/io/journal.h"
 #include "core/store/io/temp_files.h"
@@ -906,7 +907,7 @@ void Table::discardChanges() {
 // ---------------------------------------------------------------------------------------
 // commit: called by the session with the table's write lock held
 
-void Table::prepareCommit(std::vector<JournalOp>& ops) {
+void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
     const size_t firstOp = ops.size();
     const uint32_t base = dbf_->refreshRecordCount();
     committed_ = base;
@@ -974,6 +975,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
                 upd->insert(int(t), newKey, recno);
             }
         }
+        spill.keep(op);
         ops.push_back(std::move(op));
         i = j;
     }
@@ -1008,6 +1010,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             op.path = idxPath_;
             op.offset = w.offset;
             op.bytes = std::move(w.bytes);
+            spill.keep(op);
             // The index header that marks the index busy goes before every write of the
             // table, so readers checking its counter notice the whole commit.
             if (first)

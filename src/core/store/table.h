@@ -22,6 +22,7 @@ namespace wz::store {
 
 class Session;
 struct JournalOp;
+class CommitSpill;
 
 // Records appended inside a transaction get numbers above this until the commit gives them
 // their place at the end of the file.
@@ -289,7 +290,7 @@ private:
     void dropCommitted() noexcept;
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
     void popPending();
-    void prepareCommit(std::vector<JournalOp>& ops);
+    void prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill);
     void finishCommit();
     void discardChanges();
 

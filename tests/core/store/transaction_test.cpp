@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace wz::store;
 using wz::test::names;
 using wz::test::TempDir;
@@ -299,4 +304,52 @@ TEST(Transaction, ARecordHandedOnByAnInnerCommitUndoesToEachLevel) {
         EXPECT_EQ(names(f), expected);
         EXPECT_TRUE(f.check().empty());
     }
+}
+
+namespace {
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+// A commit whose writes wait in a temporary file leaves the same table and index as one that
+// keeps them in memory: changed keys, deletes and appends alike.
+TEST(Transaction, ASpilledCommitWritesTheSameFiles) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("név " + std::to_string(i * 7 % 400));
+    const std::string first = wz::test::makeHeaderTable(dir, "mem", 400, names);
+    const std::string second = dir.file("spill.dbf");
+    std::filesystem::copy_file(first, second);
+    std::filesystem::copy_file(dir.file("mem.cdx"), dir.file("spill.cdx"));
+    for (const auto& [path, threshold] :
+         {std::pair{first, size_t(64) << 20}, std::pair{second, size_t(0)}}) {
+        Session s;
+        s.setSpillThreshold(threshold);
+        Table& t = s.open(path);
+        s.begin();
+        for (uint32_t r = 1; r <= 400; ++r) {
+            t.goTo(r);
+            if (r % 3 == 0) t.deleteRecord();
+            if (r % 5 == 0) t.replace("nev", "új " + std::to_string(400 - r));
+            if (r % 7 == 0) t.replace("datum", Date(2023, 1 + int(r % 12), 1));
+        }
+        for (int k = 0; k < 20; ++k) {
+            t.appendBlank();
+            t.replace("nev", "hozzá " + std::to_string(k));
+        }
+        s.commit();
+        EXPECT_TRUE(t.check().empty());
+    }
+    EXPECT_EQ(fileBytes(first), fileBytes(second));
+    // The index files differ only in the random commit id and the header checksum over it.
+    std::vector<uint8_t> a = fileBytes(dir.file("mem.cdx")), b = fileBytes(dir.file("spill.cdx"));
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 8192u);
+    for (auto* v : {&a, &b}) {
+        std::fill(v->begin() + 112, v->begin() + 120, 0);
+        std::fill(v->begin() + 8188, v->begin() + 8192, 0);
+    }
+    EXPECT_TRUE(a == b);
 }
