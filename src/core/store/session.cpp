@@ -165,7 +165,7 @@ void Session::noteWrite(Table& table, uint32_t recno) {
         if (it != level.pendingAtStart.end() && recno - kPendingBase > it->second) return;
     }
     if (!table.isPending(recno)) {
-        if (table.images_.count(recno) == 0) {
+        if (!table.hasImage(recno)) {
             // No level holds this record yet (each one that did keeps an image of it), so it
             // needs no entry in the saved set either: a purge of millions of records keeps
             // four bytes of each here.

@@ -251,6 +251,17 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
         if (it != images_.end()) return it->second.data();
     }
     const size_t len = header().recordLength;
+    if (const uint8_t mark = markOf(recno)) {
+        const uint8_t* stored = storedImage(recno, readAhead);
+        markImage_.assign(stored, stored + len);
+        markImage_[0] = mark;
+        return markImage_.data();
+    }
+    return storedImage(recno, readAhead);
+}
+
+const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
+    const size_t len = header().recordLength;
     if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
         uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
                                             committed_ - recno + 1);
@@ -328,8 +339,8 @@ Table::ConsistentRead::~ConsistentRead() {
 // navigation
 
 bool Table::walkNatural(uint32_t from, bool forward) {
-    if (forward && from != 0 && !isPending(from) && images_.empty() && blockCount_ != 0 &&
-        from >= blockFirst_) {
+    if (forward && from != 0 && !isPending(from) && images_.empty() && markCount_ == 0 &&
+        blockCount_ != 0 && from >= blockFirst_) {
         // The common scan: committed records already read ahead, nothing of this transaction
         // over them. The general steps below take over at the end of the block.
         const size_t len = rec_.size();
@@ -403,6 +414,14 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
 bool Table::shadowed(uint32_t recno) const {
     auto it = images_.find(recno);
     return it != images_.end() && it->second[keyedAt()] != 0;
+}
+
+void Table::setMark(uint32_t recno, uint8_t mark) {
+    if (mark != 0 && recno >= marks_.size())
+        marks_.resize(std::max<size_t>(size_t(recno) + 1, marks_.size() * 2), 0);
+    if (recno >= marks_.size()) return;
+    markCount_ += uint32_t(mark != 0) - uint32_t(marks_[recno] != 0);
+    marks_[recno] = mark;
 }
 
 uint64_t Table::imageLevel(uint32_t recno) const {
@@ -692,6 +711,15 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     auto it = pending ? images_.end() : images_.find(recno);
     const bool hadKeys = pending || (it != images_.end() && it->second[keyedAt()] != 0);
     const bool markOnly = changedField == deletedMarkBit();
+    bool wasMarked = false;
+    if (!pending && it == images_.end()) {
+        if (markOnly && present) {
+            setMark(recno, bytes[0]);
+            return;
+        }
+        wasMarked = markOf(recno) != 0;
+        if (wasMarked) setMark(recno, 0); // a whole image takes its place below
+    }
     auto affected = [&](const Tag& t) {
         if (!hadKeys) return true;
         if (markOnly) return false;
@@ -714,12 +742,16 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     } else {
         if (it == images_.end()) {
             it = images_.try_emplace(recno, imageSize(), uint8_t(0)).first;
-            const uint64_t serial = session_.levels_.empty() ? 0 : session_.levels_.back().serial;
+            // An image in place of a mark belongs to the level of the mark, not known here:
+            // 0, so that every level saves it before writing it again.
+            const uint64_t serial =
+                session_.levels_.empty() || wasMarked ? 0 : session_.levels_.back().serial;
             std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
         }
         img = it->second.data();
     }
     std::memcpy(img, bytes, len);
+    if (wasMarked) markDeletedDirty(recno); // the mark was written before
     if (!hadKeys && markOnly) return;
     for (auto& t : tags_)
         if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
@@ -855,7 +887,13 @@ void Table::markDeletedDirty(uint32_t recno) {
 
 std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
     auto it = images_.find(recno);
-    if (it == images_.end()) return {};
+    if (it == images_.end()) {
+        if (markOf(recno) == 0) return {};
+        std::vector<uint8_t> mask(dirtyBytes(), 0);
+        const size_t bit = size_t(deletedMarkBit());
+        mask[bit / 8] = uint8_t(1u << (bit % 8));
+        return mask;
+    }
     const uint8_t* mask = it->second.data() + header().recordLength;
     return std::vector<uint8_t>(mask, mask + dirtyBytes());
 }
@@ -898,6 +936,8 @@ void Table::popPending() {
 
 void Table::discardChanges() {
     images_.clear();
+    std::vector<uint8_t>().swap(marks_);
+    markCount_ = 0;
     pending_.release();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
@@ -938,8 +978,10 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
     // Changed records next to each other (a purge of a year's records) are read and written
     // as one piece: one op and one write for the run instead of one for every record.
     std::vector<uint32_t> changed;
-    changed.reserve(images_.size());
+    changed.reserve(images_.size() + markCount_);
     for (const auto& entry : images_) changed.push_back(entry.first);
+    for (uint32_t r = 0; r < marks_.size() && markCount_ != 0; ++r)
+        if (marks_[r] != 0) changed.push_back(r);
     std::sort(changed.begin(), changed.end());
     const size_t len = h.recordLength;
     const size_t longestRun = std::max<size_t>(1, (size_t(4) << 20) / len);
@@ -958,6 +1000,10 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t recno = first + k;
             uint8_t* rec = op.bytes.data() + size_t(k) * len;
+            if (const uint8_t mark = markOf(recno)) {
+                rec[0] = mark; // no field changed: every key stays as stored
+                continue;
+            }
             const std::vector<uint8_t>& img = images_.at(recno);
             if (upd) std::memcpy(stored.data(), rec, len);
             mergeDirty(recno, img.data(), rec);

@@ -234,7 +234,11 @@ private:
     bool exists(uint32_t recno);
     // readAhead: a walk in record order, which reads the following records in one go.
     const uint8_t* image(uint32_t recno, bool readAhead = false);
+    const uint8_t* storedImage(uint32_t recno, bool readAhead); // the committed record
     bool imageDeleted(uint32_t recno, bool readAhead = false) {
+        // A marked record's state is its mark: no read of the record (a purge seeks past
+        // millions of them).
+        if (const uint8_t mark = markOf(recno)) return RecordCodec::isDeleted(&mark);
         return RecordCodec::isDeleted(image(recno, readAhead));
     }
     bool hidden(uint32_t recno, bool readAhead = false) {
@@ -263,7 +267,14 @@ private:
     // One field's bytes written into the transaction's image of the record.
     void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
-    bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
+    bool hasChanges() const { return !images_.empty() || markCount_ != 0 || pendingCount_ != 0; }
+    // A committed record whose only change is its deleted mark keeps no image: the mark
+    // alone (0 for none), over the record as stored whenever it is read.
+    uint8_t markOf(uint32_t recno) const { return recno < marks_.size() ? marks_[recno] : 0; }
+    void setMark(uint32_t recno, uint8_t mark);
+    bool hasImage(uint32_t recno) const {
+        return isPending(recno) || images_.count(recno) != 0 || markOf(recno) != 0;
+    }
     // Which fields of a committed record the transaction wrote (a bit per field, the deleted
     // mark after the last field, kept behind the record in its image): the commit writes
     // those over the record as stored then.
@@ -330,6 +341,9 @@ private:
     // this transaction's images of committed records, each followed by its written-fields mask
     // and its keyed flag and level
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
+    std::vector<uint8_t> marks_; // by record number
+    uint32_t markCount_ = 0;
+    std::vector<uint8_t> markImage_; // the last record read with its mark over it
     GrowableBytes pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit
