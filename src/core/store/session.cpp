@@ -398,6 +398,11 @@ void Session::commitOutermost() {
     for (Table* t : touched) t->locks_->unlockWrite();
 }
 
+void Session::setSpillThreshold(size_t bytes) {
+    spillThreshold_ = bytes;
+    for (auto& [alias, t] : tables_) t->pending_.setSpillThreshold(bytes);
+}
+
 void Session::createTable(const std::string& path, const std::vector<FieldSpec>& fields,
                           const std::vector<idx::TagDef>& tags) {
     createDbf(path, fields);

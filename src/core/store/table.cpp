@@ -39,6 +39,7 @@ std::string rtrim(std::string s) {
 Table::Table(Session& session, std::string path, const OpenOptions& options)
     : session_(session), path_(std::move(path)), exclusive_(options.exclusive),
       repairIndex_(options.repairIndex) {
+    pending_.setSpillThreshold(session_.spillThreshold_);
     alias_ = options.alias.empty() ? upper(tableNameOf(path_)) : upper(options.alias);
     OpenMode mode = OpenMode::ReadWrite;
     // A file without write bits is read-only even for root, as the read-only attribute is on
@@ -965,6 +966,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
             size_t n = std::min(chunk, pending_.size() - off);
             f.writeAt(dbf_->recordOffset(base + 1) + off,
                       std::span<const uint8_t>(pending_.data() + off, n));
+            pending_.doneWith(off, off + n);
         }
         f.sync();
     }
@@ -1047,6 +1049,9 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
             const uint8_t* rec = pending_.data() + size_t(i) * h.recordLength;
             for (size_t t = 0; t < tags_.size(); ++t)
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
+            if ((i + 1) % 65536 == 0)
+                pending_.doneWith(size_t(i + 1 - 65536) * h.recordLength,
+                                  size_t(i + 1) * h.recordLength);
         }
         upd->setSignature(tableSignature(h, total));
         bool first = true;

@@ -313,8 +313,9 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 }
 } // namespace
 
-// A commit whose writes wait in a temporary file leaves the same table and index as one that
-// keeps them in memory: changed keys, deletes and appends alike.
+// A commit whose writes, and a transaction whose appended records, wait in a temporary file
+// leave the same table and index as when they are kept in memory: changed keys, deletes and
+// appends alike, an appended record read and changed again after its pages went to the file.
 TEST(Transaction, ASpilledCommitWritesTheSameFiles) {
     TempDir dir;
     std::vector<std::string> names;
@@ -335,10 +336,15 @@ TEST(Transaction, ASpilledCommitWritesTheSameFiles) {
             if (r % 5 == 0) t.replace("nev", "új " + std::to_string(400 - r));
             if (r % 7 == 0) t.replace("datum", Date(2023, 1 + int(r % 12), 1));
         }
-        for (int k = 0; k < 20; ++k) {
+        // Enough appended records that the spilled ones hand their first pages back.
+        for (int k = 0; k < 30000; ++k) {
             t.appendBlank();
             t.replace("nev", "hozzá " + std::to_string(k));
         }
+        t.setOrder("nev");
+        ASSERT_TRUE(t.seek(std::string("hozzá 7")));
+        t.replace("orvos", std::string("az első lapokon"));
+        t.setOrder("");
         s.commit();
         EXPECT_TRUE(t.check().empty());
     }
