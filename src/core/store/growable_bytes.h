@@ -106,13 +106,17 @@ private:
         std::error_code ec;
         std::string path = std::filesystem::temp_directory_path(ec).string();
         if (ec) path = "/tmp";
-        path += "/wz-append-XXXXXX";
-        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        // Without a name from the start, so a process killed at any moment leaves nothing.
+        int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            path += "/wz-append-XXXXXX";
+            fd = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd >= 0) ::unlink(path.c_str());
+        }
         if (fd < 0)
             throw StoreError(ErrorCode::Io, path,
                              std::string("cannot create a temporary file: ") +
                                  std::strerror(errno));
-        ::unlink(path.c_str());
         fd_ = fd;
         try {
             reserve(cap);
