@@ -96,4 +96,28 @@ void printChecksum(std::string_view what, int64_t value) {
                  static_cast<long long>(value));
 }
 
+void resetPeakMemory() {
+    // "5" resets the peak resident size (Linux 4.0 on); without it the figure includes the build.
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+long peakMemoryMb() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb < 0 ? -1 : kb / 1024;
+}
+
+void printPeakMemory(std::string_view workload) {
+    if (long mb = peakMemoryMb(); mb >= 0)
+        std::fprintf(stderr, "%.*s peak %ld MB\n", int(workload.size()), workload.data(), mb);
+}
+
 } // namespace wz::bench

@@ -34,6 +34,13 @@ void printResult(std::string_view workload, uint64_t n, double seconds);
 // A scan's checksum goes to stderr, so runs can be compared without disturbing the results.
 void printChecksum(std::string_view what, int64_t value);
 
+// The peak memory of the job alone, without the building of its data before it: the kernel's
+// high-water mark of the process is reset before the job and read after it (stderr:
+// "WORKLOAD peak N MB").
+void resetPeakMemory();
+long peakMemoryMb(); // -1 when the kernel does not tell
+void printPeakMemory(std::string_view workload);
+
 class Stopwatch {
 public:
     Stopwatch() : start_(std::chrono::steady_clock::now()) {}

@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
     const uintmax_t tables = sizeOf(main);
     Yes yes;
 
+    // Each job's own peak memory, the build's and the jobs' before it left out.
+    bench::resetPeakMemory();
     auto t0 = std::chrono::steady_clock::now();
     service::BackupRequest r;
     r.mainDir = main;
@@ -112,14 +114,19 @@ int main(int argc, char** argv) {
     r.dayFolder = main / service::dayCode(r.day);
     service::BackupResult b = service::runBackup(r, yes);
     const double backup = since(t0);
+    bench::printPeakMemory("backup");
+    bench::resetPeakMemory();
 
     t0 = std::chrono::steady_clock::now();
     service::RestoreOutcome restored = service::restore(main, b.folder, yes);
     const double restore = since(t0);
+    bench::printPeakMemory("restore");
+    bench::resetPeakMemory();
 
     t0 = std::chrono::steady_clock::now();
     int rebuilt = core::runReindex({main / "D123456", main / "DATA", false}, "");
     const double reindex = since(t0);
+    bench::printPeakMemory("reindex");
 
     std::fprintf(stderr, "%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
     std::fprintf(stderr, "backup %d failures, restore %s, reindex of %d tables\n", b.failures,

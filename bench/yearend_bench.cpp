@@ -9,7 +9,9 @@
 #include "demo/table_filler.h"
 #include "settlement/year_end_close.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,11 +83,18 @@ public:
     void step(const char* where) override {
         const std::string_view w = where;
         if (w.find('-') != std::string_view::npos) return; // the store's own commit steps
-        std::fprintf(stderr, "  %-20s at %.3f s\n", where, clock_.seconds());
+        // The peak since the step before, so the step that needs the memory shows.
+        std::fprintf(stderr, "  %-20s at %.3f s, peak %ld MB\n", where, clock_.seconds(),
+                     bench::peakMemoryMb());
+        peak_ = std::max(peak_, bench::peakMemoryMb());
+        bench::resetPeakMemory();
     }
+
+    long peak() const { return std::max(peak_, bench::peakMemoryMb()); }
 
 private:
     bench::Stopwatch clock_;
+    long peak_ = 0;
 };
 
 } // namespace
@@ -114,10 +123,16 @@ int main(int argc, char** argv) {
     Yes yes;
     store::Session s;
     StepTimes steps;
+    bench::resetPeakMemory();
     bench::Stopwatch sw;
     const settlement::YearEnd r = settlement::runYearEnd(s, in, yes, &steps);
     bench::printResult("yearend", uint64_t(n), sw.seconds());
+    std::fprintf(stderr, "yearend peak %ld MB\n", steps.peak());
     s.closeAll();
-    fs::remove_all(root);
+    // WZ_BENCH_KEEP=1 leaves the installation behind, to compare the files of two versions.
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && *keep)
+        std::fprintf(stderr, "kept %s\n", root.c_str());
+    else
+        fs::remove_all(root);
     return r == settlement::YearEnd::Closed ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "core/store/session.h"
 
 #include "core/store/io/ascii.h"
+#include "core/store/io/commit_spill.h"
 #include "core/store/io/journal.h"
 #include "core/store/tag_catalog.h"
 
@@ -157,16 +158,33 @@ void Session::noteWrite(Table& table, uint32_t recno) {
         auto it = level.pendingAtStart.find(&table);
         if (it != level.pendingAtStart.end() && recno - kPendingBase > it->second) return;
     }
+    if (!table.isPending(recno)) {
+        if (!table.hasImage(recno)) {
+            // No level holds this record yet (each one that did keeps an image of it), so it
+            // needs no entry in the saved set either: a purge of millions of records keeps
+            // four bytes of each here.
+            if (!level.undo.empty() && level.undo.back().kind == Undo::Kind::Fresh &&
+                level.undo.back().table == &table) {
+                level.undo.back().recnos.push_back(recno);
+                return;
+            }
+            Undo u;
+            u.table = &table;
+            u.kind = Undo::Kind::Fresh;
+            u.recnos.push_back(recno);
+            level.undo.push_back(std::move(u));
+            return;
+        }
+        if (table.imageLevel(recno) == level.serial) return; // this level's Fresh undoes it
+    }
     if (!level.saved.insert({&table, recno}).second) return;
     Undo u;
     u.table = &table;
     u.kind = Undo::Kind::Image;
     u.recno = recno;
-    u.hadImage = table.isPending(recno) || table.images_.count(recno) != 0;
-    if (u.hadImage) {
-        u.previous = table.currentImageCopy(recno);
-        u.previousDirty = table.dirtyOf(recno);
-    }
+    u.hadImage = true;
+    u.previous = table.currentImageCopy(recno);
+    u.previousDirty = table.dirtyOf(recno);
     level.undo.push_back(std::move(u));
 }
 
@@ -201,6 +219,9 @@ void Session::rollback() {
         touched.insert(&t);
         if (it->kind == Undo::Kind::Append) {
             for (uint32_t i = 0; i < it->count; ++i) t.popPending();
+        } else if (it->kind == Undo::Kind::Fresh) {
+            for (auto r = it->recnos.rbegin(); r != it->recnos.rend(); ++r)
+                t.setOverlayImage(*r, nullptr, false);
         } else {
             t.setOverlayImage(it->recno, it->previous.data(), it->hadImage);
             if (it->hadImage) t.restoreDirty(it->recno, it->previousDirty);
@@ -228,8 +249,22 @@ void Session::commit() {
         levels_.pop_back();
         Level& outer = levels_.back();
         for (auto& u : inner.undo) {
-            if (u.kind == Undo::Kind::Image && !outer.saved.insert({u.table, u.recno}).second)
-                continue; // the outer level already holds an older image
+            if (u.kind == Undo::Kind::Fresh) {
+                // Now the outer level's to undo.
+                for (uint32_t r : u.recnos) u.table->setImageLevel(r, outer.serial);
+                if (!outer.undo.empty() && outer.undo.back().kind == Undo::Kind::Fresh &&
+                    outer.undo.back().table == u.table) {
+                    auto& into = outer.undo.back().recnos;
+                    into.insert(into.end(), u.recnos.begin(), u.recnos.end());
+                    continue;
+                }
+                outer.undo.push_back(std::move(u));
+                continue;
+            }
+            if (u.kind == Undo::Kind::Image &&
+                ((!u.table->isPending(u.recno) && u.table->imageLevel(u.recno) == outer.serial) ||
+                 !outer.saved.insert({u.table, u.recno}).second))
+                continue; // the outer level already undoes it, to an older state
             if (u.kind == Undo::Kind::Append && !outer.undo.empty() &&
                 outer.undo.back().kind == Undo::Kind::Append &&
                 outer.undo.back().table == u.table) {
@@ -317,8 +352,9 @@ void Session::commitOutermost() {
         // can never be replayed later over this commit.
         recoverDirectory(journalDir);
         for (const auto& d : otherDirs) recoverDirectory(d);
+        CommitSpill spill(spillThreshold_);
         std::vector<JournalOp> ops;
-        for (Table* t : touched) t->prepareCommit(ops);
+        for (Table* t : touched) t->prepareCommit(ops, spill);
         std::vector<TableLocks*> applyLocks;
         for (Table* t : touched) {
             // A consistent read of this session gives way for the commit's own writes.
@@ -354,6 +390,11 @@ void Session::commitOutermost() {
         throw;
     }
     for (Table* t : touched) t->locks_->unlockWrite();
+}
+
+void Session::setSpillThreshold(size_t bytes) {
+    spillThreshold_ = bytes;
+    for (auto& [alias, t] : tables_) t->pending_.setSpillThreshold(bytes);
 }
 
 void Session::createTable(const std::string& path, const std::vector<FieldSpec>& fields,

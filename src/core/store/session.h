@@ -64,6 +64,10 @@ public:
 
     // Test hook: called at each step of a commit (to simulate a crash there).
     void setCommitHooks(CommitHooks* hooks) { hooks_ = hooks; }
+    // Past this many bytes a commit's writes, and the records a transaction appends to a
+    // table, wait in a temporary file instead of memory (tests set it small to spill a small
+    // commit).
+    void setSpillThreshold(size_t bytes);
 
     // Creates a table file (FoxPro-style, Windows-1250) with the given fields and, when
     // given, its index tags. Overwrites an existing file of that name.
@@ -73,7 +77,9 @@ public:
 private:
     friend class Table;
     struct Undo {
-        enum class Kind { Image, Append };
+        // Fresh: records the transaction had no image of before this level; undoing them
+        // takes their images away, so their numbers are all a level keeps of them.
+        enum class Kind { Image, Append, Fresh };
         Table* table = nullptr;
         Kind kind = Kind::Image;
         uint32_t recno = 0;    // Image: the record whose earlier image this is
@@ -81,6 +87,7 @@ private:
         std::vector<uint8_t> previous;
         std::vector<uint8_t> previousDirty; // the fields written before, for the commit
         uint32_t count = 0;                 // Append: how many appends in a row
+        std::vector<uint32_t> recnos;       // Fresh: in the order written
     };
     struct Level {
         uint64_t serial = 0; // distinguishes levels at the same depth over time
@@ -101,6 +108,7 @@ private:
     std::vector<Level> levels_;
     uint64_t levelSerial_ = 0;
     CommitHooks* hooks_ = nullptr;
+    size_t spillThreshold_ = size_t(64) << 20;
 };
 
 } // namespace wz::store

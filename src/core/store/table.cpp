@@ -2,6 +2,7 @@
 
 #include "core/store/index/index_key.h"
 #include "core/store/io/ascii.h"
+#include "core/store/io/commit_spill.h"
 #include "core/store/io/dir_lookup.h"
 #include "core/store/io/journal.h"
 #include "core/store/io/temp_files.h"
@@ -33,6 +34,7 @@ std::string rtrim(std::string s) {
 Table::Table(Session& session, std::string path, const OpenOptions& options)
     : session_(session), path_(std::move(path)), exclusive_(options.exclusive),
       repairIndex_(options.repairIndex) {
+    pending_.setSpillThreshold(session_.spillThreshold_);
     alias_ = options.alias.empty() ? asciiUpper(tableNameOf(path_)) : asciiUpper(options.alias);
     OpenMode mode = OpenMode::ReadWrite;
     // A file without write bits is read-only even for root, as the read-only attribute is on
@@ -245,6 +247,17 @@ const uint8_t* Table::image(uint32_t recno, bool readAhead) {
         if (it != images_.end()) return it->second.data();
     }
     const size_t len = header().recordLength;
+    if (const uint8_t mark = markOf(recno)) {
+        const uint8_t* stored = storedImage(recno, readAhead);
+        markImage_.assign(stored, stored + len);
+        markImage_[0] = mark;
+        return markImage_.data();
+    }
+    return storedImage(recno, readAhead);
+}
+
+const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
+    const size_t len = header().recordLength;
     if (blockCount_ == 0 || recno < blockFirst_ || recno >= blockFirst_ + blockCount_) {
         uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
                                             committed_ - recno + 1);
@@ -322,8 +335,8 @@ Table::ConsistentRead::~ConsistentRead() {
 // navigation
 
 bool Table::walkNatural(uint32_t from, bool forward) {
-    if (forward && from != 0 && !isPending(from) && images_.empty() && blockCount_ != 0 &&
-        from >= blockFirst_) {
+    if (forward && from != 0 && !isPending(from) && images_.empty() && markCount_ == 0 &&
+        blockCount_ != 0 && from >= blockFirst_) {
         // The common scan: committed records already read ahead, nothing of this transaction
         // over them. The general steps below take over at the end of the block.
         const size_t len = rec_.size();
@@ -384,7 +397,7 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
     while (ok) {
         const idx::Entry& e = c.entry();
         // Entries of records this transaction changed are shadowed by the overlay's keys.
-        if (images_.empty() || images_.find(e.recno) == images_.end()) {
+        if (images_.empty() || !shadowed(e.recno)) {
             out.key = e.key;
             out.recno = e.recno;
             return true;
@@ -392,6 +405,32 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
         ok = forward ? c.next() : c.prev();
     }
     return false;
+}
+
+bool Table::shadowed(uint32_t recno) const {
+    auto it = images_.find(recno);
+    return it != images_.end() && it->second[keyedAt()] != 0;
+}
+
+void Table::setMark(uint32_t recno, uint8_t mark) {
+    if (mark != 0 && recno >= marks_.size())
+        marks_.resize(std::max<size_t>(size_t(recno) + 1, marks_.size() * 2), 0);
+    if (recno >= marks_.size()) return;
+    markCount_ += uint32_t(mark != 0) - uint32_t(marks_[recno] != 0);
+    marks_[recno] = mark;
+}
+
+uint64_t Table::imageLevel(uint32_t recno) const {
+    auto it = images_.find(recno);
+    if (it == images_.end()) return 0;
+    uint64_t serial;
+    std::memcpy(&serial, it->second.data() + levelAt(), sizeof serial);
+    return serial;
+}
+
+void Table::setImageLevel(uint32_t recno, uint64_t serial) {
+    auto it = images_.find(recno);
+    if (it != images_.end()) std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
 }
 
 bool Table::overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const {
@@ -660,32 +699,59 @@ std::vector<uint8_t> Table::currentImageCopy(uint32_t recno) {
 }
 
 void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField) {
-    // Drop the overlay keys of the image being replaced, then add the new ones.
-    bool hadOverlay = isPending(recno) || images_.count(recno) != 0;
+    // Drop the overlay keys of the image being replaced, then add the new ones. A committed
+    // record changed only in its deleted mark keeps the keys it has in the index, so it gets
+    // none in the overlay: a purge of most of a table then builds no key sets at all.
+    const size_t len = header().recordLength;
+    const bool pending = isPending(recno);
+    auto it = pending ? images_.end() : images_.find(recno);
+    const bool hadKeys = pending || (it != images_.end() && it->second[keyedAt()] != 0);
+    const bool markOnly = changedField == deletedMarkBit();
+    bool wasMarked = false;
+    if (!pending && it == images_.end()) {
+        if (markOnly && present) {
+            setMark(recno, bytes[0]);
+            return;
+        }
+        wasMarked = markOf(recno) != 0;
+        if (wasMarked) setMark(recno, 0); // a whole image takes its place below
+    }
     auto affected = [&](const Tag& t) {
-        return !hadOverlay || changedField < 0 ||
+        if (!hadKeys) return true;
+        if (markOnly) return false;
+        return changedField < 0 ||
                std::find(t.fields.begin(), t.fields.end(), changedField) != t.fields.end();
     };
-    if (hadOverlay) {
+    if (hadKeys) {
         const uint8_t* old = image(recno);
         for (auto& t : tags_)
-            if (affected(t)) t.overlay.erase({keyOf(t, old), recno});
+            if (!present || affected(t)) t.overlay.erase({keyOf(t, old), recno});
     }
     if (!present) {
-        images_.erase(recno);
+        if (it != images_.end()) images_.erase(it);
         invalidateBlock();
         return;
     }
-    if (isPending(recno)) {
-        std::memcpy(pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength,
-                    bytes, header().recordLength);
+    uint8_t* img;
+    if (pending) {
+        img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
-        std::vector<uint8_t>& img = images_[recno];
-        if (img.empty()) img.assign(header().recordLength + dirtyBytes(), 0);
-        std::memcpy(img.data(), bytes, header().recordLength);
+        if (it == images_.end()) {
+            it = images_.try_emplace(recno, imageSize(), uint8_t(0)).first;
+            // An image in place of a mark belongs to the level of the mark, not known here:
+            // 0, so that every level saves it before writing it again.
+            const uint64_t serial =
+                session_.levels_.empty() || wasMarked ? 0 : session_.levels_.back().serial;
+            std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
+        }
+        img = it->second.data();
     }
+    std::memcpy(img, bytes, len);
+    if (wasMarked) markDeletedDirty(recno); // the mark was written before
+    if (!hadKeys && markOnly) return;
     for (auto& t : tags_)
         if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
+    if (!pending) it->second[keyedAt()] = 1;
 }
 
 void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
@@ -751,9 +817,10 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
         auto it = images_.find(recno);
-        if (it == images_.end()) {
-            // First change of a committed record: every tag gets its overlay key below.
-            std::vector<uint8_t> copy(rec_);
+        if (it == images_.end() || it->second[keyedAt()] == 0) {
+            // First change of a field of a committed record: every tag gets its overlay key.
+            const uint8_t* from = it == images_.end() ? rec_.data() : it->second.data();
+            std::vector<uint8_t> copy(from, from + len);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
             markDirty(recno, f);
@@ -784,7 +851,7 @@ void Table::deleteRecord() {
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
     inTransaction(session_, [&] {
-        writeImage(recno_, scratch_.data());
+        writeImage(recno_, scratch_.data(), deletedMarkBit());
         markDeletedDirty(recno_);
     });
 }
@@ -794,7 +861,7 @@ void Table::recall() {
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
     inTransaction(session_, [&] {
-        writeImage(recno_, scratch_.data());
+        writeImage(recno_, scratch_.data(), deletedMarkBit());
         markDeletedDirty(recno_);
     });
 }
@@ -816,9 +883,15 @@ void Table::markDeletedDirty(uint32_t recno) {
 
 std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
     auto it = images_.find(recno);
-    if (it == images_.end()) return {};
-    return std::vector<uint8_t>(it->second.begin() + std::ptrdiff_t(header().recordLength),
-                                it->second.end());
+    if (it == images_.end()) {
+        if (markOf(recno) == 0) return {};
+        std::vector<uint8_t> mask(dirtyBytes(), 0);
+        const size_t bit = size_t(deletedMarkBit());
+        mask[bit / 8] = uint8_t(1u << (bit % 8));
+        return mask;
+    }
+    const uint8_t* mask = it->second.data() + header().recordLength;
+    return std::vector<uint8_t>(mask, mask + dirtyBytes());
 }
 
 void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
@@ -859,6 +932,8 @@ void Table::popPending() {
 
 void Table::discardChanges() {
     images_.clear();
+    std::vector<uint8_t>().swap(marks_);
+    markCount_ = 0;
     pending_.release();
     pendingCount_ = 0;
     for (auto& t : tags_) t.overlay.clear();
@@ -868,7 +943,7 @@ void Table::discardChanges() {
 // ---------------------------------------------------------------------------------------
 // commit: called by the session with the table's write lock held
 
-void Table::prepareCommit(std::vector<JournalOp>& ops) {
+void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
     const size_t firstOp = ops.size();
     const uint32_t base = dbf_->refreshRecordCount();
     committed_ = base;
@@ -886,6 +961,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             size_t n = std::min(chunk, pending_.size() - off);
             f.writeAt(dbf_->recordOffset(base + 1) + off,
                       std::span<const uint8_t>(pending_.data() + off, n));
+            pending_.doneWith(off, off + n);
         }
         f.sync();
     }
@@ -899,8 +975,10 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
     // Changed records next to each other (a purge of a year's records) are read and written
     // as one piece: one op and one write for the run instead of one for every record.
     std::vector<uint32_t> changed;
-    changed.reserve(images_.size());
+    changed.reserve(images_.size() + markCount_);
     for (const auto& entry : images_) changed.push_back(entry.first);
+    for (uint32_t r = 0; r < marks_.size() && markCount_ != 0; ++r)
+        if (marks_[r] != 0) changed.push_back(r);
     std::sort(changed.begin(), changed.end());
     const size_t len = h.recordLength;
     const size_t longestRun = std::max<size_t>(1, (size_t(4) << 20) / len);
@@ -919,6 +997,10 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
         for (uint32_t k = 0; k < count; ++k) {
             const uint32_t recno = first + k;
             uint8_t* rec = op.bytes.data() + size_t(k) * len;
+            if (const uint8_t mark = markOf(recno)) {
+                rec[0] = mark; // no field changed: every key stays as stored
+                continue;
+            }
             const std::vector<uint8_t>& img = images_.at(recno);
             if (upd) std::memcpy(stored.data(), rec, len);
             mergeDirty(recno, img.data(), rec);
@@ -936,6 +1018,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
                 upd->insert(int(t), newKey, recno);
             }
         }
+        spill.keep(op);
         ops.push_back(std::move(op));
         i = j;
     }
@@ -961,6 +1044,9 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             const uint8_t* rec = pending_.data() + size_t(i) * h.recordLength;
             for (size_t t = 0; t < tags_.size(); ++t)
                 upd->insert(int(t), keyOf(tags_[t], rec), commitMap_[i]);
+            if ((i + 1) % 65536 == 0)
+                pending_.doneWith(size_t(i + 1 - 65536) * h.recordLength,
+                                  size_t(i + 1) * h.recordLength);
         }
         upd->setSignature(tableSignature(h, total));
         bool first = true;
@@ -970,6 +1056,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops) {
             op.path = idxPath_;
             op.offset = w.offset;
             op.bytes = std::move(w.bytes);
+            spill.keep(op);
             // The index header that marks the index busy goes before every write of the
             // table, so readers checking its counter notice the whole commit.
             if (first)
@@ -1087,7 +1174,8 @@ void Table::refreshRecord(uint32_t recno) {
         beforeFileRead();
         dbf_->readRecord(recno, stored.data());
         mergeDirty(recno, it->second.data(), stored.data());
-        setOverlayImage(recno, stored.data(), true);
+        // Without keys of its own the image differs from the stored record in its mark only.
+        setOverlayImage(recno, stored.data(), true, it->second[keyedAt()] ? -1 : deletedMarkBit());
     }
     if (recno == recno_ && !eof_) positionAt(recno, {});
 }

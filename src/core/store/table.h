@@ -22,6 +22,7 @@ namespace wz::store {
 
 class Session;
 struct JournalOp;
+class CommitSpill;
 
 // Records appended inside a transaction get numbers above this until the commit gives them
 // their place at the end of the file.
@@ -233,7 +234,11 @@ private:
     bool exists(uint32_t recno);
     // readAhead: a walk in record order, which reads the following records in one go.
     const uint8_t* image(uint32_t recno, bool readAhead = false);
+    const uint8_t* storedImage(uint32_t recno, bool readAhead); // the committed record
     bool imageDeleted(uint32_t recno, bool readAhead = false) {
+        // A marked record's state is its mark: no read of the record (a purge seeks past
+        // millions of them).
+        if (const uint8_t mark = markOf(recno)) return RecordCodec::isDeleted(&mark);
         return RecordCodec::isDeleted(image(recno, readAhead));
     }
     bool hidden(uint32_t recno, bool readAhead = false) {
@@ -262,11 +267,30 @@ private:
     // One field's bytes written into the transaction's image of the record.
     void writeField(uint32_t recno, int field, const uint8_t* bytes);
     void setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, int changedField = -1);
-    bool hasChanges() const { return !images_.empty() || pendingCount_ != 0; }
+    bool hasChanges() const { return !images_.empty() || markCount_ != 0 || pendingCount_ != 0; }
+    // A committed record whose only change is its deleted mark keeps no image: the mark
+    // alone (0 for none), over the record as stored whenever it is read.
+    uint8_t markOf(uint32_t recno) const { return recno < marks_.size() ? marks_[recno] : 0; }
+    void setMark(uint32_t recno, uint8_t mark);
+    bool hasImage(uint32_t recno) const {
+        return isPending(recno) || images_.count(recno) != 0 || markOf(recno) != 0;
+    }
     // Which fields of a committed record the transaction wrote (a bit per field, the deleted
     // mark after the last field, kept behind the record in its image): the commit writes
     // those over the record as stored then.
     size_t dirtyBytes() const;
+    // The mask's bit of the deleted mark, and as changedField: a change of the mark alone.
+    int deletedMarkBit() const { return int(header().fields.size()); }
+    // After the mask: whether the image has its keys in the tags' overlays (it shadows the
+    // record's entries in the index), or only a new deleted mark over keys left as stored.
+    size_t keyedAt() const { return header().recordLength + dirtyBytes(); }
+    bool shadowed(uint32_t recno) const;
+    // After the keyed flag: the serial of the transaction level the image was made at, or
+    // that its making was handed on to by an inner commit.
+    size_t levelAt() const { return keyedAt() + 1; }
+    size_t imageSize() const { return levelAt() + sizeof(uint64_t); }
+    uint64_t imageLevel(uint32_t recno) const;
+    void setImageLevel(uint32_t recno, uint64_t serial);
     void markDirty(uint32_t recno, int field);
     void markDeletedDirty(uint32_t recno);
     std::vector<uint8_t> dirtyOf(uint32_t recno) const;
@@ -277,7 +301,7 @@ private:
     void dropCommitted() noexcept;
     std::vector<uint8_t> currentImageCopy(uint32_t recno);
     void popPending();
-    void prepareCommit(std::vector<JournalOp>& ops);
+    void prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill);
     void finishCommit();
     void discardChanges();
 
@@ -315,7 +339,11 @@ private:
 
     // this transaction's records: committed ones changed, and the appended ones
     // this transaction's images of committed records, each followed by its written-fields mask
+    // and its keyed flag and level
     std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
+    std::vector<uint8_t> marks_; // by record number
+    uint32_t markCount_ = 0;
+    std::vector<uint8_t> markImage_; // the last record read with its mark over it
     GrowableBytes pending_;
     uint32_t pendingCount_ = 0;
     std::vector<uint32_t> commitMap_; // pending index -> final record number, during commit

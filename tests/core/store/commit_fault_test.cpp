@@ -55,11 +55,17 @@ Tables freshCopy(const TempDir& tmp, const std::string& name) {
     return Tables(tmp.file(name));
 }
 
+// Commits either keep their writes in memory or spill every one of them to a temporary file,
+// whose writes and reads then fail or crash too.
+constexpr size_t kInMemory = size_t(64) << 20;
+constexpr size_t kSpillAll = 0;
+
 struct Open {
     Session s;
     Table* a;
     Table* b;
-    explicit Open(const Tables& t) {
+    explicit Open(const Tables& t, size_t spill = kInMemory) {
+        s.setSpillThreshold(spill);
         a = &s.open(t.main, openOptions("a", "sorszam"));
         b = &s.open(t.other, openOptions("b"));
     }
@@ -103,11 +109,11 @@ struct Calls {
     FaultCounters before, after; // around the commit
 };
 
-Calls countCommitCalls(const TempDir& tmp) {
-    Tables t = freshCopy(tmp, "dry");
+Calls countCommitCalls(const TempDir& tmp, size_t spill) {
+    Tables t = freshCopy(tmp, "dry" + std::to_string(spill));
     FaultInjector faults;
     ScopedFileSystem seam(faults);
-    Open o(t);
+    Open o(t, spill);
     o.change();
     Calls c;
     c.before = faults.counters();
@@ -137,64 +143,67 @@ FaultPlan planAt(const Kind& kind, const Calls& calls, uint64_t k) {
 TEST(CommitFault, EachFailingCallLeavesBeforeOrAfterAndARetryNeverDuplicates) {
     TempDir tmp;
     makeTemplate(tmp);
-    const Calls calls = countCommitCalls(tmp);
     int run = 0, committedFailures = 0, openFailures = 0;
-    for (const Kind& kind : kKinds) {
-        const uint64_t n = calls.after.*kind.count - calls.before.*kind.count;
-        ASSERT_GT(n, 0u) << kind.name;
-        // sticky: the disk stays full (or gone) for this session after the first failure.
-        for (bool sticky : {false, true}) {
-            if (sticky && kind.plan == &FaultPlan::failRead) continue;
-            for (uint64_t k = 1; k <= n; ++k) {
-                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(k) +
-                             (sticky ? " sticky" : ""));
-                Tables t = freshCopy(tmp, "run" + std::to_string(++run));
-                State expected = State::After;
-                {
-                    FaultPlan plan = planAt(kind, calls, k);
-                    plan.sticky = sticky;
-                    FaultInjector faults(plan);
-                    ScopedFileSystem seam(faults);
-                    Open o(t);
-                    o.change();
-                    bool committed = false;
-                    try {
-                        o.s.commit();
-                    } catch (const StoreError& e) {
-                        committed = e.code() == ErrorCode::Committed;
-                        if (committed) {
-                            EXPECT_NE(std::string(e.what()).find(kCommittedNote),
-                                      std::string::npos);
-                            ++committedFailures;
-                        } else {
-                            ++openFailures;
-                        }
-                        EXPECT_EQ(o.s.inTransaction(), !committed) << e.what();
-                    }
-                    const State between = stateOf(t);
-                    EXPECT_NE(between, State::Neither) << name(between);
-                    if (committed) {
-                        EXPECT_EQ(between, State::After);
-                    }
-                    if (o.s.inTransaction()) {
-                        if (sticky) {
-                            o.s.rollback();
-                            expected = State::Before;
-                        } else {
-                            o.s.commit();
-                        }
-                    } else {
-                        // A second commit has nothing left to write.
+    for (size_t spill : {kInMemory, kSpillAll}) {
+        SCOPED_TRACE(spill == kSpillAll ? "spilled" : "in memory");
+        const Calls calls = countCommitCalls(tmp, spill);
+        for (const Kind& kind : kKinds) {
+            const uint64_t n = calls.after.*kind.count - calls.before.*kind.count;
+            ASSERT_GT(n, 0u) << kind.name;
+            // sticky: the disk stays full (or gone) for this session after the first failure.
+            for (bool sticky : {false, true}) {
+                if (sticky && kind.plan == &FaultPlan::failRead) continue;
+                for (uint64_t k = 1; k <= n; ++k) {
+                    SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(k) +
+                                 (sticky ? " sticky" : ""));
+                    Tables t = freshCopy(tmp, "run" + std::to_string(++run));
+                    State expected = State::After;
+                    {
+                        FaultPlan plan = planAt(kind, calls, k);
+                        plan.sticky = sticky;
+                        FaultInjector faults(plan);
+                        ScopedFileSystem seam(faults);
+                        Open o(t, spill);
+                        o.change();
+                        bool committed = false;
                         try {
                             o.s.commit();
-                            ADD_FAILURE() << "a second commit went through";
                         } catch (const StoreError& e) {
-                            EXPECT_EQ(e.code(), ErrorCode::Transaction);
+                            committed = e.code() == ErrorCode::Committed;
+                            if (committed) {
+                                EXPECT_NE(std::string(e.what()).find(kCommittedNote),
+                                          std::string::npos);
+                                ++committedFailures;
+                            } else {
+                                ++openFailures;
+                            }
+                            EXPECT_EQ(o.s.inTransaction(), !committed) << e.what();
+                        }
+                        const State between = stateOf(t);
+                        EXPECT_NE(between, State::Neither) << name(between);
+                        if (committed) {
+                            EXPECT_EQ(between, State::After);
+                        }
+                        if (o.s.inTransaction()) {
+                            if (sticky) {
+                                o.s.rollback();
+                                expected = State::Before;
+                            } else {
+                                o.s.commit();
+                            }
+                        } else {
+                            // A second commit has nothing left to write.
+                            try {
+                                o.s.commit();
+                                ADD_FAILURE() << "a second commit went through";
+                            } catch (const StoreError& e) {
+                                EXPECT_EQ(e.code(), ErrorCode::Transaction);
+                            }
                         }
                     }
+                    const State final = stateOf(t);
+                    EXPECT_EQ(final, expected) << name(final);
                 }
-                const State final = stateOf(t);
-                EXPECT_EQ(final, expected) << name(final);
             }
         }
     }
@@ -206,31 +215,34 @@ TEST(CommitFault, EachFailingCallLeavesBeforeOrAfterAndARetryNeverDuplicates) {
 TEST(CommitFault, CrashAtEachWriteAndSyncLeavesBeforeOrAfter) {
     TempDir tmp;
     makeTemplate(tmp);
-    const Calls calls = countCommitCalls(tmp);
     int run = 0;
-    for (const Kind& kind : kKinds) {
-        if (kind.plan == &FaultPlan::failRead) continue;
-        const uint64_t n = calls.after.*kind.count - calls.before.*kind.count;
-        int afters = 0;
-        for (uint64_t k = 1; k <= n; ++k) {
-            SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(k));
-            Tables t = freshCopy(tmp, "crash" + std::to_string(++run));
-            ChildProcess writer([&] {
-                FaultPlan plan = planAt(kind, calls, k);
-                plan.crash = true;
-                FaultInjector faults(plan);
-                ScopedFileSystem seam(faults);
-                Open o(t);
-                o.change();
-                o.s.commit();
-                return 0;
-            });
-            EXPECT_NE(writer.wait(), 0) << "the commit did not reach that call";
-            const State s = stateOf(t);
-            EXPECT_NE(s, State::Neither) << name(s);
-            afters += s == State::After ? 1 : 0;
+    for (size_t spill : {kInMemory, kSpillAll}) {
+        SCOPED_TRACE(spill == kSpillAll ? "spilled" : "in memory");
+        const Calls calls = countCommitCalls(tmp, spill);
+        for (const Kind& kind : kKinds) {
+            if (kind.plan == &FaultPlan::failRead) continue;
+            const uint64_t n = calls.after.*kind.count - calls.before.*kind.count;
+            int afters = 0;
+            for (uint64_t k = 1; k <= n; ++k) {
+                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(k));
+                Tables t = freshCopy(tmp, "crash" + std::to_string(++run));
+                ChildProcess writer([&] {
+                    FaultPlan plan = planAt(kind, calls, k);
+                    plan.crash = true;
+                    FaultInjector faults(plan);
+                    ScopedFileSystem seam(faults);
+                    Open o(t, spill);
+                    o.change();
+                    o.s.commit();
+                    return 0;
+                });
+                EXPECT_NE(writer.wait(), 0) << "the commit did not reach that call";
+                const State s = stateOf(t);
+                EXPECT_NE(s, State::Neither) << name(s);
+                afters += s == State::After ? 1 : 0;
+            }
+            // The last calls lie past the commit point.
+            EXPECT_GT(afters, 0) << kind.name;
         }
-        // The last calls lie past the commit point.
-        EXPECT_GT(afters, 0) << kind.name;
     }
 }

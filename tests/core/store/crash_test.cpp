@@ -23,9 +23,10 @@ namespace {
 
 // Every commit bumps a counter record in the first table, appends three records to it and
 // one record to a table in another directory: after any crash the counts must agree with
-// the counter.
-int writeForever(const std::string& main, const std::string& other) {
+// the counter. A spill threshold of 0 puts every write of each commit into its spill file.
+int writeForever(const std::string& main, const std::string& other, size_t spillThreshold) {
     Session s;
+    s.setSpillThreshold(spillThreshold);
     Table& a = s.open(main, openOptions("a", "sorszam"));
     Table& b = s.open(other, openOptions("b"));
     for (;;) {
@@ -96,7 +97,9 @@ TEST(Crash, WriterKilledAtRandomPointsLeavesBeforeOrAfter) {
     int last = 0;
     const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
-        ChildProcess writer([&] { return writeForever(main, other); });
+        // Every other writer spills its commits' writes to a temporary file.
+        const size_t spill = round % 2 ? 0 : size_t(64) << 20;
+        ChildProcess writer([&] { return writeForever(main, other, spill); });
         // Mostly short lives; every fourth one long enough for commits on a slow machine.
         uint32_t span = round % 4 == 3 ? 300000 : 40000;
         std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % span));
@@ -112,37 +115,41 @@ TEST(Crash, WriterKilledAtRandomPointsLeavesBeforeOrAfter) {
 }
 
 TEST(Crash, WriterDyingAtEachStepOfACommit) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("DATA"));
-    std::string main = makeCounterTable(dir);
-    std::string other = dir.file("DATA/napl.dbf");
-    Session::createTable(other, wz::test::headerFields());
-    int last = 0;
-    for (int step = 1; step < 60; ++step) {
-        ChildProcess writer([&] {
-            Session s;
-            DieAtStep hook(step);
-            s.setCommitHooks(&hook);
-            Table& a = s.open(main, openOptions("a"));
-            Table& b = s.open(other, openOptions("b"));
-            s.begin();
-            a.goTo(1);
-            int n = int(a.number("sertek").units() / 100) + 1;
-            a.replace("sertek", Decimal(int64_t(n) * 100, 2));
-            for (int k = 0; k < 3; ++k) {
-                a.appendBlank();
-                a.replace("sorszam", wz::test::sorszam(n * 10 + k));
-            }
-            b.appendBlank();
-            s.commit();
-            return 0; // the commit went through without reaching that step
-        });
-        int rc = writer.wait();
-        Counts c = verify(main, other);
-        EXPECT_EQ(c.mainRecords, uint32_t(1 + 3 * c.counter)) << "step " << step;
-        EXPECT_EQ(c.otherRecords, uint32_t(c.counter)) << "step " << step;
-        EXPECT_TRUE(c.counter == last || c.counter == last + 1) << "step " << step;
-        last = c.counter;
-        if (rc == 0) break; // every step has been tried
+    for (size_t spill : {size_t(64) << 20, size_t(0)}) {
+        SCOPED_TRACE(spill ? "in memory" : "spilled");
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("DATA"));
+        std::string main = makeCounterTable(dir);
+        std::string other = dir.file("DATA/napl.dbf");
+        Session::createTable(other, wz::test::headerFields());
+        int last = 0;
+        for (int step = 1; step < 60; ++step) {
+            ChildProcess writer([&] {
+                Session s;
+                DieAtStep hook(step);
+                s.setCommitHooks(&hook);
+                s.setSpillThreshold(spill);
+                Table& a = s.open(main, openOptions("a"));
+                Table& b = s.open(other, openOptions("b"));
+                s.begin();
+                a.goTo(1);
+                int n = int(a.number("sertek").units() / 100) + 1;
+                a.replace("sertek", Decimal(int64_t(n) * 100, 2));
+                for (int k = 0; k < 3; ++k) {
+                    a.appendBlank();
+                    a.replace("sorszam", wz::test::sorszam(n * 10 + k));
+                }
+                b.appendBlank();
+                s.commit();
+                return 0; // the commit went through without reaching that step
+            });
+            int rc = writer.wait();
+            Counts c = verify(main, other);
+            EXPECT_EQ(c.mainRecords, uint32_t(1 + 3 * c.counter)) << "step " << step;
+            EXPECT_EQ(c.otherRecords, uint32_t(c.counter)) << "step " << step;
+            EXPECT_TRUE(c.counter == last || c.counter == last + 1) << "step " << step;
+            last = c.counter;
+            if (rc == 0) break; // every step has been tried
+        }
     }
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace wz::store;
 using wz::test::names;
 using wz::test::TempDir;
@@ -156,4 +161,201 @@ TEST(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
     EXPECT_EQ(names(t), (std::vector<std::string>{"első"}));
     s.commit();
     EXPECT_EQ(names(t), (std::vector<std::string>{"első"}));
+}
+
+// A delete or recall keeps the record's keys as the index holds them, whatever comes before
+// or after it in the transaction: a key change, a rollback of either, another delete. Each
+// case runs on records named b, d, f ordered by name; the order seen inside the transaction,
+// after rolling back the inner level, and after the commit must all match, and the committed
+// files must pass the check.
+TEST(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
+    struct Step {
+        enum Kind { Delete, Recall, Rename, Begin } kind;
+        std::string name; // the record, by its name at that moment
+        std::string to;   // Rename: the new name
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::vector<std::string> inside;     // the order at the end of the steps
+        std::vector<std::string> rolledBack; // after rolling back the inner level, if any
+    };
+    using S = Step;
+    const std::vector<Case> cases = {
+        {"delete only", {{S::Delete, "d", ""}}, {"b", "f"}, {}},
+        {"delete then recall", {{S::Delete, "d", ""}, {S::Recall, "d", ""}}, {"b", "d", "f"}, {}},
+        {"delete, recall, rename",
+         {{S::Delete, "f", ""}, {S::Recall, "f", ""}, {S::Rename, "f", "a"}},
+         {"a", "b", "d"},
+         {}},
+        {"rename then delete", {{S::Rename, "b", "z"}, {S::Delete, "d", ""}}, {"f", "z"}, {}},
+        {"rename inside, rolled back, after a delete",
+         {{S::Delete, "b", ""}, {S::Recall, "b", ""}, {S::Begin, "", ""}, {S::Rename, "b", "x"}},
+         {"d", "f", "x"},
+         {"b", "d", "f"}},
+        {"delete inside, rolled back, after a rename",
+         {{S::Rename, "d", "a"}, {S::Begin, "", ""}, {S::Delete, "a", ""}},
+         {"b", "f"},
+         {"a", "b", "f"}},
+        {"renamed back and forth, deleted, recalled",
+         {{S::Rename, "d", "e"}, {S::Delete, "e", ""}, {S::Recall, "e", ""}, {S::Rename, "e", "d"}},
+         {"b", "d", "f"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
+        Session s;
+        Table& t = s.open(path, openOptions("", "nev"));
+        t.setShowDeleted(false);
+        s.begin();
+        for (const Step& st : c.steps) {
+            if (st.kind == S::Begin) {
+                s.begin();
+                continue;
+            }
+            t.setShowDeleted(true);
+            ASSERT_TRUE(t.seek(st.name)) << st.name;
+            t.setShowDeleted(false);
+            if (st.kind == S::Delete) t.deleteRecord();
+            if (st.kind == S::Recall) t.recall();
+            if (st.kind == S::Rename) t.replace("nev", st.to);
+        }
+        EXPECT_EQ(names(t), c.inside);
+        std::vector<std::string> expected = c.inside;
+        if (s.level() > 1) {
+            s.rollback();
+            EXPECT_EQ(names(t), c.rolledBack);
+            expected = c.rolledBack;
+        }
+        s.commit();
+        EXPECT_EQ(names(t), expected);
+        s.closeAll();
+
+        Session fresh;
+        Table& f = fresh.open(path, openOptions("", "nev", true));
+        EXPECT_EQ(names(f), expected);
+        EXPECT_TRUE(f.check().empty());
+    }
+}
+
+// A record this transaction deleted whose key another workstation changes meanwhile is found
+// under its new key once recalled, and the commit leaves the index matching the table.
+TEST(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
+    TempDir dir;
+    std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
+    Session mine, other;
+    Table& t = mine.open(path, openOptions("", "nev"));
+    Table& o = other.open(path, openOptions("", "nev"));
+    mine.begin();
+    ASSERT_TRUE(t.seek(std::string("d")));
+    t.deleteRecord();
+    ASSERT_TRUE(o.seek(std::string("d")));
+    o.replace("nev", std::string("a"));
+    EXPECT_EQ(names(t), (std::vector<std::string>{"b", "f"}));
+    mine.commit();
+    EXPECT_EQ(names(o), (std::vector<std::string>{"b", "f"}));
+    mine.closeAll();
+    other.closeAll();
+    Session fresh;
+    Table& f = fresh.open(path, openOptions("", "nev", true));
+    f.setShowDeleted(true);
+    EXPECT_EQ(names(f), (std::vector<std::string>{"a", "b", "f"}));
+    EXPECT_TRUE(f.check().empty());
+}
+
+// A record first changed in an inner level that commits hands its undoing on to the outer
+// level: a later change there, another inner level's rollback over it, and the outer level's
+// rollback or commit each leave what the levels above them wrote.
+TEST(Transaction, ARecordHandedOnByAnInnerCommitUndoesToEachLevel) {
+    for (bool commitAtEnd : {false, true}) {
+        SCOPED_TRACE(commitAtEnd ? "committed" : "rolled back");
+        TempDir dir;
+        std::string path = wz::test::makeHeaderTable(dir, "t", 2, {"a", "b"});
+        Session s;
+        Table& t = s.open(path);
+        s.begin();
+        s.begin();
+        t.goTo(1);
+        t.replace("nev", std::string("inner"));
+        s.commit();
+        t.goTo(1);
+        t.replace("nev", std::string("outer"));
+        t.goTo(2);
+        t.deleteRecord();
+        s.begin();
+        t.goTo(1);
+        t.replace("nev", std::string("gone"));
+        t.goTo(2);
+        t.recall();
+        s.rollback();
+        EXPECT_EQ(names(t), (std::vector<std::string>{"outer"}));
+        if (commitAtEnd)
+            s.commit();
+        else
+            s.rollback();
+        std::vector<std::string> expected =
+            commitAtEnd ? std::vector<std::string>{"outer"} : std::vector<std::string>{"a", "b"};
+        EXPECT_EQ(names(t), expected);
+        s.closeAll();
+        Session fresh;
+        Table& f = fresh.open(path, openOptions("", "nev", true));
+        EXPECT_EQ(names(f), expected);
+        EXPECT_TRUE(f.check().empty());
+    }
+}
+
+namespace {
+std::vector<uint8_t> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+} // namespace
+
+// A commit whose writes, and a transaction whose appended records, wait in a temporary file
+// leave the same table and index as when they are kept in memory: changed keys, deletes and
+// appends alike, an appended record read and changed again after its pages went to the file.
+TEST(Transaction, ASpilledCommitWritesTheSameFiles) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) names.push_back("név " + std::to_string(i * 7 % 400));
+    const std::string first = wz::test::makeHeaderTable(dir, "mem", 400, names);
+    const std::string second = dir.file("spill.dbf");
+    std::filesystem::copy_file(first, second);
+    std::filesystem::copy_file(dir.file("mem.cdx"), dir.file("spill.cdx"));
+    for (const auto& [path, threshold] :
+         {std::pair{first, size_t(64) << 20}, std::pair{second, size_t(0)}}) {
+        Session s;
+        s.setSpillThreshold(threshold);
+        Table& t = s.open(path);
+        s.begin();
+        for (uint32_t r = 1; r <= 400; ++r) {
+            t.goTo(r);
+            if (r % 3 == 0) t.deleteRecord();
+            if (r % 5 == 0) t.replace("nev", "új " + std::to_string(400 - r));
+            if (r % 7 == 0) t.replace("datum", Date(2023, 1 + int(r % 12), 1));
+        }
+        // Enough appended records that the spilled ones hand their first pages back.
+        for (int k = 0; k < 30000; ++k) {
+            t.appendBlank();
+            t.replace("nev", "hozzá " + std::to_string(k));
+        }
+        t.setOrder("nev");
+        ASSERT_TRUE(t.seek(std::string("hozzá 7")));
+        t.replace("orvos", std::string("az első lapokon"));
+        t.setOrder("");
+        s.commit();
+        EXPECT_TRUE(t.check().empty());
+    }
+    EXPECT_EQ(fileBytes(first), fileBytes(second));
+    // The index files differ only in the random commit id and the header checksum over it.
+    std::vector<uint8_t> a = fileBytes(dir.file("mem.cdx")), b = fileBytes(dir.file("spill.cdx"));
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GE(a.size(), 8192u);
+    for (auto* v : {&a, &b}) {
+        std::fill(v->begin() + 112, v->begin() + 120, 0);
+        std::fill(v->begin() + 8188, v->begin() + 8192, 0);
+    }
+    EXPECT_TRUE(a == b);
 }

@@ -186,10 +186,23 @@ void sortEntries(std::vector<Entry>& es, bool desc) {
         if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
         return detail::compareEntries(desc, es[a.index].key, a.recno, es[b.index].key, b.recno) < 0;
     });
-    std::vector<Entry> sorted;
-    sorted.reserve(es.size());
-    for (const Slot& sl : slots) sorted.push_back(std::move(es[sl.index]));
-    es.swap(sorted);
+    // The entries follow their slots in place, cycle by cycle, instead of into a second
+    // vector as large as the first. A slot done points at itself.
+    for (size_t i = 0; i < es.size(); ++i) {
+        if (slots[i].index == i) continue;
+        Entry held = std::move(es[i]);
+        size_t j = i;
+        for (;;) {
+            const size_t k = slots[j].index;
+            slots[j].index = uint32_t(j);
+            if (k == i) {
+                es[j] = std::move(held);
+                break;
+            }
+            es[j] = std::move(es[k]);
+            j = k;
+        }
+    }
 }
 
 } // namespace

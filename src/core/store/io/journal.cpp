@@ -51,6 +51,26 @@ void checkDirectories(PathCache& paths, const std::string& journalCanon,
     }
 }
 
+} // namespace
+
+void forEachPiece(const JournalOp& op,
+                  const std::function<void(uint64_t at, std::span<const uint8_t>)>& piece) {
+    if (!op.spill) {
+        piece(0, op.bytes);
+        return;
+    }
+    const uint64_t chunk = uint64_t(4) << 20;
+    std::vector<uint8_t> buf(size_t(std::min(chunk, op.spillLength)));
+    for (uint64_t at = 0; at < op.spillLength; at += chunk) {
+        const size_t n = size_t(std::min(chunk, op.spillLength - at));
+        readExact(*op.spill, op.spillOffset + at, std::span<uint8_t>(buf.data(), n),
+                  "a commit's spilled write");
+        piece(at, std::span<const uint8_t>(buf.data(), n));
+    }
+}
+
+namespace {
+
 struct Pointer {
     std::string dir;
     std::string path;
@@ -133,7 +153,9 @@ void commitWithJournal(const std::string& journalDir, const std::vector<std::str
         for (const auto& op : ops) {
             switch (op.kind) {
             case JournalOp::Kind::Write:
-                apply.write(op.path, op.offset, op.bytes);
+                forEachPiece(op, [&](uint64_t at, std::span<const uint8_t> piece) {
+                    apply.write(op.path, op.offset + at, piece);
+                });
                 break;
             case JournalOp::Kind::Truncate:
                 apply.truncate(op.path, op.offset);

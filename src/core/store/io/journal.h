@@ -17,10 +17,14 @@
 // renamed away must not be written again in the same commit, and a file that is the source of
 // a Rename must be written wholly by the journal's ops.
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace wz::store {
+
+class File;
 
 struct JournalOp {
     enum class Kind { Write, Truncate, Rename };
@@ -29,7 +33,17 @@ struct JournalOp {
     uint64_t offset = 0; // Write: where; Truncate: the new size
     std::vector<uint8_t> bytes;
     std::string to; // Rename: the target
+    // Write: the bytes may lie in a temporary file instead (see CommitSpill); bytes is then
+    // empty and the file is the caller's until the commit returns.
+    File* spill = nullptr;
+    uint64_t spillOffset = 0;
+    uint64_t spillLength = 0;
+    uint64_t length() const { return spill ? spillLength : bytes.size(); }
 };
+
+// Hands a write op's bytes over in pieces of bounded size, from memory or from its spill.
+void forEachPiece(const JournalOp& op,
+                  const std::function<void(uint64_t at, std::span<const uint8_t>)>& piece);
 
 // Called at every point of a commit and of a recovery, so tests can simulate a crash there.
 // Points of a commit: "journal-created", "pointer-written" (each), "journal-written",

@@ -177,8 +177,8 @@ void writeJournalImpl(File& out, const std::vector<std::string>& storedDirs,
         w.str(paths[i]);
         w.u64(op.offset);
         if (op.kind == JournalOp::Kind::Write) {
-            w.u64(op.bytes.size());
-            w.put(op.bytes);
+            w.u64(op.length());
+            forEachPiece(op, [&](uint64_t, std::span<const uint8_t> piece) { w.put(piece); });
         } else {
             w.u64(0);
         }
