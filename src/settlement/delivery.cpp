@@ -48,7 +48,7 @@ std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
-// The reason in an error box, then the spec's closing word.
+// The reason in an error box, then the delivery's own closing word.
 bool failed(const DeliveryContext& ctx, const std::string& why, std::string_view closing) {
     if (ctx.messages) {
         if (!why.empty()) ctx.messages->error(why, kDeliveryTitle);
