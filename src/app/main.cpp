@@ -3,6 +3,7 @@
 // menu, and ends through kilep. Every unexpected failure ends in the global error handler.
 #include "app/first_run_dialog.h"
 #include "app/main_directory_choice.h"
+#include "app/program_screens.h"
 #include "app/shell_ui.h"
 
 #include "core/platform/clock.h"
@@ -12,16 +13,8 @@
 #include "core/ui/message_boxes.h"
 #include "core/ui/screen_registry.h"
 #include "core/ui/translations.h"
-#include "eprescription/screens/register_eprescription.h"
 #include "masterdata/screens/item_master_choice_dialog.h"
 #include "masterdata/screens/item_picker_dialog.h"
-#include "masterdata/screens/register_masterdata.h"
-#include "prescriptions/screens/register_correction.h"
-#include "prescriptions/screens/register_entry.h"
-#include "service/screens/register_service_tools.h"
-#include "service/screens/register_updates.h"
-#include "settlement/screens/register_check_and_close.h"
-#include "settlement/screens/register_settlement.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -62,8 +55,7 @@ int main(int argc, char** argv) {
     wz::store::Session session;
     wz::core::RunState state;
     wz::ui::ScreenRegistry screens;
-    wz::ui::registerShellScreens(screens);
-    wz::masterdata::registerMasterDataScreens(screens);
+    wz::core::SystemVolumes volumes;
     {
         // The entry form opens the item picker and the item master choice over itself.
         wz::prescriptions::EntryFormLinks links;
@@ -75,15 +67,8 @@ int main(int argc, char** argv) {
             return wz::masterdata::runItemMasterChoice(session, state, current,
                                                        QApplication::activeModalWidget());
         };
-        wz::prescriptions::registerEntryScreens(screens, links);
+        wz::app::registerProgramScreens(screens, volumes, std::move(links));
     }
-    wz::eprescription::registerEPrescriptionScreens(screens);
-    wz::core::SystemVolumes volumes;
-    wz::settlement::registerSettlementScreens(screens, volumes);
-    wz::service::registerUpdateScreens(screens);
-    wz::prescriptions::registerCorrectionScreens(screens);
-    wz::settlement::registerCheckAndCloseScreens(screens);
-    wz::service::registerServiceToolScreens(screens);
 
     wz::app::ShellUi shell(session, state, screens);
     wz::core::SystemClock clock;

@@ -1,19 +1,12 @@
 // The user manual against the program: every screen of the menu and every screen the registry
 // can open (F1 opens the manual at its routine name) has its chapter, every picture the manual
 // shows is there, and every link inside it leads somewhere.
+#include "app/program_screens.h"
 #include "core/platform/volumes.h"
 #include "core/ui/help_key.h"
 #include "core/ui/legibility.h"
 #include "core/ui/menu.h"
 #include "core/ui/screen_registry.h"
-#include "eprescription/screens/register_eprescription.h"
-#include "masterdata/screens/register_masterdata.h"
-#include "prescriptions/screens/register_correction.h"
-#include "prescriptions/screens/register_entry.h"
-#include "service/screens/register_service_tools.h"
-#include "service/screens/register_updates.h"
-#include "settlement/screens/register_check_and_close.h"
-#include "settlement/screens/register_settlement.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -67,16 +60,8 @@ std::set<std::string> attributes(const std::string& html, const std::string& nam
 
 TEST(Manual, EveryScreenHasItsChapter) {
     ui::ScreenRegistry screens;
-    ui::registerShellScreens(screens);
-    masterdata::registerMasterDataScreens(screens);
-    eprescription::registerEPrescriptionScreens(screens);
     core::FolderVolumes volumes({});
-    settlement::registerSettlementScreens(screens, volumes);
-    service::registerUpdateScreens(screens);
-    prescriptions::registerCorrectionScreens(screens);
-    settlement::registerCheckAndCloseScreens(screens);
-    service::registerServiceToolScreens(screens);
-    prescriptions::registerEntryScreens(screens);
+    app::registerProgramScreens(screens, volumes);
 
     const std::set<std::string> ids = attributes(manualText(), "id");
     ASSERT_FALSE(ids.empty()) << kManual;

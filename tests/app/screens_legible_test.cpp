@@ -2,6 +2,7 @@
 // opens it: walked over every record of its list, it shows every value whole (line edits, long
 // texts, captions, list cells and headers), its lists have room for fifteen rows, and it fits
 // a 1280 x 1024 display without changing its size as the records change.
+#include "app/program_screens.h"
 #include "app/shell_ui.h"
 
 #include "core/platform/clock.h"
@@ -20,14 +21,12 @@
 #include "english_words.h"
 #include "eprescription/screens/country_dialog.h"
 #include "eprescription/screens/eprescription_screen.h"
-#include "eprescription/screens/register_eprescription.h"
 #include "masterdata/screens/first_run_screen.h"
 #include "masterdata/screens/fund_screen.h"
 #include "masterdata/screens/item_picker_dialog.h"
 #include "masterdata/screens/item_screen.h"
 #include "masterdata/screens/organisation_choice_screen.h"
 #include "masterdata/screens/places_screen.h"
-#include "masterdata/screens/register_masterdata.h"
 #include "masterdata/screens/repricing_screen.h"
 #include "masterdata/screens/search_list_view.h"
 #include "masterdata/screens/settings_screen.h"
@@ -35,19 +34,14 @@
 #include "prescriptions/screens/correction_type_dialog.h"
 #include "prescriptions/screens/entry_form.h"
 #include "prescriptions/screens/list_form.h"
-#include "prescriptions/screens/register_correction.h"
-#include "prescriptions/screens/register_entry.h"
 #include "prescriptions/screens/search_form.h"
 #include "service/screens/backup_screen.h"
 #include "service/screens/console_screen.h"
 #include "service/screens/ftp_screen.h"
 #include "service/screens/installer_screen.h"
 #include "service/screens/manual_screen.h"
-#include "service/screens/register_service_tools.h"
-#include "service/screens/register_updates.h"
 #include "service/screens/restore_screen.h"
 #include "settlement/screens/ereport_screen.h"
-#include "settlement/screens/register_settlement.h"
 #include "settlement/screens/settlement_screen.h"
 #include "support/scripted_message_boxes.h"
 #include "support/temp_dir.h"
@@ -57,7 +51,6 @@
 #include "settlement/screens/file_check_editors.h"
 #include "settlement/screens/file_check_screen.h"
 #include "settlement/screens/period_close_screen.h"
-#include "settlement/screens/register_check_and_close.h"
 #include "settlement/screens/year_end_close_screen.h"
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,16 +134,8 @@ TEST(ScreensLegible, EveryBuiltScreenOnTheDemoShowsEveryValueWhole) {
     store::Session session;
     core::RunState state;
     ui::ScreenRegistry screens;
-    ui::registerShellScreens(screens);
-    masterdata::registerMasterDataScreens(screens);
-    eprescription::registerEPrescriptionScreens(screens);
     core::FolderVolumes volumes({});
-    settlement::registerSettlementScreens(screens, volumes);
-    service::registerUpdateScreens(screens);
-    prescriptions::registerCorrectionScreens(screens);
-    settlement::registerCheckAndCloseScreens(screens);
-    service::registerServiceToolScreens(screens);
-    prescriptions::registerEntryScreens(screens);
+    app::registerProgramScreens(screens, volumes);
     app::ShellUi shell(session, state, screens);
     core::FixedClock clock(store::Date::today());
     core::Startup startup(dir.path(), session, state, shell, shell, clock, volumes);
