@@ -106,10 +106,13 @@ phase_core() {
 phase_asan() {
     local scope=()
     [[ "$ASAN_SCREENS" == 0 ]] && scope=("${CORE_ONLY_ARGS[@]}")
-    # -O1 keeps sanitized tests fast enough while the stacks stay readable.
+    # -O1 keeps sanitized tests fast enough while the stacks stay readable. Left to the gcc and
+    # clang phases: the walk of every screen (slow here), and the tests on a real X display (the
+    # focus test, the two-instance walk), where Qt's xcb platform trips the sanitizer inside
+    # Debian's libxkbcommon-x11 before any code of ours runs.
     ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1} \
         UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1} \
-        CTEST_EXCLUDE='^test_app_screens_legible$' \
+        CTEST_EXCLUDE='^(test_app_screens_legible|test_app_two_instance_walk|test_ui_focus_return)$' \
         build_and_test asan "$PREFIX-asan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
         -DCMAKE_CXX_COMPILER=g++ -DWZ_SANITIZE=ON "${scope[@]}"
 }
