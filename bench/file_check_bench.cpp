@@ -14,7 +14,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QPushButton>
-#include <QTableView>
+#include <QTableWidget> // with QTableView: the grid of this version and of the one before
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace wz;
 
@@ -39,7 +40,7 @@ std::string record(uint64_t i) {
     char amount[16];
     std::snprintf(amount, sizeof amount, "%12.2f", double(i % 100000) / 4);
     put(218, amount);
-    put(256, "R\xE9szlet \xE1rv\xEDzt\xFBr\xF5");
+    put(254, "R\xE9szlet \xE1rv\xEDzt\xFBr\xF5");
     return line + "\r\n";
 }
 
@@ -47,6 +48,17 @@ long peakMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// FNV-1a of a file, so that two versions' saved files can be compared.
+uint64_t checksum(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    uint64_t h = 1469598103934665603ull;
+    std::vector<char> buf(1 << 20);
+    while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0)
+        for (std::streamsize i = 0; i < in.gcount(); ++i)
+            h = (h ^ uint8_t(buf[size_t(i)])) * 1099511628211ull;
+    return h;
 }
 
 double since(std::chrono::steady_clock::time_point t0) {
@@ -75,8 +87,10 @@ int main(int argc, char** argv) {
         }
         out << block << '\x1A';
     }
-    std::fprintf(stderr, "file %.1f MB, peak before the check %ld MB\n",
-                 double(std::filesystem::file_size(path)) / 1e6, peakMb());
+    const uint64_t generated = checksum(path);
+    std::fprintf(stderr, "file %.1f MB, checksum %016llx, peak before the check %ld MB\n",
+                 double(std::filesystem::file_size(path)) / 1e6,
+                 static_cast<unsigned long long>(generated), peakMb());
 
     core::RunState state;
     state.fokonyvtar = dir.string();
@@ -108,6 +122,10 @@ int main(int argc, char** argv) {
     screen.okButton()->click();
     bench::printResult("open", n, open);
     bench::printResult("save", n, save);
+    const uint64_t saved = checksum(path), rewrite = checksum((dir / "frgmod.txt").string());
+    std::fprintf(stderr, "saved %016llx, frgmod.txt %016llx: %s\n",
+                 static_cast<unsigned long long>(saved), static_cast<unsigned long long>(rewrite),
+                 saved == generated && rewrite == generated ? "as generated" : "DIFFERENT");
     std::fprintf(stderr, "%d rows, last box \"%s\", peak %ld MB\n", rows,
                  boxes.shown.empty() ? "" : boxes.shown.back().text.c_str(), peakMb());
     std::filesystem::remove_all(dir);

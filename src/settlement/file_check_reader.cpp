@@ -89,10 +89,16 @@ bool isRegularFile(const std::string& path) {
     return std::filesystem::is_regular_file(path, ec);
 }
 
+// A file read in the wrong layout has a problem in nearly every record: the box names the
+// first few and counts the rest, so that it still fits on the screen.
+constexpr size_t kProblemsNamed = 20;
+
 void reportProblems(const std::vector<std::string>& problems, core::Messages& messages) {
     if (problems.empty()) return;
     std::string text = "Nem szám:";
-    for (const auto& p : problems) text += "\n" + p;
+    for (size_t i = 0; i < problems.size() && i < kProblemsNamed; ++i) text += "\n" + problems[i];
+    if (problems.size() > kProblemsNamed)
+        text += "\n... és további " + std::to_string(problems.size() - kProblemsNamed) + " tétel";
     messages.warning(text, "Hiba");
 }
 

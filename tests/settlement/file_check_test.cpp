@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -269,6 +270,25 @@ TEST(FileCheckItems, SupportTotalSkipsQuasiIdentifiersAndNamesBadAmounts) {
     ASSERT_EQ(m.shown.size(), 1u);
     EXPECT_NE(m.shown[0].text.find("4. tétel, tbft: \"       1.2x \""), std::string::npos)
         << m.shown[0].text;
+}
+
+// A file read in the other layout has a bad amount in nearly every record: the box names the
+// first twenty and counts the rest, instead of growing past the screen.
+TEST(FileCheckItems, ManyBadAmountsAreCountedNotAllNamed) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 25; ++i) bytes += itemLine(false, "21", "x");
+    const std::string path = dir.write("FRG.TXT", bytes + "\x1A").string();
+    ScriptedMessages m;
+    auto items = readItemCheck(path, false, m);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->problems.size(), 25u);
+    ASSERT_EQ(m.shown.size(), 1u);
+    const std::string& text = m.shown[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
+    EXPECT_NE(text.find("\n20. tétel, tbft"), std::string::npos);
+    EXPECT_EQ(text.find("21. tétel"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n... és további 5 tétel")) << text;
 }
 
 // Amounts whose sum leaves whole fillér in an int64: the total stops at the record that would

@@ -221,9 +221,9 @@ void ItemEditor::showEvent(QShowEvent* e) {
 void ItemEditor::setEditable(bool editable) {
     grid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                     : QAbstractItemView::NoEditTriggers);
-    QPalette p = grid_->palette();
-    p.setColor(QPalette::Base, editable ? QColor(Qt::yellow) : QColor(Qt::white));
-    grid_->setPalette(p);
+    // A style sheet, not the palette: under the menu's style sheet a palette's Base is not used.
+    grid_->setStyleSheet(editable ? QStringLiteral("QTableView#xtbforg { background: yellow; }")
+                                  : QStringLiteral("QTableView#xtbforg { background: white; }"));
 }
 
 void ItemEditor::showPosition() {

@@ -51,6 +51,13 @@ QString cell(const ItemEditor* editor, int row, int column) {
     return editor->grid()->model()->index(row, column).data().toString();
 }
 
+// The colour the grid shows below its last row, as painted.
+QColor gridBackground(ItemEditor* editor) {
+    QWidget* viewport = editor->grid()->viewport();
+    const QPoint corner = viewport->mapTo(editor, viewport->rect().bottomRight() - QPoint(3, 3));
+    return editor->grab().toImage().pixelColor(corner);
+}
+
 // Goes to a cell, opens it with F2 as a user does (once editable, reaching it opens it too), types
 // over it and leaves it with `end` (Enter keeps the text, Esc gives it up). False when the cell did
 // not open.
@@ -188,6 +195,7 @@ private slots:
             QVERIFY(!typeIntoCell(editor, 1, 27, QStringLiteral("     999.00"), Qt::Key_Return));
             editor->modifyButton()->click();
             QVERIFY(editor->grid()->editTriggers() != QAbstractItemView::NoEditTriggers);
+            QCOMPARE(gridBackground(editor), QColor(Qt::yellow));
             // Esc in the cell gives the typing up; Enter keeps it.
             QVERIFY(typeIntoCell(editor, 0, 27, QStringLiteral("     999.00"), Qt::Key_Escape));
             QCOMPARE(cell(editor, 0, 27), QStringLiteral("     1234.56"));
@@ -195,6 +203,7 @@ private slots:
             QCOMPARE(cell(editor, 1, 27), QStringLiteral("     200.00"));
             editor->saveButton()->click();
             QCOMPARE(editor->grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+            QCOMPARE(gridBackground(editor), QColor(Qt::white));
             QVERIFY(editor->isVisible());
             // The grid shows what the file now holds, at the field's width.
             QCOMPARE(cell(editor, 1, 27), QStringLiteral("     200.00 "));
@@ -205,6 +214,8 @@ private slots:
             QVERIFY(!editor->wide());
             QCOMPARE(editor->width(), 800);
         });
+        // The program's menu, which the check opens from, has a style sheet of its own.
+        screen.setStyleSheet(QStringLiteral("QLabel { color: black; }"));
         screen.show();
         screen.chooseButton()->click();
         screen.okButton()->click();
