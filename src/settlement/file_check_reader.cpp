@@ -2,6 +2,7 @@
 
 #include "core/domain/money.h"
 #include "core/schema/schema.h"
+#include "core/store/dbf/codepage.h"
 #include "core/store/io/ascii.h"
 
 #include <cstdio>
@@ -51,8 +52,13 @@ const std::vector<size_t>& itemOffsets(bool pecset6) {
     return pecset6 ? nine : seven;
 }
 
+// The field as the user reads it: its bytes are of the file's code page, and a line end in it
+// (a file read in the other layout) would break the message's line.
 std::string amountProblem(size_t record, std::string_view text) {
-    return std::to_string(record) + ". tétel, tbft: \"" + std::string(text) + "\"";
+    std::string shown = store::CodePage::windows1250().decode(text);
+    for (char& c : shown)
+        if (c == '\r' || c == '\n') c = ' ';
+    return std::to_string(record) + ". tétel, tbft: \"" + shown + "\"";
 }
 
 // A header file whole (it was refused before when larger than a few KB), or nullopt when it

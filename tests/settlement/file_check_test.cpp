@@ -277,7 +277,7 @@ TEST(FileCheckItems, SupportTotalSkipsQuasiIdentifiersAndNamesBadAmounts) {
 TEST(FileCheckItems, ManyBadAmountsAreCountedNotAllNamed) {
     TempDir dir;
     std::string bytes;
-    for (int i = 0; i < 25; ++i) bytes += itemLine(false, "21", "x");
+    for (int i = 0; i < 25; ++i) bytes += itemLine(false, "21", i == 1 ? "\xE1\r\nx" : "x");
     const std::string path = dir.write("FRG.TXT", bytes + "\x1A").string();
     ScriptedMessages m;
     auto items = readItemCheck(path, false, m);
@@ -287,6 +287,8 @@ TEST(FileCheckItems, ManyBadAmountsAreCountedNotAllNamed) {
     const std::string& text = m.shown[0].text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
     EXPECT_NE(text.find("\n20. tétel, tbft"), std::string::npos);
+    // The field's bytes are shown as the letters they stand for, a line end in them as a blank.
+    EXPECT_NE(text.find("\n2. tétel, tbft: \"á  x        \"\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("21. tétel"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\n... és további 5 tétel")) << text;
 }
