@@ -1,8 +1,9 @@
 // Measures the prescription search and list over 200 000 prescriptions with 600 000 lines in
 // ten months: the first match of a search by TAJ and by identifier with the grid's first rows
-// read, the PDF of one month's detailed list (20 000 prescriptions), the month's summary with
-// its summary tables, and the PDF of the summary. The peak memory of the detailed PDF and of the
-// summary goes to stderr; WZ_BENCH_KEEP=1 leaves the installation and the PDFs in place.
+// read, the PDF of one month's detailed list (20 000 prescriptions) and its print preview, the
+// month's summary with its summary tables, and the PDF of the summary. The peak memory of the
+// detailed PDF, the preview and the summary goes to stderr; WZ_BENCH_KEEP=1 leaves the
+// installation, the PDFs and a picture of the preview (preview.png) in place.
 // Usage: search_bench [prescriptions]
 #include "bench_cli.h"
 #include "core/schema/schema.h"
@@ -14,10 +15,14 @@
 
 #include <QApplication>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -132,6 +137,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pdf_forglist %lld bytes\n",
                  static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
     bench::printPeakMemory("pdf_forglist");
+    // The list screen's print preview of the same list: every page painted for the preview.
+    {
+        bench::resetPeakMemory();
+        t0 = std::chrono::steady_clock::now();
+        QPrinter printer(QPrinter::HighResolution);
+        const std::unique_ptr<QPrintPreviewDialog> preview(
+            ui::makePreview(prescriptions::forglistReport(forg, tet, c, h), printer));
+        auto* view = preview->findChild<QPrintPreviewWidget*>();
+        view->updatePreview();
+        bench::printResult("preview_forglist", uint64_t(lines), since(t0));
+        std::fprintf(stderr, "preview_forglist %d pages\n", view->pageCount());
+        bench::printPeakMemory("preview_forglist");
+        if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && *keep == '1') {
+            preview->show();
+            QApplication::processEvents();
+            preview->grab().save(QString::fromStdString(dir + "/preview.png"));
+        }
+    }
+
     // The summary as the list screen makes it: the lines read one at a time, the groups held.
     bench::resetPeakMemory();
     t0 = std::chrono::steady_clock::now();

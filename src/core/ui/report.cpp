@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -500,7 +501,13 @@ void drawCell(QPainter& p, const Metrics& m, size_t col, double y, double h, con
 // bound, so a list of many different numbers does not keep them all.
 class Glyphs {
 public:
-    Glyphs(const QFont& font, QPaintDevice& dev) : font_(font), dev_(dev), digits_(font, dev) {}
+    Glyphs(const QFont& font, QPaintDevice& dev, const QPainter& painter)
+        : font_(font), dev_(dev), digits_(font, dev),
+          // A recording (the print preview's pages) keeps glyphs without their text as
+          // outlines, many times larger and slower than the text it keeps of a drawText.
+          asText_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture) {
+    }
+    bool asText() const { return asText_; }
     const QList<QGlyphRun>& of(const Content& c, size_t col, uint32_t id) {
         const QString& text = c.text(col, id);
         if (digits_.covers(text)) {
@@ -523,6 +530,7 @@ private:
     QFont font_;
     QPaintDevice& dev_;
     Digits digits_;
+    bool asText_;
     QList<QGlyphRun> digit_{QGlyphRun()};
     QHash<quint64, QList<QGlyphRun>> runs_;
 };
@@ -579,6 +587,10 @@ void drawValue(QPainter& p, const Metrics& m, const Content& c, Glyphs& glyphs, 
     else if (alignment & Qt::AlignHCenter)
         x += (room - width) / 2;
     const QPointF at(x, y + (m.line - m.textHeight) / 2);
+    if (glyphs.asText()) {
+        p.drawText(QPointF(at.x(), at.y() + m.ascent), text);
+        return;
+    }
     for (const QGlyphRun& run : glyphs.of(c, col, id)) row.add(run, at);
 }
 
@@ -690,7 +702,7 @@ int paintReport(const Report& report, QPainter& painter, QPagedPaintDevice& devi
     Content c = collect(report);
     Metrics m = measure(report, c, device);
     std::vector<size_t> starts = pageStarts(m, c.anyTotal);
-    Glyphs glyphs(m.body, device);
+    Glyphs glyphs(m.body, device, painter);
     int pages = static_cast<int>(starts.size());
     for (int i = 0; i < pages; ++i) {
         if (i > 0) device.newPage();
