@@ -137,7 +137,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pdf_forglist %lld bytes\n",
                  static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
     bench::printPeakMemory("pdf_forglist");
-    // The list screen's print preview of the same list: every page painted for the preview.
+    // The summary as the list screen makes it: the lines read one at a time, the groups held.
+    bench::resetPeakMemory();
+    t0 = std::chrono::steady_clock::now();
+    const std::vector<prescriptions::SummaryRow> summary =
+        prescriptions::summariseLines(forg, tet, c);
+    prescriptions::writeSummaryTables(summary, dir);
+    bench::printResult("list_month", uint64_t(lines), since(t0));
+    bench::printPeakMemory("list_month");
+
+    // The list screen's print preview of the same list: every page painted for the preview. It
+    // runs last but one, as the memory it frees is not given back at once.
     {
         bench::resetPeakMemory();
         t0 = std::chrono::steady_clock::now();
@@ -155,15 +165,6 @@ int main(int argc, char** argv) {
             preview->grab().save(QString::fromStdString(dir + "/preview.png"));
         }
     }
-
-    // The summary as the list screen makes it: the lines read one at a time, the groups held.
-    bench::resetPeakMemory();
-    t0 = std::chrono::steady_clock::now();
-    const std::vector<prescriptions::SummaryRow> summary =
-        prescriptions::summariseLines(forg, tet, c);
-    prescriptions::writeSummaryTables(summary, dir);
-    bench::printResult("list_month", uint64_t(lines), since(t0));
-    bench::printPeakMemory("list_month");
 
     t0 = std::chrono::steady_clock::now();
     wz::ui::exportPdf(prescriptions::forgosszReport(summary, h),
