@@ -177,15 +177,19 @@ void holdForClose(store::Session& session, const YearEndInput& in) {
     session.open(core::tablePath(in.orgDir, "ceg"), store::openOptions("ceg"));
 }
 
-// Whether a prescription recorded on these date bytes goes. Eight digits compare as they
-// stand, as every saved prescription has them; anything else is decoded as the table reads it.
-bool recordedBefore(const store::Table& forg, int datum, const std::string& cutoff,
-                    const core::Date& cutoffDate) {
+// Whether the current prescription was recorded before the cut-off. A valid date's eight digits
+// are compared as they stand, as nearly every record has them; anything else is decoded as the
+// table reads it, a broken date failing as it always did.
+bool recordedBefore(const store::Table& forg, int datum, const core::Date& cutoff) {
     const std::string_view raw = forg.dbf().codec().raw(forg.recordBytes(), datum);
-    if (raw.size() == cutoff.size() &&
-        std::all_of(raw.begin(), raw.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return raw < cutoff;
-    return forg.date("datum") < cutoffDate;
+    int32_t ymd = 0;
+    bool digits = raw.size() == 8;
+    for (char c : raw) {
+        if (c < '0' || c > '9') digits = false;
+        ymd = ymd * 10 + (c - '0');
+    }
+    if (digits && ymd != 0 && core::Date(ymd).valid()) return ymd < cutoff.ymd;
+    return forg.date("datum") < cutoff;
 }
 
 // Marks the prescriptions recorded before the year deleted (all of them when the year is not
@@ -198,11 +202,10 @@ void markPurged(store::Table& forg, store::Table& forgtet, const YearEndInput& i
     const int datum = forg.fieldIndex("datum");
     const std::vector<int> forgKey{forg.fieldIndex("sorszam")};
     const std::vector<int> itemKey{forgtet.fieldIndex("sorszam")};
-    const core::Date cutoffDate(in.year, 1, 1);
-    const std::string cutoff = std::to_string(in.year) + "0101";
+    const core::Date cutoff(in.year, 1, 1);
     std::unordered_set<std::string> gone;
     for (forg.goTop(); !forg.eof(); forg.skip()) {
-        if (in.keepYear && !recordedBefore(forg, datum, cutoff, cutoffDate)) continue;
+        if (in.keepYear && !recordedBefore(forg, datum, cutoff)) continue;
         if (in.keepYear)
             gone.insert(store::recordKey(forg.dbf().codec(), store::idx::KeyType::Text, forgKey,
                                          forg.recordBytes()));

@@ -332,6 +332,25 @@ TEST(YearEnd, ThePurgeTakesTheItemsOfTheRemovedPrescriptionsOnly) {
     EXPECT_EQ(st.forgtet, (std::multiset<std::string>{"2", "3", "6", "9"}));
 }
 
+// A recording date the table cannot hold as a date stops the close before it changes anything.
+TEST(YearEnd, ABrokenRecordingDateStopsItWithTheDataAsTheyWere) {
+    Installation inst;
+    const std::string forg = inst.org + "/forg.dbf";
+    const std::string sound = wz::core::readFileBytes(forg);
+    std::string bytes = sound;
+    const size_t at = bytes.find("20240115"); // prescription 2
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, "20241399");
+    wz::core::writeFileBytes(forg, bytes);
+    wz::store::Session s;
+    ScriptedMessages m;
+    EXPECT_THROW(runYearEnd(s, inst.input(), m), wz::store::StoreError);
+    s.closeAll();
+    EXPECT_EQ(wz::core::readFileBytes(forg), bytes);
+    EXPECT_EQ(traces(inst), std::set<std::string>{});
+    wz::core::writeFileBytes(forg, sound); // for the check of every table at the end
+}
+
 // The packed tables' indexes are left out of the reindex at the end, so the pack writes the
 // tags the reindex would: an index that had lost some or kept them in another order is whole.
 TEST(YearEnd, ThePackedTablesHaveTheTagsOfAReindex) {
