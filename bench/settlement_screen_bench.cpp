@@ -62,10 +62,12 @@ int main(int argc, char** argv) {
     double seconds = 0;
     {
         settlement::SettlementScreen screen(session, state, services);
+        bench::resetPeakMemory();
         const auto t0 = std::chrono::steady_clock::now();
         screen.startRun();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bench::printResult("settlement_screen", uint64_t(n), seconds);
+        bench::printPeakMemory("settlement_screen");
         std::fprintf(stderr, "%lld records\n", static_cast<long long>(screen.runResult()->records));
     }
     session.closeAll();
