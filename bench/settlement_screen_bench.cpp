@@ -39,8 +39,9 @@ private:
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {20000})[0]);
-    QApplication app(argc, argv);
+    // Built before the application starts its threads, as the month is built by a child.
     const std::string dir = bench::buildSettlementMonth(n);
+    QApplication app(argc, argv);
     {
         store::Session s;
         store::Table& ceg = s.open(core::tablePath(dir, "ceg"));
