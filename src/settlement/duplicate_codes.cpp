@@ -21,19 +21,22 @@ size_t hashOf(std::string_view code) {
 } // namespace
 
 // An entry is the code's length and the serial number's (a byte each), then their bytes.
-DuplicateCodes::Entry DuplicateCodes::entry(uint64_t place) const {
+DuplicateCodes::Entry DuplicateCodes::entry(uint32_t place) const {
     const char* p = blocks_[size_t(place >> kBlockBits)].get() + (place & (kBlock - 1));
     const auto codeLen = static_cast<unsigned char>(p[0]);
     const auto serialLen = static_cast<unsigned char>(p[1]);
     return {{p + 2, codeLen}, {p + 2 + codeLen, serialLen}};
 }
 
-uint64_t DuplicateCodes::store(std::string_view code, std::string_view serial) {
+uint32_t DuplicateCodes::store(std::string_view code, std::string_view serial) {
     // A stored field holds at most 254 bytes, so a byte counts any of them.
     code = code.substr(0, 255);
     serial = serial.substr(0, 255);
     const size_t need = 2 + code.size() + serial.size();
     if (blocks_.empty() || used_ + need > kBlock) {
+        // A place counts 65 535 blocks of 64 KiB: over a hundred million codes.
+        if (blocks_.size() + 1 >= (size_t(1) << (32 - kBlockBits)))
+            throw std::length_error("too many prescription codes in one run");
         blocks_.push_back(std::make_unique<char[]>(kBlock));
         used_ = 0;
     }
@@ -42,7 +45,7 @@ uint64_t DuplicateCodes::store(std::string_view code, std::string_view serial) {
     p[1] = static_cast<char>(serial.size());
     std::memcpy(p + 2, code.data(), code.size());
     std::memcpy(p + 2 + code.size(), serial.data(), serial.size());
-    const uint64_t place = (uint64_t(blocks_.size() - 1) << kBlockBits) | used_;
+    const auto place = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) | used_);
     used_ += need;
     return place;
 }
@@ -54,16 +57,16 @@ size_t DuplicateCodes::slotOf(std::string_view code, size_t hash) const {
 }
 
 void DuplicateCodes::grow() {
-    std::vector<uint64_t> old = std::move(slots_);
+    std::vector<uint32_t> old = std::move(slots_);
     slots_.assign(std::max<size_t>(1024, old.size() * 2), 0);
-    for (uint64_t s : old)
+    for (uint32_t s : old)
         if (s != 0) slots_[slotOf(entry(s - 1).code, hashOf(entry(s - 1).code))] = s;
 }
 
 std::optional<std::string_view> DuplicateCodes::find(std::string_view orvos) const {
     if (slots_.empty()) return std::nullopt;
     const std::string_view code = core::trim(orvos).substr(0, 255);
-    const uint64_t s = slots_[slotOf(code, hashOf(code))];
+    const uint32_t s = slots_[slotOf(code, hashOf(code))];
     if (s == 0) return std::nullopt;
     return entry(s - 1).serial;
 }

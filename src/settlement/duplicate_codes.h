@@ -24,15 +24,15 @@ private:
     struct Entry {
         std::string_view code, serial;
     };
-    Entry entry(uint64_t place) const;
+    Entry entry(uint32_t place) const;
     // The slot that holds the code, or the empty one where it belongs.
     size_t slotOf(std::string_view code, size_t hash) const;
-    uint64_t store(std::string_view code, std::string_view serial);
+    uint32_t store(std::string_view code, std::string_view serial);
     void grow();
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     size_t used_ = 0;             // bytes used of the last block
-    std::vector<uint64_t> slots_; // a place plus one; 0 is empty
+    std::vector<uint32_t> slots_; // a place plus one; 0 is empty
     size_t count_ = 0;
 };
 
