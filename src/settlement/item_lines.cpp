@@ -97,6 +97,9 @@ struct ItemLines::Storage {
         if (count == 0) width = line.size();
         if (line.size() != width)
             throw std::invalid_argument("settlement item lines differ in length");
+        // A growth that would double past the limit takes just the room the limit needs.
+        if (buffer.size() + stride() > buffer.capacity() && buffer.capacity() * 2 > bufferLimit)
+            buffer.reserve(std::max(bufferLimit, buffer.size()) + stride());
         buffer.append(line);
         buffer += "\r\n";
         ++count;
