@@ -1141,7 +1141,7 @@ uint32_t Table::visibleCount() {
     return n;
 }
 
-std::optional<uint32_t> Table::visibleBefore() {
+std::optional<uint32_t> Table::visibleBefore(uint32_t* visible) {
     if (!hasRecord() || hasChanges()) return std::nullopt;
     ReadScope scope(*this);
     const uint32_t here = recno_;
@@ -1149,15 +1149,22 @@ std::optional<uint32_t> Table::visibleBefore() {
     if (here > total) return std::nullopt;
     invalidateBlock();
     std::optional<uint32_t> n = 0;
+    // One read of the deleted marks serves the count too (a grid opening on a record).
+    std::vector<bool> gone;
+    if (visible || !showDeleted_) {
+        gone.assign(size_t(total) + 1, false);
+        uint32_t live = 0;
+        for (uint32_t r = 1; r <= total; ++r) {
+            gone[r] = imageDeleted(r, true);
+            live += gone[r] ? 0 : 1;
+        }
+        if (visible) *visible = live;
+        if (showDeleted_) gone.clear();
+    }
     if (orderTag_ < 0) {
         for (uint32_t r = 1; r < here; ++r)
-            if (!hidden(r, true)) ++*n;
+            if (gone.empty() || !gone[r]) ++*n;
     } else {
-        std::vector<bool> gone;
-        if (!showDeleted_) {
-            gone.assign(size_t(total) + 1, false);
-            for (uint32_t r = 1; r <= total; ++r) gone[r] = imageDeleted(r, true);
-        }
         auto& c = *cursors_[size_t(orderTag_)];
         bool ok = c.first();
         for (; ok; ok = c.next()) {

@@ -138,8 +138,9 @@ public:
     uint32_t visibleCount(); // records not marked deleted
     // How many visible records come before the current one in the order in force: one read
     // of the deleted marks and a walk of the tag's entries, not of the records. Nothing
-    // without a current record or while this transaction has changes.
-    std::optional<uint32_t> visibleBefore();
+    // without a current record or while this transaction has changes. With `visible`, also
+    // visibleCount() from the same read.
+    std::optional<uint32_t> visibleBefore(uint32_t* visible = nullptr);
 
     // --- record locks (non-blocking, never retried) ----------------------------------------
     // A lock taken re-reads the record from the file, so the editor sees and changes what is
