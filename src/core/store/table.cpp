@@ -188,7 +188,7 @@ void Table::setOrder(std::string_view tag) {
         if (asciiUpper(tags_[i].def.name) == asciiUpper(tag)) {
             orderTag_ = int(i);
             orderName_ = tags_[i].def.name;
-            if (hasRecord()) curKey_ = keyOf(tags_[i], rec_.data());
+            if (hasRecord()) curKey_ = keyOf(tags_[i], current());
             return;
         }
     }
@@ -262,6 +262,7 @@ const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
         uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
                                             committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
+        ownCurrent();
         block_.resize(size_t(count) * len);
         // One record is one read of what a commit writes with one write: it is wholly of one
         // commit without the apply lock. Several records read ahead need it.
@@ -275,6 +276,7 @@ const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
 
 void Table::load(uint32_t recno) {
     const uint8_t* p = image(recno);
+    cur_ = nullptr;
     std::memcpy(rec_.data(), p, rec_.size());
 }
 
@@ -293,6 +295,7 @@ void Table::setEof() {
     eof_ = true;
     bof_ = false;
     const std::vector<uint8_t>& blank = blankRecord();
+    cur_ = nullptr;
     std::memcpy(rec_.data(), blank.data(), rec_.size());
 }
 
@@ -348,7 +351,7 @@ bool Table::walkNatural(uint32_t from, bool forward) {
             curKey_.clear();
             eof_ = false;
             bof_ = false;
-            std::memcpy(rec_.data(), p, len);
+            cur_ = p;
             return true;
         }
         from = std::max(from, end - 1);
@@ -378,7 +381,8 @@ bool Table::walkNatural(uint32_t from, bool forward) {
                 --r;
             }
         }
-        if (!hidden(r, true)) {
+        // A forward step reads the records after r with it; a backward one reads r alone.
+        if (showDeleted_ || !imageDeleted(r, forward)) {
             positionAt(r, {});
             return true;
         }
@@ -613,7 +617,7 @@ bool Table::seekNear(const Value& value) {
 Value Table::get(int f) const {
     if (f < 0 || f >= int(header().fields.size()))
         throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(f));
-    return dbf_->codec().get(rec_.data(), f, recno());
+    return dbf_->codec().get(current(), f, recno());
 }
 
 Value Table::get(std::string_view name) const {
@@ -633,7 +637,18 @@ std::string Table::trimmed(std::string_view name) const {
     return rtrim(text(name));
 }
 
+Decimal Table::number(int f) const {
+    if (f < 0 || f >= int(header().fields.size()))
+        throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(f));
+    return dbf_->codec().number(current(), f, recno());
+}
+
 Decimal Table::number(std::string_view name) const {
+    // Amounts summed over many records skip the Value.
+    if (const int f = fieldIndex(name); f >= 0) {
+        const char type = header().fields[size_t(f)].type;
+        if (type == 'N' || type == 'F') return number(f);
+    }
     Value v = get(name);
     if (auto* d = std::get_if<Decimal>(&v)) return *d;
     if (auto* i = std::get_if<int64_t>(&v)) return Decimal(*i, 0);
@@ -656,7 +671,7 @@ bool Table::logical(std::string_view name) const {
 }
 
 bool Table::deleted() const {
-    return hasRecord() && RecordCodec::isDeleted(rec_.data());
+    return hasRecord() && RecordCodec::isDeleted(current());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -762,6 +777,7 @@ void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
 void Table::writeImageUnnoted(uint32_t recno, const uint8_t* bytes, int changedField) {
     setOverlayImage(recno, bytes, true, changedField);
     if (recno == recno_) {
+        cur_ = nullptr;
         std::memcpy(rec_.data(), bytes, rec_.size());
         if (orderTag_ >= 0) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
     }
@@ -778,6 +794,7 @@ void Table::replace(int f, const Value& value) {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     if (header().nullFlagsField >= 0 || f < 0 || f >= int(header().fields.size())) {
         // Null flags live outside the field: the whole record is encoded and written.
+        ownCurrent();
         scratch_ = rec_;
         dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
         inTransaction(session_, [&] {
@@ -819,7 +836,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         auto it = images_.find(recno);
         if (it == images_.end() || it->second[keyedAt()] == 0) {
             // First change of a field of a committed record: every tag gets its overlay key.
-            const uint8_t* from = it == images_.end() ? rec_.data() : it->second.data();
+            const uint8_t* from = it == images_.end() ? current() : it->second.data();
             std::vector<uint8_t> copy(from, from + len);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
@@ -837,6 +854,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
             t.overlay.insert({keyOf(t, img), recno});
     if (recno == recno_) {
+        ownCurrent();
         std::memcpy(rec_.data() + fd.offset, bytes, size_t(fd.length));
         if (orderTag_ >= 0) {
             const Tag& ot = tags_[size_t(orderTag_)];
@@ -848,6 +866,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
 
 void Table::deleteRecord() {
     if (!hasRecord()) return;
+    ownCurrent();
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
     inTransaction(session_, [&] {
@@ -858,6 +877,7 @@ void Table::deleteRecord() {
 
 void Table::recall() {
     if (!hasRecord()) return;
+    ownCurrent();
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
     inTransaction(session_, [&] {
@@ -1121,7 +1141,7 @@ uint32_t Table::visibleCount() {
     return n;
 }
 
-std::optional<uint32_t> Table::visibleBefore() {
+std::optional<uint32_t> Table::visibleBefore(uint32_t* visible) {
     if (!hasRecord() || hasChanges()) return std::nullopt;
     ReadScope scope(*this);
     const uint32_t here = recno_;
@@ -1129,15 +1149,22 @@ std::optional<uint32_t> Table::visibleBefore() {
     if (here > total) return std::nullopt;
     invalidateBlock();
     std::optional<uint32_t> n = 0;
+    // One read of the deleted marks serves the count too (a grid opening on a record).
+    std::vector<bool> gone;
+    if (visible || !showDeleted_) {
+        gone.assign(size_t(total) + 1, false);
+        uint32_t live = 0;
+        for (uint32_t r = 1; r <= total; ++r) {
+            gone[r] = imageDeleted(r, true);
+            live += gone[r] ? 0 : 1;
+        }
+        if (visible) *visible = live;
+        if (showDeleted_) gone.clear();
+    }
     if (orderTag_ < 0) {
         for (uint32_t r = 1; r < here; ++r)
-            if (!hidden(r, true)) ++*n;
+            if (gone.empty() || !gone[r]) ++*n;
     } else {
-        std::vector<bool> gone;
-        if (!showDeleted_) {
-            gone.assign(size_t(total) + 1, false);
-            for (uint32_t r = 1; r <= total; ++r) gone[r] = imageDeleted(r, true);
-        }
         auto& c = *cursors_[size_t(orderTag_)];
         bool ok = c.first();
         for (; ok; ok = c.next()) {

@@ -137,6 +137,7 @@ void Table::reopenAfterRewrite() {
     if (!locks_->acquireOpen(true))
         throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
     committed_ = dbf_->refreshRecordCount();
+    cur_ = nullptr;
     rec_.assign(header().recordLength, ' ');
     blank_.clear();
     invalidateBlock();
