@@ -1198,12 +1198,13 @@ void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     std::vector<ResolvedTag> work = resolveAgainst(header(), defs, path_);
     uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    std::vector<std::vector<idx::Entry>> entries = collectEntries(*dbf_, total, work);
     std::vector<idx::TagDef> finalDefs;
     for (const auto& t : work) finalDefs.push_back(t.def);
+    idx::IndexBuilder builder(idxPath_, finalDefs);
+    addEntries(*dbf_, total, work, builder);
     cursors_.clear();
     idx_.reset();
-    idx::IndexFile::build(idxPath_, finalDefs, entries, tableSignature(header(), total));
+    builder.build(tableSignature(header(), total));
     idx::Health health = idx::Health::Missing;
     idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
     if (!idx_)

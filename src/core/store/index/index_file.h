@@ -48,15 +48,18 @@ public:
     // table described by `expected`; `health` says why. Never writes.
     static std::unique_ptr<IndexFile> open(const std::string& path, const TableSignature& expected,
                                            Health& health);
-    // Writes a new file with every tag bulk-loaded from its entries (sorted here, duplicates
-    // dropped) next to `path`, then renames it over the old one, which is first marked
-    // "replaced" so that its other readers reopen by path.
+    // Writes a new file with every tag bulk-loaded from its entries (in any order: sorted by
+    // the build, duplicates dropped, the caller's vectors left as they are) next to `path`,
+    // then renames it over the old one, which is first marked "replaced" so that its other
+    // readers reopen by path. A build from a stream of entries: index_builder.h.
     static void build(const std::string& path, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig);
     // The same file written at outPath (created or truncated) and synced, for a caller that
     // puts it in place itself (a pack swaps it in with its table through the journal).
     static void write(const std::string& outPath, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig);
     // The tag definitions an index file of ours holds in its sound header, even when the file
     // no longer fits its table (stale, replaced, made by another collator version): what a
     // rebuild of a table outside the tag catalog starts from. Empty otherwise.
