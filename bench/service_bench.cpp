@@ -13,8 +13,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace wz;
@@ -99,12 +101,33 @@ int main(int argc, char** argv) {
     const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {200000})[0]);
     const fs::path main =
         fs::temp_directory_path() / ("wzbench-service-" + std::to_string(::getpid()));
-    build(main, n);
+    // Built by a child process, so that nothing the build held counts in the jobs' peaks.
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        return 1;
+    }
+    if (child == 0) {
+        try {
+            build(main, n);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "build: %s\n", e.what());
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "the installation was not built\n");
+        std::error_code ec;
+        fs::remove_all(main, ec);
+        return 1;
+    }
     // the build's own index files are up to date; the reindex rebuilds them all the same
     const uintmax_t tables = sizeOf(main);
     Yes yes;
 
-    // Each job's own peak memory, the build's and the jobs' before it left out.
+    // Each job's own peak memory, the jobs' before it left out.
     bench::resetPeakMemory();
     auto t0 = std::chrono::steady_clock::now();
     service::BackupRequest r;
