@@ -137,6 +137,20 @@ public:
     // Copy-on-write over the current state; abandoning it changes nothing.
     std::unique_ptr<Update> beginUpdate();
 
+    // While one lives, pages read are not kept in the page cache: a walk over a whole tag (the
+    // checks) reads each page once, and caching them would only hold its memory.
+    class UncachedScan {
+    public:
+        explicit UncachedScan(IndexFile& f) : f_(f), was_(f.uncached_) { f_.uncached_ = true; }
+        ~UncachedScan() { f_.uncached_ = was_; }
+        UncachedScan(const UncachedScan&) = delete;
+        UncachedScan& operator=(const UncachedScan&) = delete;
+
+    private:
+        IndexFile& f_;
+        bool was_;
+    };
+
     // The integrity checker: one line per problem, empty when the file is sound.
     std::vector<std::string> checkStructure();
     // Every entry of the tag in the tag's order.
@@ -163,6 +177,7 @@ private:
     std::unordered_map<uint32_t, std::shared_ptr<const detail::Node>> cache_;
     uint64_t generation_ = 1;
     std::optional<Pending> pending_;
+    bool uncached_ = false;
 };
 
 } // namespace wz::store::idx
