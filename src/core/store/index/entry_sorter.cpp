@@ -182,7 +182,9 @@ public:
         const size_t each = std::clamp(s.budget_ / std::max<size_t>(runs.size(), 1),
                                        size_t(64) << 10, size_t(1) << 20);
         for (const Run& r : runs) {
-            readers_.push_back(std::make_unique<RunReader>(*s.file_, r, each));
+            // A run smaller than that is read whole; it holds its longest entry.
+            readers_.push_back(std::make_unique<RunReader>(
+                *s.file_, r, size_t(std::min<uint64_t>(each, std::max<uint64_t>(r.bytes, 1)))));
             if (readers_.back()->advance()) push(readers_.size() - 1);
         }
     }
