@@ -368,6 +368,34 @@ TEST_F(LoadStep, AnItemPriceBeyondWholeFillerStopsTheLoadWithNothingWritten) {
     EXPECT_TRUE(rowsOf("forgtet", {"sorszam"}).empty());
 }
 
+// The whole prescription decides: a faulty number on a later line refuses it before its first
+// line's price, which no field could hold, would stop the load.
+TEST_F(LoadStep, AFaultyNumberOnALaterLineComesBeforeAnUnpriceableFirstLine) {
+    std::vector<store::FieldSpec> fields = core::fieldSpecs(core::tableDefn("cikkek"));
+    for (store::FieldSpec& f : fields)
+        if (f.name == "far") f = {"far", 'N', 20, 0};
+    const std::string cikkek = core::tablePath(paths.orgDir, "cikkek");
+    std::filesystem::remove(std::filesystem::path(cikkek).replace_extension(".cdx"));
+    store::Session::createTable(cikkek, fields);
+    {
+        store::Table& t = session.open(cikkek, store::openOptions("fx_wide"));
+        t.appendBlank();
+        t.replace("cikk", store::Value(std::string("123456789")));
+        t.replace("far", store::Value(store::Decimal(100000000000000000LL, 0)));
+        session.close("fx_wide");
+    }
+    messages.answers = {true}; // rows that need completing: load them
+    const LoadResult r = load(
+        {goodRow(eid(1)), goodRow(eid(1)).set("kiadmeny", "-5"), goodRow(eid(2), "999999999")});
+    EXPECT_EQ(r.counters, (LoadCounters{2, 3, 0, 0, 1}));
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{"Hibás szám (kiadmeny: -5), nem töltődött be: " + eid(1)});
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              std::vector<std::string>{num(1) + "|" + eid(2)});
+    EXPECT_EQ(rowsOf("forgtet", {"orvos", "cikk"}),
+              std::vector<std::string>{eid(2) + "|999999999"});
+}
+
 TEST_F(LoadStep, LegalTitleComputesTheLines) {
     // Item 222222222 may be given under every title: title 8 supports the reference price.
     load({goodRow(eid(1), "222222222").set("jogcim", "KGY + EÜ KIEMELT")});

@@ -1216,7 +1216,7 @@ void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     invalidateBlock();
 }
 
-void Table::reindex() {
+std::vector<idx::TagDef> Table::reindexTags() const {
     std::vector<idx::TagDef> tags;
     const KnownTags* known = knownTagsFor(name());
     if (known) {
@@ -1233,6 +1233,11 @@ void Table::reindex() {
         tags = tagDefs();
         if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
     }
+    return tags;
+}
+
+void Table::reindex() {
+    std::vector<idx::TagDef> tags = reindexTags();
     if (tags.empty())
         throw StoreError(ErrorCode::NotFound, idxPath_,
                          "the table has no index tags, so there is nothing to rebuild");

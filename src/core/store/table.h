@@ -148,7 +148,10 @@ public:
     void unlockAll();
 
     // --- maintenance: exclusive use, no pending writes -------------------------------------
-    void pack();
+    // The index a pack writes has the tags of the index file as it was, or those a reindex
+    // builds, so that no reindex is needed after it.
+    enum class PackTags { Kept, Reindexed };
+    void pack(PackTags tags = PackTags::Kept);
     void zap();
     // Structure change keeping every record and every other value: fields by name.
     void alter(const std::vector<FieldSpec>& fields);
@@ -222,10 +225,12 @@ private:
     void openIndex();
     void resolveTags();
     std::vector<idx::TagDef> catalogTags() const;
+    std::vector<idx::TagDef> reindexTags() const;
     void requireMaintenance(const char* what) const;
     enum class Rewrite { Pack, Zap, Restructure };
     // Writes the new table file and its index under temporary names and swaps both in.
-    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields);
+    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields,
+                 PackTags which = PackTags::Kept);
     void reopenAfterRewrite();
 
     // records

@@ -41,13 +41,13 @@ void Table::requireMaintenance(const char* what) const {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
 }
 
-void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields) {
+void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields, PackTags which) {
     const std::string dir = directoryOf(path_);
     // A writer that died after its commit point before this table was opened exclusively may
     // have left a journal over it: replayed now, before the old file is read, it can never be
     // replayed over the new one.
     recoverDirectory(dir);
-    std::vector<idx::TagDef> tags = tagDefs();
+    std::vector<idx::TagDef> tags = which == PackTags::Reindexed ? reindexTags() : tagDefs();
     if (tags.empty()) tags = catalogTags();
     if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
 
@@ -145,9 +145,9 @@ void Table::reopenAfterRewrite() {
     goTop();
 }
 
-void Table::pack() {
+void Table::pack(PackTags tags) {
     requireMaintenance("pack");
-    rewrite(Rewrite::Pack, {});
+    rewrite(Rewrite::Pack, {}, tags);
 }
 
 void Table::zap() {
