@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1225,12 +1226,13 @@ void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     std::vector<ResolvedTag> work = resolveAgainst(header(), defs, path_);
     uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    std::vector<std::vector<idx::Entry>> entries = collectEntries(*dbf_, total, work);
     std::vector<idx::TagDef> finalDefs;
     for (const auto& t : work) finalDefs.push_back(t.def);
+    idx::IndexBuilder builder(idxPath_, finalDefs);
+    addEntries(*dbf_, total, work, builder);
     cursors_.clear();
     idx_.reset();
-    idx::IndexFile::build(idxPath_, finalDefs, entries, tableSignature(header(), total));
+    builder.build(tableSignature(header(), total));
     idx::Health health = idx::Health::Missing;
     idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
     if (!idx_)
@@ -1287,17 +1289,12 @@ std::vector<std::string> Table::check() {
                            std::to_string(size) + " < " + std::to_string(need) + ")");
     if (idx_) idx_->refresh();
 
-    // Every key of a tag back to back, keyEnd[r] the end of record r + 1's.
-    struct RecordKeys {
-        std::string bytes;
-        std::vector<uint64_t> keyEnd;
-        std::string_view of(uint32_t recno) const {
-            const uint64_t from = recno == 1 ? 0 : keyEnd[recno - 2];
-            return std::string_view(bytes).substr(from, keyEnd[recno - 1] - from);
-        }
-    };
-    std::vector<RecordKeys> keys(idx_ ? tags_.size() : 0);
-    for (auto& k : keys) k.keyEnd.reserve(total);
+    // Each tag's key of every record as a 64-bit hash, not the key itself, so that the check
+    // of a large table holds 8 bytes per record and tag: an entry whose key differs from its
+    // record's then passes with a chance of one in 2^64.
+    auto keyHash = [](std::string_view k) { return uint64_t(std::hash<std::string_view>{}(k)); };
+    std::vector<std::vector<uint64_t>> keys(idx_ ? tags_.size() : 0);
+    for (auto& k : keys) k.reserve(total);
 
     const size_t len = h.recordLength;
     const uint32_t perBlock = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / len));
@@ -1329,10 +1326,8 @@ std::vector<std::string> Table::check() {
                 }
                 validating = problems.empty();
             }
-            for (size_t t = 0; t < keys.size(); ++t) {
-                keys[t].bytes += keyOf(tags_[t], rec);
-                keys[t].keyEnd.push_back(keys[t].bytes.size());
-            }
+            for (size_t t = 0; t < keys.size(); ++t)
+                keys[t].push_back(keyHash(keyOf(tags_[t], rec)));
         }
         first += n;
     }
@@ -1348,6 +1343,7 @@ std::vector<std::string> Table::check() {
         problems.push_back(idxPath_ + ": the index was made for " +
                            std::to_string(idx_->signature().recordCount) +
                            " records, the table has " + std::to_string(total));
+    idx::IndexFile::UncachedScan scan(*idx_);
     std::vector<bool> seen;
     for (size_t t = 0; t < tags_.size(); ++t) {
         seen.assign(size_t(total) + 1, false);
@@ -1361,7 +1357,8 @@ std::vector<std::string> Table::check() {
             const idx::Entry& e = c->entry();
             ++entries;
             if (!same) continue;
-            if (e.recno < 1 || e.recno > total || seen[e.recno] || keys[t].of(e.recno) != e.key) {
+            if (e.recno < 1 || e.recno > total || seen[e.recno] ||
+                keys[t][e.recno - 1] != keyHash(e.key)) {
                 same = false;
                 continue;
             }

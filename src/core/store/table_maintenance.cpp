@@ -74,11 +74,11 @@ void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields, PackTags
             std::vector<ResolvedTag> keep =
                 resolveAgainst(fresh->header(), tagsWithin(fresh->header(), tags), path_);
             if (!keep.empty()) {
-                auto entries = collectEntries(*fresh, count, keep);
                 std::vector<idx::TagDef> defs;
                 for (const auto& t : keep) defs.push_back(t.def);
-                idx::IndexFile::write(cdxTmp, defs, entries,
-                                      tableSignature(fresh->header(), count));
+                idx::IndexBuilder builder(cdxTmp, defs);
+                addEntries(*fresh, count, keep, builder);
+                builder.write(cdxTmp, tableSignature(fresh->header(), count));
             }
             JournalOp op;
             op.kind = JournalOp::Kind::Rename;
