@@ -210,7 +210,12 @@ ItemEditor::ItemEditor(ItemCheck items, std::string path, std::string mainDir, b
     setWindowTitle(ui::qs(path_));
 }
 
-ItemEditor::~ItemEditor() = default;
+// The grid outlives the records (a child of the dialog, deleted after the members): it must
+// not ask the model for them while the dialog hides on its way out.
+ItemEditor::~ItemEditor() {
+    grid_->setModel(nullptr);
+    delete model_;
+}
 
 void ItemEditor::showEvent(QShowEvent* e) {
     ui::Screen::showEvent(e);
