@@ -59,6 +59,13 @@ public:
         to &= ~(page - 1);
         if (to > from) ::madvise(data_ + from, to - from, MADV_DONTNEED);
     }
+    // A read of the byte at offset. Reads before the window of the last appends map pages of
+    // the file in again; every so many of them those pages go back, so a transaction that
+    // reads its own records at random stays within a bounded resident size.
+    void noteRead(size_t offset) {
+        if (fd_ < 0 || offset >= handedBack_) return;
+        if (++readsBehind_ % 4096 == 0) ::madvise(data_, handedBack_, MADV_DONTNEED);
+    }
     // Only ever shrinks here: the bytes kept stay as they were.
     void truncate(size_t n) {
         if (n < size_) size_ = n;
@@ -75,6 +82,7 @@ public:
         }
         data_ = nullptr;
         size_ = capacity_ = handedBack_ = 0;
+        readsBehind_ = 0;
     }
 
 private:
@@ -161,6 +169,7 @@ private:
     size_t spillAt_ = kDefaultSpill;
     int fd_ = -1;
     size_t handedBack_ = 0;
+    uint64_t readsBehind_ = 0;
 };
 
 } // namespace wz::store
