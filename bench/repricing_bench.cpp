@@ -1,5 +1,6 @@
 // Measures repricing of a fund source table of 50 000 products into an item master of 20 000
 // items (the fund master rebuilt, every item updated). Usage: repricing_bench [sources] [items]
+// "WORKLOAD peak N MB" on stderr is the peak resident size of each run, the build left out.
 #include "bench_cli.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
@@ -36,7 +37,8 @@ public:
         last_ = stage;
         const double t =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        std::fprintf(stderr, "  stage %d done at %.3f s\n", int(stage), t);
+        std::fprintf(stderr, "  stage %d done at %.3f s, peak %ld MB\n", int(stage), t,
+                     bench::peakMemoryMb());
     }
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     Stage last_ = Stage::Opened;
@@ -97,6 +99,8 @@ int main(int argc, char** argv) {
     // The first run fills an empty fund master, the second replaces a full one.
     auto r = masterdata::RepricingResult::Done;
     for (const char* workload : {"repricing_first", "repricing_again"}) {
+        // Each run's own peak on stderr, without the build's.
+        bench::resetPeakMemory();
         store::Session s;
         const auto t0 = std::chrono::steady_clock::now();
         Timing timing;
@@ -106,6 +110,7 @@ int main(int argc, char** argv) {
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bench::printResult(workload, uint64_t(sources + items), secs);
+        bench::printPeakMemory(workload);
         if (r != masterdata::RepricingResult::Done) break;
     }
     std::filesystem::remove_all(main);
