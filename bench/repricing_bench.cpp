@@ -1,6 +1,7 @@
 // Measures repricing of a fund source table of 50 000 products into an item master of 20 000
 // items (the fund master rebuilt, every item updated). Usage: repricing_bench [sources] [items]
-// "WORKLOAD peak N MB" on stderr is the peak resident size of each run, the build left out.
+// "WORKLOAD peak N MB" on stderr is the peak resident size of each run, the build left out;
+// WZ_BENCH_KEEP=1 keeps the installation.
 #include "bench_cli.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
@@ -113,6 +114,10 @@ int main(int argc, char** argv) {
         bench::printPeakMemory(workload);
         if (r != masterdata::RepricingResult::Done) break;
     }
-    std::filesystem::remove_all(main);
+    // WZ_BENCH_KEEP=1 leaves the installation in place, to compare two versions' tables.
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && std::string(keep) == "1")
+        std::fprintf(stderr, "kept %s\n", main.c_str());
+    else
+        std::filesystem::remove_all(main);
     return r == masterdata::RepricingResult::Done ? 0 : 1;
 }

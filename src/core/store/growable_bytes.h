@@ -13,6 +13,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -86,7 +87,8 @@ public:
     }
 
 private:
-    size_t window() const { return spillAt_ < (size_t(1) << 20) ? size_t(1) << 20 : spillAt_; }
+    // What stays mapped behind the last append: the records a transaction is still filling in.
+    size_t window() const { return std::clamp(spillAt_, size_t(1) << 20, size_t(8) << 20); }
     static size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
 
     void grow(size_t need) {
@@ -143,6 +145,7 @@ private:
         std::free(data_);
         data_ = static_cast<uint8_t*>(p);
         capacity_ = cap;
+        if (size_ > window()) handBack(); // the copy is in the file now
     }
 
     void reserve(size_t cap) {

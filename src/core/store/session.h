@@ -108,7 +108,7 @@ private:
     std::vector<Level> levels_;
     uint64_t levelSerial_ = 0;
     CommitHooks* hooks_ = nullptr;
-    size_t spillThreshold_ = size_t(64) << 20;
+    size_t spillThreshold_ = size_t(16) << 20; // several buffers a table: a bounded sum
 };
 
 } // namespace wz::store

@@ -1054,7 +1054,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
         }
         upd->setSignature(tableSignature(h, total));
         bool first = true;
-        for (auto& w : upd->finish()) {
+        upd->finish([&](idx::IndexFile::Update::PageWrite&& w) {
             JournalOp op;
             op.kind = JournalOp::Kind::Write;
             op.path = idxPath_;
@@ -1068,7 +1068,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
             else
                 ops.push_back(std::move(op));
             first = false;
-        }
+        });
     }
 }
 
