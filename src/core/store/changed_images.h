@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace wz::store {
@@ -54,14 +55,23 @@ private:
     static constexpr uint32_t kPageSize = 1u << kPageBits;
 
     uint32_t slotOf(uint32_t recno) const {
+        if (pages_.empty()) {
+            auto it = few_.find(recno);
+            return it == few_.end() ? 0 : it->second;
+        }
         const size_t p = recno >> kPageBits;
         if (p >= pages_.size() || !pages_[p]) return 0;
         return pages_[p][recno & (kPageSize - 1)];
     }
+    void setSlot(uint32_t recno, uint32_t slot);
     size_t slotSize_ = 0;
     size_t count_ = 0;
     GrowableBytes slots_;
     std::vector<uint32_t> free_; // slots of erased images, reused first
+    // A few changed records (an entry form's save, scattered updates) are mapped by a hash;
+    // past kFew the map moves into pages, so it never costs more than four bytes a record.
+    static constexpr size_t kFew = 65536;
+    std::unordered_map<uint32_t, uint32_t> few_;
     std::vector<std::unique_ptr<uint32_t[]>> pages_;
 };
 

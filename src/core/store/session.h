@@ -65,8 +65,8 @@ public:
     // Test hook: called at each step of a commit (to simulate a crash there).
     void setCommitHooks(CommitHooks* hooks) { hooks_ = hooks; }
     // Past this many bytes a commit's writes, and the records a transaction appends to a
-    // table, wait in a temporary file instead of memory (tests set it small to spill a small
-    // commit).
+    // table or changes in it, wait in a temporary file instead of memory; each tag's keys of
+    // the transaction past an eighth of it (tests set it small to spill a small commit).
     void setSpillThreshold(size_t bytes);
 
     // Creates a table file (FoxPro-style, Windows-1250) with the given fields and, when
