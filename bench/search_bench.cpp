@@ -1,7 +1,9 @@
 // Measures the prescription search and list over 200 000 prescriptions with 600 000 lines in
 // ten months: the first match of a search by TAJ and by identifier with the grid's first rows
-// read, the list of one month (20 000 prescriptions) with its summary tables, and the PDF of
-// that month's detailed list and of its summary.
+// read, the PDF of one month's detailed list (20 000 prescriptions) and its print preview, the
+// month's summary with its summary tables, and the PDF of the summary. The peak memory of the
+// detailed PDF, the preview and the summary goes to stderr; WZ_BENCH_KEEP=1 leaves the
+// installation, the PDFs and a picture of the preview (preview.png) in place.
 // Usage: search_bench [prescriptions]
 #include "bench_cli.h"
 #include "core/schema/schema.h"
@@ -13,10 +15,14 @@
 
 #include <QApplication>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -103,39 +109,71 @@ int main(int argc, char** argv) {
     bench::printResult("search_orvos", uint64_t(n),
                        search(forg, "orvos", "1234567" + pad(probe * 7919 % 1000003, 6, '0')));
 
-    t0 = std::chrono::steady_clock::now();
     prescriptions::ListCriteria c;
     c.from = store::Date(2025, 3, 1);
     c.to = store::Date(2025, 3, 31);
-    const prescriptions::ListRows lista = prescriptions::selectLines(forg, tet, c);
-    const double select = since(t0);
-    const std::vector<prescriptions::SummaryRow> summary = prescriptions::summarise(lista);
-    prescriptions::writeSummaryTables(summary, dir);
-    bench::printResult("list_month", lista.rows.size(), since(t0));
-    std::fprintf(stderr, "list_month selection %.3f s\n", select);
-
+    // The detailed list reads its lines from the tables as it is painted, so its time includes
+    // the selection; it runs first, so its peak is its own.
     const prescriptions::ListHeading h{QStringLiteral("Bench Kft."), c.from, c.to, 0};
+    int64_t lines = 0;
+    prescriptions::visitLines(forg, tet, c,
+                              [&](const store::Table&, const store::Table&) { ++lines; });
     {
         t0 = std::chrono::steady_clock::now();
         QPdfWriter writer(QString::fromStdString(dir + "/measure.pdf"));
         writer.setResolution(300);
-        const ui::Report r = prescriptions::forglistReport(lista, h);
+        const ui::Report r = prescriptions::forglistReport(forg, tet, c, h);
         ui::setReportPageLayout(r, writer);
         const ui::ReportLayout l = ui::measureReport(r, writer);
-        bench::printResult("measure_forglist", lista.rows.size(), since(t0));
+        bench::printResult("measure_forglist", uint64_t(lines), since(t0));
         std::fprintf(stderr, "measure_forglist %.1f pt%s\n", l.pointSize,
                      l.shrunk ? ", shrunk" : "");
     }
+    bench::resetPeakMemory();
     t0 = std::chrono::steady_clock::now();
-    wz::ui::exportPdf(prescriptions::forglistReport(lista, h),
+    wz::ui::exportPdf(prescriptions::forglistReport(forg, tet, c, h),
                       QString::fromStdString(dir + "/forglist.pdf"));
-    bench::printResult("pdf_forglist", lista.rows.size(), since(t0));
+    bench::printResult("pdf_forglist", uint64_t(lines), since(t0));
     std::fprintf(stderr, "pdf_forglist %lld bytes\n",
                  static_cast<long long>(std::filesystem::file_size(dir + "/forglist.pdf")));
+    bench::printPeakMemory("pdf_forglist");
+    // The summary as the list screen makes it: the lines read one at a time, the groups held.
+    bench::resetPeakMemory();
+    t0 = std::chrono::steady_clock::now();
+    const std::vector<prescriptions::SummaryRow> summary =
+        prescriptions::summariseLines(forg, tet, c);
+    prescriptions::writeSummaryTables(summary, dir);
+    bench::printResult("list_month", uint64_t(lines), since(t0));
+    bench::printPeakMemory("list_month");
+
+    // The list screen's print preview of the same list: every page painted for the preview. It
+    // runs last but one, as the memory it frees is not given back at once.
+    {
+        bench::resetPeakMemory();
+        t0 = std::chrono::steady_clock::now();
+        QPrinter printer(QPrinter::HighResolution);
+        const std::unique_ptr<QPrintPreviewDialog> preview(
+            ui::makePreview(prescriptions::forglistReport(forg, tet, c, h), printer));
+        auto* view = preview->findChild<QPrintPreviewWidget*>();
+        view->updatePreview();
+        bench::printResult("preview_forglist", uint64_t(lines), since(t0));
+        std::fprintf(stderr, "preview_forglist %d pages\n", view->pageCount());
+        bench::printPeakMemory("preview_forglist");
+        if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && *keep == '1') {
+            preview->show();
+            QApplication::processEvents();
+            preview->grab().save(QString::fromStdString(dir + "/preview.png"));
+        }
+    }
+
     t0 = std::chrono::steady_clock::now();
     wz::ui::exportPdf(prescriptions::forgosszReport(summary, h),
                       QString::fromStdString(dir + "/forgossz.pdf"));
     bench::printResult("pdf_forgossz", summary.size(), since(t0));
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && *keep == '1') {
+        std::fprintf(stderr, "kept %s\n", dir.c_str());
+        return 0;
+    }
     s.closeAll();
     std::filesystem::remove_all(dir);
     return 0;

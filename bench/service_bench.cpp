@@ -1,5 +1,5 @@
 // Measures the service tools over an installation of 200 000 prescriptions with 600 000 lines:
-// a backup, a restore of it, and the reindex of every table.
+// a backup, a restore of it, and the reindex of every table, each in a process of its own.
 // Usage: service_bench [prescriptions]
 #include "bench_cli.h"
 #include "core/rules/messages.h"
@@ -13,8 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace wz;
@@ -93,47 +98,121 @@ double since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Runs a step in a child process and returns what it reports: the child's peak memory is the
+// step's own, with nothing that the build or an earlier job left in the allocator counted.
+std::string inChild(const std::function<std::string()>& step) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        int rc = 0;
+        std::string out;
+        try {
+            out = step();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            rc = 1;
+        }
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t w = ::write(fds[1], out.data() + done, out.size() - done);
+            if (w <= 0) {
+                rc = 1;
+                break;
+            }
+            done += size_t(w);
+        }
+        std::fflush(stderr);
+        ::_exit(rc);
+    }
+    ::close(fds[1]);
+    std::string out;
+    char buf[4096];
+    for (ssize_t r; (r = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, size_t(r));
+    ::close(fds[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("a step failed in its process");
+    return out;
+}
+
+int run(const fs::path& main, int n) {
+    inChild([&] {
+        build(main, n);
+        return std::string();
+    });
+    // the build's own index files are up to date; the reindex rebuilds them all the same
+    const uintmax_t tables = sizeOf(main);
+
+    std::istringstream backup(inChild([&] {
+        Yes yes;
+        auto t0 = std::chrono::steady_clock::now();
+        service::BackupRequest r;
+        r.mainDir = main;
+        r.day = core::Date(2025, 1, 15);
+        r.time = {14, 30, 5};
+        r.dayFolder = main / service::dayCode(r.day);
+        service::BackupResult b = service::runBackup(r, yes);
+        const double seconds = since(t0);
+        bench::printPeakMemory("backup");
+        return std::to_string(seconds) + " " + std::to_string(b.failures) + " " + b.folder.string();
+    }));
+    double backupSeconds = 0;
+    int failures = 0;
+    std::string folder;
+    backup >> backupSeconds >> failures;
+    std::getline(backup >> std::ws, folder);
+
+    std::istringstream restore(inChild([&] {
+        Yes yes;
+        auto t0 = std::chrono::steady_clock::now();
+        service::RestoreOutcome restored = service::restore(main, folder, yes);
+        const double seconds = since(t0);
+        bench::printPeakMemory("restore");
+        return std::to_string(seconds) + " " +
+               (restored == service::RestoreOutcome::Restored ? "done" : "NOT-DONE");
+    }));
+    double restoreSeconds = 0;
+    std::string restored;
+    restore >> restoreSeconds >> restored;
+
+    std::istringstream reindex(inChild([&] {
+        auto t0 = std::chrono::steady_clock::now();
+        int rebuilt = core::runReindex({main / "D123456", main / "DATA", false}, "");
+        const double seconds = since(t0);
+        bench::printPeakMemory("reindex");
+        return std::to_string(seconds) + " " + std::to_string(rebuilt);
+    }));
+    double reindexSeconds = 0;
+    int rebuilt = 0;
+    reindex >> reindexSeconds >> rebuilt;
+
+    std::fprintf(stderr, "%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
+    std::fprintf(stderr, "backup %d failures, restore %s, reindex of %d tables\n", failures,
+                 restored.c_str(), rebuilt);
+    bench::printResult("backup", uint64_t(n), backupSeconds);
+    bench::printResult("restore", uint64_t(n), restoreSeconds);
+    bench::printResult("reindex", uint64_t(n), reindexSeconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {200000})[0]);
     const fs::path main =
         fs::temp_directory_path() / ("wzbench-service-" + std::to_string(::getpid()));
-    build(main, n);
-    // the build's own index files are up to date; the reindex rebuilds them all the same
-    const uintmax_t tables = sizeOf(main);
-    Yes yes;
-
-    // Each job's own peak memory, the build's and the jobs' before it left out.
-    bench::resetPeakMemory();
-    auto t0 = std::chrono::steady_clock::now();
-    service::BackupRequest r;
-    r.mainDir = main;
-    r.day = core::Date(2025, 1, 15);
-    r.time = {14, 30, 5};
-    r.dayFolder = main / service::dayCode(r.day);
-    service::BackupResult b = service::runBackup(r, yes);
-    const double backup = since(t0);
-    bench::printPeakMemory("backup");
-    bench::resetPeakMemory();
-
-    t0 = std::chrono::steady_clock::now();
-    service::RestoreOutcome restored = service::restore(main, b.folder, yes);
-    const double restore = since(t0);
-    bench::printPeakMemory("restore");
-    bench::resetPeakMemory();
-
-    t0 = std::chrono::steady_clock::now();
-    int rebuilt = core::runReindex({main / "D123456", main / "DATA", false}, "");
-    const double reindex = since(t0);
-    bench::printPeakMemory("reindex");
-
-    std::fprintf(stderr, "%d prescriptions, %.0f MB of tables\n", n, double(tables) / 1e6);
-    std::fprintf(stderr, "backup %d failures, restore %s, reindex of %d tables\n", b.failures,
-                 restored == service::RestoreOutcome::Restored ? "done" : "NOT DONE", rebuilt);
-    bench::printResult("backup", uint64_t(n), backup);
-    bench::printResult("restore", uint64_t(n), restore);
-    bench::printResult("reindex", uint64_t(n), reindex);
-    fs::remove_all(main);
-    return 0;
+    int rc = 1;
+    try {
+        rc = run(main, n);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "service_bench: %s\n", e.what());
+    }
+    // WZ_BENCH_KEEP=1 leaves the installation, to compare two versions' files.
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && std::string(keep) == "1")
+        std::fprintf(stderr, "kept %s\n", main.c_str());
+    else
+        fs::remove_all(main);
+    return rc;
 }

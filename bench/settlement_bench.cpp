@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
         int(bench::parseSizes(std::min(argc, 2), argv, "[prescriptions [keep-dir]]", {20000})[0]);
     const std::string dir = bench::buildSettlementMonth(n);
 
+    bench::resetPeakMemory();
     const auto t0 = std::chrono::steady_clock::now();
     store::Session s;
     store::OpenedTables tables(s);
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     ctx.datum2 = in.run.settings.datum2;
     const auto t1 = std::chrono::steady_clock::now();
     bench::printResult("settlement", uint64_t(n), std::chrono::duration<double>(t1 - t0).count());
+    bench::printPeakMemory("settlement");
     std::fprintf(stderr, "%lld records, %lld rejected\n", static_cast<long long>(r.records),
                  static_cast<long long>(r.rejected));
 
@@ -54,10 +56,11 @@ int main(int argc, char** argv) {
         bool ready() override { return true; }
         bool empty() override { return true; }
     } access;
-    settlement::SettlementOutput many = out;
+    // The month's first 60 000 records, repeated where it has fewer.
+    settlement::SettlementOutput many;
+    many.header = out.header;
     while (many.items.size() < 60000 && !out.items.empty())
         many.items.push_back(out.items[many.items.size() % out.items.size()]);
-    many.items.resize(std::min<size_t>(many.items.size(), 60000));
     const std::string floppy = dir + "/floppy";
     std::filesystem::create_directories(floppy);
     const auto t2 = std::chrono::steady_clock::now();

@@ -5,8 +5,12 @@
 #include "core/store/session.h"
 #include "settlement/settlement_run.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace wz::bench {
@@ -68,13 +72,29 @@ inline void buildSettlementMonth(const std::string& dir, int prescriptions) {
 
 namespace wz::bench {
 
-// A fresh folder in the temporary directory holding the month; its path.
+// A fresh folder in the temporary directory holding the month; its path. Built by a child
+// process, so the job measured afterwards starts from a heap the build never touched and
+// its peak is its own.
 inline std::string buildSettlementMonth(int prescriptions) {
     const std::string dir =
         (std::filesystem::temp_directory_path() / ("wzbench-" + std::to_string(::getpid())))
             .string();
     std::filesystem::create_directories(dir);
-    buildSettlementMonth(dir, prescriptions);
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("cannot start the process that builds the month");
+    if (child == 0) {
+        int status = 0;
+        try {
+            buildSettlementMonth(dir, prescriptions);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "building the month: %s\n", e.what());
+            status = 1;
+        }
+        std::_Exit(status);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the month could not be built in " + dir);
     return dir;
 }
 

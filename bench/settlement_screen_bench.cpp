@@ -39,8 +39,9 @@ private:
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const int n = int(bench::parseSizes(argc, argv, "[prescriptions]", {20000})[0]);
-    QApplication app(argc, argv);
+    // Built before the application starts its threads, as the month is built by a child.
     const std::string dir = bench::buildSettlementMonth(n);
+    QApplication app(argc, argv);
     {
         store::Session s;
         store::Table& ceg = s.open(core::tablePath(dir, "ceg"));
@@ -62,10 +63,12 @@ int main(int argc, char** argv) {
     double seconds = 0;
     {
         settlement::SettlementScreen screen(session, state, services);
+        bench::resetPeakMemory();
         const auto t0 = std::chrono::steady_clock::now();
         screen.startRun();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bench::printResult("settlement_screen", uint64_t(n), seconds);
+        bench::printPeakMemory("settlement_screen");
         std::fprintf(stderr, "%lld records\n", static_cast<long long>(screen.runResult()->records));
     }
     session.closeAll();

@@ -69,8 +69,7 @@ void scan(const BenchOptions& o) {
     int f = t.fieldIndex("sertek");
     int64_t sum = 0;
     for (t.goTop(); !t.eof(); t.skip()) {
-        Value v = t.get(f);
-        sum += std::get<Decimal>(v).units();
+        sum += t.number(f).units();
     }
     double secs = sw.seconds();
     printResult("scan", o.n, secs);

@@ -29,9 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (items.markerAppended != itemError.has_value()) std::abort();
         const size_t line = pecset6 ? 402 : 384;
         const size_t whole = size / line;
-        if (items.records.size() != whole + (items.markerAppended ? 1 : 0)) std::abort();
+        if (items.recordCount() != whole + (items.markerAppended ? 1 : 0)) std::abort();
         const std::string written = itemCheckBytes(items);
-        if (written.size() != items.records.size() * line + 1) std::abort();
+        if (written.size() != items.recordCount() * line + 1) std::abort();
+        if (written.size() != itemCheckSize(items)) std::abort();
+        // The total summed while cutting is the one the records give.
+        if (supportTotal(items) != items.ftsum) std::abort();
         // Without damage, a file of whole lines and its closing byte comes back as it was,
         // apart from what stood where the line ends belong.
         if (!items.markerAppended && size == whole * line + 1) {
@@ -39,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (bytes.substr(r * line, line - 2) !=
                     std::string_view(written).substr(r * line, line - 2))
                     std::abort();
+        }
+        // Cut in two blocks anywhere, the bytes give the same records.
+        if (size > 0) {
+            ItemFileCutter cutter(pecset6, "FRG.TXT");
+            cutter.feed(bytes.substr(0, size / 3));
+            cutter.feed(bytes.substr(size / 3));
+            std::optional<ParseError> again;
+            if (itemCheckBytes(cutter.finish(again)) != written) std::abort();
         }
     }
     return 0;

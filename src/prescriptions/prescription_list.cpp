@@ -9,6 +9,8 @@
 #include "core/store/transaction_guard.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <numeric>
 
 namespace wz::prescriptions {
@@ -64,13 +66,8 @@ store::Date ListRows::date(const ListedLine& row, std::string_view field) const 
     return d ? *d : store::Date();
 }
 
-ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria) {
-    ListRows out;
-    std::vector<Source> sources;
-    for (const std::string& name : out.fields()) {
-        const int h = forg.fieldIndex(name);
-        sources.push_back(h >= 0 ? Source{true, h} : Source{false, forgtet.fieldIndex(name)});
-    }
+void visitLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria,
+                const LineVisitor& line) {
     store::KeepPlace keepForg(forg), keepLines(forgtet);
 
     const int fDatum = forg.fieldIndex("datum"), fHely = forg.fieldIndex("forghely"),
@@ -86,7 +83,6 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
         forg.goTop();
     else
         forg.seekNear(store::Value(criteria.from));
-    std::vector<store::Value> header(size_t(forg.fieldCount()));
     for (; !forg.eof(); forg.skip()) {
         const store::Value d = forg.get(fDatum);
         const store::Date* datum = std::get_if<store::Date>(&d);
@@ -101,76 +97,134 @@ ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriter
             if (!korr || !*korr) continue;
         }
         if (!taj.empty() && textOf(forg.get(fTaj)) != taj) continue;
-        for (int i = 0; i < forg.fieldCount(); ++i) header[size_t(i)] = forg.get(i);
         const std::string sorszam = forg.text("sorszam");
         if (!forgtet.seek(sorszam)) continue;
         for (; !forgtet.eof(); forgtet.skip()) {
             if (forgtet.text("sorszam") != sorszam) break;
             if (!cikk.empty() && textOf(forgtet.get(lCikk)) != cikk) continue;
             if (!afa.empty() && textOf(forgtet.get(lAfa)) != afa) continue;
-            ListedLine row;
-            row.values.reserve(sources.size());
-            for (const Source& s : sources)
-                row.values.push_back(s.header ? header[size_t(s.field)] : forgtet.get(s.field));
-            row.lineKorr = forgtet.trimmed("korr");
-            out.rows.push_back(std::move(row));
+            line(forg, forgtet);
         }
     }
+}
 
+ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria) {
+    ListRows out;
+    std::vector<Source> sources;
+    for (const std::string& name : out.fields()) {
+        const int h = forg.fieldIndex(name);
+        sources.push_back(h >= 0 ? Source{true, h} : Source{false, forgtet.fieldIndex(name)});
+    }
+    // A header's fields are read once for all of its lines.
+    std::vector<store::Value> header(size_t(forg.fieldCount()));
+    uint32_t headerRecno = 0;
+    visitLines(forg, forgtet, criteria, [&](const store::Table& h, const store::Table& l) {
+        if (h.recno() != headerRecno) {
+            for (int i = 0; i < h.fieldCount(); ++i) header[size_t(i)] = h.get(i);
+            headerRecno = h.recno();
+        }
+        ListedLine row;
+        row.values.reserve(sources.size());
+        for (const Source& s : sources)
+            row.values.push_back(s.header ? header[size_t(s.field)] : l.get(s.field));
+        row.lineKorr = l.trimmed("korr");
+        out.rows.push_back(std::move(row));
+    });
     return out;
 }
 
-std::vector<SummaryRow> summarise(const ListRows& lista) {
-    const store::idx::Collator& coll = store::idx::Collator::hungarian();
+namespace {
+
+// The summary built from the lines one at a time, in selection order: a group per legal title
+// and item name (the name compared as the Hungarian order compares it), under the code and
+// name of its first line, so only the groups are held, never the lines.
+class SummaryBuilder {
+public:
+    void add(const store::Decimal& jog, const std::string& cikk, const std::string& cikknev,
+             const store::Decimal& menny, const store::Decimal& ertek, const store::Decimal& tbtam,
+             const store::Decimal& terit) {
+        Key key{jog.scale() == 0 ? int(jog.units()) : 0, {}};
+        coll_.sortKey(cikknev, key.sortKey);
+        auto [it, added] = groups_.try_emplace(std::move(key));
+        SummaryRow& item = it->second;
+        if (added) {
+            item.munkalap = titleName(it->first.jog);
+            item.cikk = cikk;
+            item.cikknev = cikknev;
+        }
+        item.menny = item.menny + menny;
+        item.ertek = item.ertek + ertek;
+        item.tbtam = item.tbtam + tbtam;
+        item.terit = item.terit + terit;
+    }
+
+    std::vector<SummaryRow> rows() const {
+        std::vector<SummaryRow> out;
+        SummaryRow subtotal, grand;
+        subtotal.kind = SummaryRow::Kind::Subtotal;
+        subtotal.munkalap = "    Összesen:";
+        grand.kind = SummaryRow::Kind::GrandTotal;
+        grand.munkalap = "Mindösszesen:";
+        auto sum = [](SummaryRow& to, const SummaryRow& from) {
+            to.ertek = to.ertek + from.ertek;
+            to.tbtam = to.tbtam + from.tbtam;
+            to.terit = to.terit + from.terit;
+        };
+        for (auto it = groups_.begin(); it != groups_.end(); ++it) {
+            out.push_back(it->second);
+            sum(subtotal, it->second);
+            sum(grand, it->second);
+            const auto next = std::next(it);
+            if (next == groups_.end() || next->first.jog != it->first.jog) {
+                out.push_back(subtotal);
+                subtotal.ertek = subtotal.tbtam = subtotal.terit = store::Decimal();
+            }
+        }
+        if (!groups_.empty()) out.push_back(grand);
+        return out;
+    }
+
+private:
     struct Key {
         int jog;
         std::string sortKey;
-        size_t row;
+        bool operator<(const Key& o) const {
+            return jog != o.jog ? jog < o.jog : sortKey < o.sortKey;
+        }
     };
-    std::vector<Key> keys;
-    keys.reserve(lista.rows.size());
-    for (size_t i = 0; i < lista.rows.size(); ++i) {
-        Key k{int(lista.number(lista.rows[i], "jog").units()), {}, i};
-        if (lista.number(lista.rows[i], "jog").scale() != 0) k.jog = 0;
-        coll.sortKey(lista.text(lista.rows[i], "cikknev"), k.sortKey);
-        keys.push_back(std::move(k));
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        return a.jog != b.jog ? a.jog < b.jog : a.sortKey < b.sortKey;
-    });
+    const store::idx::Collator& coll_ = store::idx::Collator::hungarian();
+    std::map<Key, SummaryRow> groups_;
+};
 
-    std::vector<SummaryRow> out;
-    SummaryRow subtotal, grand;
-    subtotal.kind = SummaryRow::Kind::Subtotal;
-    subtotal.munkalap = "    Összesen:";
-    grand.kind = SummaryRow::Kind::GrandTotal;
-    grand.munkalap = "Mindösszesen:";
-    auto add = [](SummaryRow& to, const ListRows& l, const ListedLine& r, bool quantity) {
-        if (quantity) to.menny = to.menny + l.number(r, "menny");
-        to.ertek = to.ertek + l.number(r, "ertek");
-        to.tbtam = to.tbtam + l.number(r, "tbtam");
-        to.terit = to.terit + l.number(r, "terit");
+} // namespace
+
+std::vector<SummaryRow> summarise(const ListRows& lista) {
+    SummaryBuilder b;
+    for (const ListedLine& r : lista.rows)
+        b.add(lista.number(r, "jog"), lista.text(r, "cikk"), lista.text(r, "cikknev"),
+              lista.number(r, "menny"), lista.number(r, "ertek"), lista.number(r, "tbtam"),
+              lista.number(r, "terit"));
+    return b.rows();
+}
+
+std::vector<SummaryRow> summariseLines(store::Table& forg, store::Table& forgtet,
+                                       const ListCriteria& criteria) {
+    const int jog = forg.fieldIndex("jog");
+    const int cikk = forgtet.fieldIndex("cikk"), cikknev = forgtet.fieldIndex("cikknev"),
+              menny = forgtet.fieldIndex("menny"), ertek = forgtet.fieldIndex("ertek"),
+              tbtam = forgtet.fieldIndex("tbtam"), terit = forgtet.fieldIndex("terit");
+    auto number = [](const store::Table& t, int field) {
+        return field < 0 ? store::Decimal() : numberOf(t.get(field));
     };
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const ListedLine& r = lista.rows[keys[i].row];
-        const bool newTitle = i == 0 || keys[i].jog != keys[i - 1].jog;
-        if (newTitle || keys[i].sortKey != keys[i - 1].sortKey) {
-            SummaryRow item;
-            item.munkalap = titleName(keys[i].jog);
-            item.cikk = lista.text(r, "cikk");
-            item.cikknev = lista.text(r, "cikknev");
-            out.push_back(std::move(item));
-        }
-        add(out.back(), lista, r, true);
-        add(subtotal, lista, r, false);
-        add(grand, lista, r, false);
-        if (i + 1 == keys.size() || keys[i + 1].jog != keys[i].jog) {
-            out.push_back(subtotal);
-            subtotal.ertek = subtotal.tbtam = subtotal.terit = store::Decimal();
-        }
-    }
-    if (!keys.empty()) out.push_back(grand);
-    return out;
+    auto text = [](const store::Table& t, int field) {
+        return field < 0 ? std::string() : textOf(t.get(field));
+    };
+    SummaryBuilder b;
+    visitLines(forg, forgtet, criteria, [&](const store::Table& h, const store::Table& l) {
+        b.add(number(h, jog), text(l, cikk), text(l, cikknev), number(l, menny), number(l, ertek),
+              number(l, tbtam), number(l, terit));
+    });
+    return b.rows();
 }
 
 void writeSummaryTables(const std::vector<SummaryRow>& summary, const std::string& mainDir) {

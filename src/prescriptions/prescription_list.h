@@ -5,6 +5,7 @@
 #include "core/store/dbf/value.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,13 @@ private:
 // then serial number order. The tables are left on their records in their former orders.
 ListRows selectLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria);
 
+// The same lines one at a time, with the header on its record in `forg` and the line on its
+// record in `forgtet`: a long list is read without being held. The tables are left on their
+// records in their former orders.
+using LineVisitor = std::function<void(const store::Table& forg, const store::Table& forgtet)>;
+void visitLines(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria,
+                const LineVisitor& line);
+
 // A row of the summary.
 struct SummaryRow {
     enum class Kind { Item, Subtotal, GrandTotal };
@@ -66,6 +74,9 @@ struct SummaryRow {
 // Ordered by legal title and then item name: one row an item name within a title (under the
 // code of its first line), a subtotal after each title, a grand total when there was any line.
 std::vector<SummaryRow> summarise(const ListRows& lista);
+// The same summary of the lines that `criteria` selects, read from the tables one at a time.
+std::vector<SummaryRow> summariseLines(store::Table& forg, store::Table& forgtet,
+                                       const ListCriteria& criteria);
 
 // Writes the summary into `lista2` of the main directory and copies it to `lista_` there, so
 // the last summary stays available as a table. Overwrites both.

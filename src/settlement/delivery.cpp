@@ -70,7 +70,15 @@ SettlementOutput readSettlementOutput(store::Session& session) {
     SettlementOutput out;
     auto header = tableLines(session.table("tbfej"));
     if (!header.empty()) out.header = header.front();
-    out.items = tableLines(session.table("tbforg"));
+    store::Table& tbforg = session.table("tbforg");
+    const size_t len = tbforg.header().recordLength;
+    const std::string saveOrder = tbforg.order();
+    tbforg.setOrder("");
+    for (tbforg.goTop(); !tbforg.eof(); tbforg.skip()) {
+        const auto* bytes = reinterpret_cast<const char*>(tbforg.recordBytes());
+        out.items.push_back(std::string_view(bytes + 1, len - 1)); // past the deleted mark
+    }
+    tbforg.setOrder(saveOrder);
     return out;
 }
 
@@ -79,8 +87,8 @@ std::optional<WrittenFiles> writeTbfelad(const std::string& dir, const Settlemen
     const auto d = decadeDigit(ctx.tbdb, ctx.datum2);
     if (!d) return std::nullopt;
     const FileNames names = tbfeladNames(ctx.datum1, *d);
-    writeFileSet(dir, {{names.header, settlementFileBytes({out.header})},
-                       {names.items, settlementFileBytes(out.items)}});
+    writeFileSet(
+        dir, {{names.header, settlementFileBytes({out.header})}, {names.items, {}, &out.items}});
     return WrittenFiles{join(dir, names.header), join(dir, names.items)};
 }
 
@@ -88,12 +96,11 @@ bool e_lemez(const std::string& tbutv, const SettlementOutput& out, const Delive
     const auto d = decadeOrError(ctx);
     if (!d) return false;
     const FileNames names = ereportNames(ctx.datum1, *d);
-    const std::string items = settlementFileBytes(out.items);
     try {
         writeShown(ctx, tbutv,
                    {{names.header, settlementFileBytes({out.header})},
-                    {names.items, items},
-                    {fileName(shortCopyName(names.items)), items}});
+                    {names.items, {}, &out.items},
+                    {fileName(shortCopyName(names.items)), {}, &out.items}});
     } catch (const DeliveryFailure& e) {
         return failed(ctx, e.what(), "Sikertelen TB. elszámolás készítés!");
     }
@@ -129,13 +136,15 @@ bool deliverToDrive(const Medium& medium, DriveAccess* access, const SettlementO
             const FileNames names = driveNames(ctx.datum1, *d, number, ctx.evan);
             const size_t count =
                 split ? static_cast<size_t>(kRecordsPerDiskette) : out.items.size();
-            const std::string items = settlementFileBytes(out.items, next, count);
+            const FileToWrite items{names.items, {}, &out.items, next, count};
             next += count;
             ++number;
-            std::vector<FileToWrite> files{{names.header, header}, {names.items, items}};
+            std::vector<FileToWrite> files{{names.header, header}, items};
             // The ".tx" copy goes with the last item file only.
-            if (next >= out.items.size())
-                files.push_back({fileName(shortCopyName(names.items)), items});
+            if (next >= out.items.size()) {
+                files.push_back(items);
+                files.back().name = fileName(shortCopyName(names.items));
+            }
             writeShown(ctx, medium.root, files);
         } while (next < out.items.size());
     } catch (const DeliveryFailure& e) {

@@ -7,6 +7,7 @@
 #include "core/rules/messages.h"
 #include "core/rules/progress.h"
 #include "core/store/session.h"
+#include "settlement/item_lines.h"
 
 #include <functional>
 #include <optional>
@@ -18,9 +19,9 @@ namespace wz::settlement {
 // What a run leaves for delivery: the header record and the item records, as file lines.
 struct SettlementOutput {
     std::string header;
-    std::vector<std::string> items;
+    ItemLines items;
 };
-// From the run's tables (aliases tbfej and tbforg).
+// From the run's tables (aliases tbfej and tbforg), the items read through once.
 SettlementOutput readSettlementOutput(store::Session& session);
 
 struct DeliveryContext {

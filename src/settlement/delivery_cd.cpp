@@ -83,7 +83,7 @@ bool deliverToCd(const CdWriter& writer, const CdTarget& target, const Settlemen
     fs::remove(status, ec);
     try {
         writeFileSet(writer.mainDir.string(), {{names.header, settlementFileBytes({out.header})},
-                                               {names.items, settlementFileBytes(out.items)}});
+                                               {names.items, {}, &out.items}});
     } catch (const DeliveryFailure& e) {
         return fail(e.what());
     }

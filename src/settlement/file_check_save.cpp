@@ -14,13 +14,11 @@ std::string atWidth(std::string s, int width) {
     return s;
 }
 
-CheckSave save(const std::string& bytes, const std::string& checkedPath, const std::string& mainDir,
-               const char* rewriteName, const char* savedText, core::Messages& messages) {
-    const std::string rewrite = (std::filesystem::path(mainDir) / rewriteName).string();
-    store::writeWholeFile(rewrite, bytes);
+CheckSave save(const std::string& rewrite, uint64_t written, const std::string& checkedPath,
+               const char* savedText, core::Messages& messages) {
     std::error_code ec;
     const auto checkedSize = std::filesystem::file_size(checkedPath, ec);
-    if (!ec && checkedSize == bytes.size()) {
+    if (!ec && checkedSize == written) {
         store::copyWholeFile(rewrite, checkedPath);
         messages.information(savedText, "Rendben");
         return CheckSave::Saved;
@@ -28,6 +26,10 @@ CheckSave save(const std::string& bytes, const std::string& checkedPath, const s
     messages.information(checkedPath + "\r\n" + rewrite + "\r\n\r\nNem történt változtatás.",
                          "Rekordhossz eltérés !");
     return CheckSave::SizeDiffers;
+}
+
+std::string rewritePath(const std::string& mainDir, const char* name) {
+    return (std::filesystem::path(mainDir) / name).string();
 }
 
 } // namespace
@@ -53,27 +55,56 @@ std::string headerCheckBytes(const HeaderCheck& header) {
     return out;
 }
 
-std::string itemCheckBytes(const ItemCheck& items) {
-    const auto& fields = itemCheckFields(items.pecset6);
+void writeItemCheck(const ItemCheck& items, const std::function<void(std::string_view)>& sink) {
+    constexpr size_t kPiece = 1 << 20;
     std::string out;
-    for (const auto& rec : items.records) {
-        for (size_t i = 0; i < fields.size(); ++i) out += atWidth(rec[i], fields[i].width);
+    out.reserve(kPiece + itemLineLength(items.pecset6()) + 1);
+    for (size_t r = 0; r < items.recordCount(); ++r) {
+        if (items.recordEdited(r))
+            for (size_t c = 0; c < items.fieldCount(); ++c) out += items.field(r, c);
+        else
+            out += items.loadedRecord(r);
         out += "\r\n";
+        if (out.size() >= kPiece) {
+            sink(out);
+            out.clear();
+        }
     }
     out += '\x1A';
+    sink(out);
+}
+
+std::string itemCheckBytes(const ItemCheck& items) {
+    std::string out;
+    out.reserve(size_t(itemCheckSize(items)));
+    writeItemCheck(items, [&](std::string_view piece) { out += piece; });
     return out;
+}
+
+uint64_t itemCheckSize(const ItemCheck& items) {
+    return uint64_t(items.recordCount()) * itemLineLength(items.pecset6()) + 1;
 }
 
 CheckSave saveHeaderCheck(const HeaderCheck& header, const std::string& checkedPath,
                           const std::string& mainDir, core::Messages& messages) {
-    return save(headerCheckBytes(header), checkedPath, mainDir, "fejmod.txt",
-                "A jelentés fejadatok módosultak.", messages);
+    const std::string rewrite = rewritePath(mainDir, "fejmod.txt");
+    const std::string bytes = headerCheckBytes(header);
+    store::writeWholeFile(rewrite, bytes);
+    return save(rewrite, bytes.size(), checkedPath, "A jelentés fejadatok módosultak.", messages);
 }
 
 CheckSave saveItemCheck(const ItemCheck& items, const std::string& checkedPath,
                         const std::string& mainDir, core::Messages& messages) {
-    return save(itemCheckBytes(items), checkedPath, mainDir, "frgmod.txt",
-                "A jelentés tételadatok módosultak.", messages);
+    const std::string rewrite = rewritePath(mainDir, "frgmod.txt");
+    uint64_t written = 0;
+    store::writeWholeFileBy(rewrite, [&](store::File& f) {
+        writeItemCheck(items, [&](std::string_view piece) {
+            f.writeAt(written, std::span<const uint8_t>(
+                                   reinterpret_cast<const uint8_t*>(piece.data()), piece.size()));
+            written += piece.size();
+        });
+    });
+    return save(rewrite, written, checkedPath, "A jelentés tételadatok módosultak.", messages);
 }
 
 std::optional<int> recordForItemNumber(int64_t typed, int recordCount,

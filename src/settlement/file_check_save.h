@@ -6,15 +6,21 @@
 #include "core/rules/messages.h"
 #include "settlement/file_check_reader.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace wz::settlement {
 
 // The bytes of a header line: every value at its width, the record count as six digits, CR LF
 // and 1A. Values are raw bytes.
 std::string headerCheckBytes(const HeaderCheck& header);
-// Every record's fields at their widths followed by CR LF, then 1A.
+// Every record's fields at their widths followed by CR LF, then 1A: handed to `sink` in pieces
+// of about a megabyte, so a large file is never built whole; itemCheckBytes collects them.
+void writeItemCheck(const ItemCheck& items, const std::function<void(std::string_view)>& sink);
 std::string itemCheckBytes(const ItemCheck& items);
+// The size writeItemCheck gives.
+uint64_t itemCheckSize(const ItemCheck& items);
 
 enum class CheckSave { Saved, SizeDiffers };
 

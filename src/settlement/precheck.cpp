@@ -15,15 +15,6 @@ namespace wz::settlement {
 
 using core::Date;
 
-const std::string* DuplicateCodes::find(std::string_view orvos) const {
-    auto it = codes_.find(core::trim(orvos));
-    return it == codes_.end() ? nullptr : &it->second;
-}
-
-void DuplicateCodes::add(std::string_view orvos, std::string_view sorszam) {
-    codes_.emplace(std::string(core::trim(orvos)), std::string(sorszam));
-}
-
 std::string itemPosition(size_t n) {
     return n >= 10 ? std::string("*") : std::string(1, static_cast<char>('0' + n));
 }
@@ -158,7 +149,7 @@ CheckResult ellen1(const Prescription& p, const CheckContext& ctx, DuplicateCode
     }
 
     if (!p.korr) {
-        if (const std::string* first = forvos.find(orvos))
+        if (const auto first = forvos.find(orvos))
             return fail(4, "Dupla orvoskód " + std::string(core::rightChars(*first, 5)));
         forvos.add(orvos, p.sorszam);
     }

@@ -2,10 +2,10 @@
 // The pre-check of one prescription before it is settled: the first failing check decides the
 // error code (1 mandatory field, 2 dates or identifiers, 3 an item, 4 a repeated prescription
 // code) and the text the error list shows.
+#include "settlement/duplicate_codes.h"
 #include "settlement/prescription.h"
 
 #include <functional>
-#include <map>
 #include <string>
 
 namespace wz::settlement {
@@ -16,17 +16,6 @@ struct CheckContext {
     bool checkBno = false;
     std::function<bool(std::string_view bno, core::Date date)> bnoValid;
     std::function<ItemMaster(std::string_view cikk)> master;
-};
-
-// Prescription codes already settled in this run, with the serial number that used each.
-class DuplicateCodes {
-public:
-    const std::string* find(std::string_view orvos) const;
-    void add(std::string_view orvos, std::string_view sorszam);
-    void clear() { codes_.clear(); }
-
-private:
-    std::map<std::string, std::string, std::less<>> codes_;
 };
 
 struct CheckResult {

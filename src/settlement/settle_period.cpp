@@ -10,8 +10,10 @@ namespace wz::settlement {
 
 SettledPeriod settlePeriod(store::Session& session, const SettleInput& input) {
     SettledPeriod s;
-    s.result = runSettlement(session, input.run);
-    s.output = readSettlementOutput(session);
+    // The item lines are taken as the run writes them; only the header is read back.
+    s.result = runSettlement(session, input.run, &s.output.items);
+    const std::vector<std::string> header = tableLines(session.table("tbfej"));
+    if (!header.empty()) s.output.header = header.front();
     std::error_code ec;
     std::filesystem::create_directories(input.tbfeladDir, ec);
     if (ec)

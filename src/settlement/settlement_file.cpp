@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -76,23 +77,45 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return (fs::path(dir) / name).string();
 }
 
-bool readsBackAs(const std::string& path, const std::string& bytes) {
+uint64_t sizeOf(const FileToWrite& f) {
+    return f.lines ? f.lines->fileSize(f.first, f.count) : f.bytes.size();
+}
+
+// The file's bytes in blocks.
+void eachBlock(const FileToWrite& f, const std::function<void(std::string_view)>& sink) {
+    if (f.lines)
+        f.lines->writeFile(f.first, f.count, sink);
+    else
+        sink(f.bytes);
+}
+
+std::span<const uint8_t> asBytes(std::string_view v) {
+    return {reinterpret_cast<const uint8_t*>(v.data()), v.size()};
+}
+
+bool readsBackAs(const std::string& path, const FileToWrite& file) {
     const auto f = store::openFile(path, store::OpenMode::ReadOnly);
-    if (f->size() != bytes.size()) return false;
+    if (f->size() != sizeOf(file)) return false;
     std::vector<uint8_t> buf(1 << 20);
-    for (uint64_t at = 0; at < bytes.size();) {
-        const size_t n = f->readAt(at, buf);
-        if (n == 0 || std::memcmp(buf.data(), bytes.data() + at, n) != 0) return false;
-        at += n;
-    }
-    return true;
+    uint64_t at = 0;
+    bool same = true;
+    eachBlock(file, [&](std::string_view block) {
+        while (same && !block.empty()) {
+            const size_t n =
+                f->readAt(at, std::span<uint8_t>(buf).first(std::min(buf.size(), block.size())));
+            if (n == 0 || std::memcmp(buf.data(), block.data(), n) != 0) same = false;
+            at += n;
+            block.remove_prefix(std::min(n, block.size()));
+        }
+    });
+    return same;
 }
 
 } // namespace
 
 void writeFileSet(const std::string& dir, const std::vector<FileToWrite>& files) {
     uint64_t needed = 0;
-    for (const FileToWrite& f : files) needed += f.bytes.size() + 4096;
+    for (const FileToWrite& f : files) needed += sizeOf(f) + 4096;
     if (std::string why = obstacle(dir, needed); !why.empty()) throw DeliveryFailure({}, why);
 
     struct Staged {
@@ -118,13 +141,15 @@ void writeFileSet(const std::string& dir, const std::vector<FileToWrite>& files)
         for (size_t i = 0; i < files.size(); ++i) {
             auto out = store::openFile(staged[i].temporary, store::OpenMode::CreateReadWrite);
             staged[i].written = true;
-            out->writeAt(
-                0, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(files[i].bytes.data()),
-                                            files[i].bytes.size()));
+            uint64_t at = 0;
+            eachBlock(files[i], [&](std::string_view block) {
+                out->writeAt(at, asBytes(block));
+                at += block.size();
+            });
             out->sync();
         }
         for (size_t i = 0; i < files.size() && badCopy.empty(); ++i)
-            if (!readsBackAs(staged[i].temporary, files[i].bytes)) badCopy = staged[i].target;
+            if (!readsBackAs(staged[i].temporary, files[i])) badCopy = staged[i].target;
         if (badCopy.empty()) {
             // The earlier files step aside first, so a failure half way can put them back.
             for (Staged& s : staged) {

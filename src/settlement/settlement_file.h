@@ -4,6 +4,7 @@
 // temporary name and renamed into place, so a failure never leaves half a settlement file.
 #include "core/error/error.h"
 #include "core/store/table.h"
+#include "settlement/item_lines.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,10 @@ public:
 struct FileToWrite {
     std::string name; // in the target folder
     std::string bytes;
+    // When set, the file is instead lines [first, first + count) of these, written from them
+    // block by block (they must outlive the write).
+    const ItemLines* lines = nullptr;
+    size_t first = 0, count = SIZE_MAX;
 };
 
 // Writes the files into `dir` as one delivery: each under a temporary name, synced, read back

@@ -56,10 +56,15 @@ public:
             map_.push_back(f);
         }
     }
-    void append(const Record& r) {
+    // Also into `lines`, when given, as the record is stored (past its deleted mark).
+    void append(const Record& r, ItemLines* lines = nullptr) {
         table_.appendBlank();
         for (size_t i = 0; i < map_.size(); ++i)
             table_.replace(map_[i], store::Value(r.get(static_cast<int>(i))));
+        if (lines)
+            lines->push_back(std::string_view(reinterpret_cast<const char*>(table_.recordBytes()),
+                                              table_.header().recordLength)
+                                 .substr(1));
     }
 
 private:
@@ -112,7 +117,7 @@ void noteOverflows(RunResult& result, const Prescription* p, const Record& r) {
 
 } // namespace
 
-RunResult runSettlement(store::Session& session, const RunInput& input) {
+RunResult runSettlement(store::Session& session, const RunInput& input, ItemLines* items) {
     const RunSettings& s = input.settings;
     RunResult result;
     result.settings = s;
@@ -173,7 +178,7 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
         }
         PrescriptionRecords built = builder.build(p);
         for (const Record& r : built.records) {
-            writer.append(r);
+            writer.append(r, items);
             noteOverflows(result, &p, r);
             ++result.records;
         }
@@ -184,7 +189,7 @@ RunResult runSettlement(store::Session& session, const RunInput& input) {
     }
     if (builder.hasFee()) {
         const Record fee = builder.feeRecord();
-        writer.append(fee);
+        writer.append(fee, items);
         noteOverflows(result, nullptr, fee);
         ++result.records;
     }

@@ -3,6 +3,7 @@
 // that fail the pre-check into the error list, writes the item records of the others with
 // their summary, the fee record and the header record. No prescription is changed.
 #include "core/store/session.h"
+#include "settlement/item_lines.h"
 #include "settlement/item_records.h"
 #include "settlement/summary.h"
 
@@ -42,7 +43,8 @@ struct RunResult {
 };
 
 // The run over the tables opened by openSettlementTables. Store failures throw StoreError;
-// the run's writes are then rolled back.
-RunResult runSettlement(store::Session& session, const RunInput& input);
+// the run's writes are then rolled back. When `items` is given, each item record's stored
+// bytes are appended to it as the record is written, the lines of the item file.
+RunResult runSettlement(store::Session& session, const RunInput& input, ItemLines* items = nullptr);
 
 } // namespace wz::settlement

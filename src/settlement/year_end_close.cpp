@@ -8,12 +8,15 @@
 #include "core/startup/error_texts.h"
 #include "core/startup/fimas_copy.h"
 #include "core/startup/reindex_run.h"
+#include "core/store/tag_keys.h"
 #include "core/store/transaction_guard.h"
 #include "settlement/period_close.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <future>
+#include <unordered_set>
 
 namespace wz::settlement {
 namespace fs = std::filesystem;
@@ -93,16 +96,21 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The per-year copies are written under temporary names; their own come at the commit.
-void copyPerYear(const std::string& orgDir, int year, Staged& staged) {
+// The per-year copies, each written under a temporary name; their own come at the commit.
+struct YearCopy {
+    fs::path from, to;
+};
+std::vector<YearCopy> stagePerYear(const std::string& orgDir, int year, Staged& staged) {
     const std::string y = std::to_string(year);
+    std::vector<YearCopy> copies;
     for (const char* name : {"ceg", "forg", "forgtet", "cikkek"}) {
         for (const char* ext : {".dbf", ".cdx"}) {
             const auto from = tableFile(orgDir, name, ext);
             if (!from) continue;
-            core::copyFile(*from, staged.add(fs::path(orgDir) / (std::string(name) + y + ext)));
+            copies.push_back({*from, staged.add(fs::path(orgDir) / (std::string(name) + y + ext))});
         }
     }
+    return copies;
 }
 
 // A directory and its subfolders, names and permissions kept; the failures.
@@ -169,39 +177,67 @@ void holdForClose(store::Session& session, const YearEndInput& in) {
     session.open(core::tablePath(in.orgDir, "ceg"), store::openOptions("ceg"));
 }
 
+// Whether the current prescription was recorded before the cut-off. A valid date's eight digits
+// are compared as they stand, as nearly every record has them; anything else is decoded as the
+// table reads it, a broken date failing as it always did.
+bool recordedBefore(const store::Table& forg, int datum, const core::Date& cutoff) {
+    const std::string_view raw = forg.dbf().codec().raw(forg.recordBytes(), datum);
+    int32_t ymd = 0;
+    bool digits = raw.size() == 8;
+    for (char c : raw) {
+        if (c < '0' || c > '9') digits = false;
+        ymd = ymd * 10 + (c - '0');
+    }
+    if (digits && ymd != 0 && core::Date(ymd).valid()) return ymd < cutoff.ymd;
+    return forg.date("datum") < cutoff;
+}
+
+// Marks the prescriptions recorded before the year deleted (all of them when the year is not
+// kept) and their items with them. Both tables are walked once in stored order, reading ahead:
+// the items are matched by their `sorszam` key as the tag holds it, so they are the ones a
+// seek of each prescription's number finds.
+void markPurged(store::Table& forg, store::Table& forgtet, const YearEndInput& in) {
+    forg.setOrder("");
+    forgtet.setOrder("");
+    const int datum = forg.fieldIndex("datum");
+    const std::vector<int> forgKey{forg.fieldIndex("sorszam")};
+    const std::vector<int> itemKey{forgtet.fieldIndex("sorszam")};
+    const core::Date cutoff(in.year, 1, 1);
+    std::unordered_set<std::string> gone;
+    for (forg.goTop(); !forg.eof(); forg.skip()) {
+        if (in.keepYear && !recordedBefore(forg, datum, cutoff)) continue;
+        if (in.keepYear)
+            gone.insert(store::recordKey(forg.dbf().codec(), store::idx::KeyType::Text, forgKey,
+                                         forg.recordBytes()));
+        forg.deleteRecord();
+    }
+    // Items left without a prescription belong to no year either when none is kept.
+    for (forgtet.goTop(); !forgtet.eof(); forgtet.skip()) {
+        if (!in.keepYear ||
+            gone.count(store::recordKey(forgtet.dbf().codec(), store::idx::KeyType::Text, itemKey,
+                                        forgtet.recordBytes())))
+            forgtet.deleteRecord();
+    }
+}
+
 void purgeAndReset(store::Session& session, const YearEndInput& in, Staged& staged,
-                   store::CommitHooks* hooks) {
+                   const std::vector<YearCopy>& copies, store::CommitHooks* hooks) {
     store::Table& forg = session.table("forg");
     store::Table& forgtet = session.table("forgtet");
     store::Table& ceg = session.table("ceg");
-    const core::Date cutoff(in.year, 1, 1);
     {
         store::TransactionGuard tx(session);
-        std::vector<std::string> removed;
-        std::vector<uint32_t> records;
-        for (forg.goTop(); !forg.eof(); forg.skip()) {
-            if (in.keepYear && !(forg.date("datum") < cutoff)) continue;
-            removed.push_back(forg.text("sorszam"));
-            records.push_back(forg.recno());
+        {
+            // The copies read the files as they were committed, which the transaction leaves
+            // alone until its commit: they run beside the walk. Files alone on that thread, no
+            // table of the session. A failing walk waits for them before it unwinds.
+            std::future<void> copying = std::async(std::launch::async, [&copies] {
+                for (const YearCopy& c : copies) core::copyFile(c.from, c.to);
+            });
+            markPurged(forg, forgtet, in);
+            copying.get();
         }
-        for (uint32_t r : records) {
-            forg.goTo(r);
-            forg.deleteRecord();
-        }
-        for (const std::string& sorszam : removed) {
-            // Items whose prescription is gone go with it.
-            while (forgtet.seek(sorszam)) forgtet.deleteRecord();
-        }
-        if (!in.keepYear) {
-            // Items left without a prescription belong to no year either. Collected first, so
-            // the walk never steps over the records it has just deleted.
-            std::vector<uint32_t> items;
-            for (forgtet.goTop(); !forgtet.eof(); forgtet.skip()) items.push_back(forgtet.recno());
-            for (uint32_t r : items) {
-                forgtet.goTo(r);
-                forgtet.deleteRecord();
-            }
-        }
+        step(hooks, "year copied");
         if (forg.visibleCount() == 0) forg.appendBlank();
         ceg.goTop();
         if (!ceg.hasRecord()) ceg.appendBlank();
@@ -231,13 +267,17 @@ void purgeAndReset(store::Session& session, const YearEndInput& in, Staged& stag
         staged.settle();
     }
     step(hooks, "purge committed");
-    // The deleted records are already invisible; packing only gives their room back.
-    forg.pack();
+    // The deleted records are already invisible; packing only gives their room back. Their
+    // indexes come out as the reindex builds them, so it leaves these two alone.
+    forg.pack(store::Table::PackTags::Reindexed);
     step(hooks, "forg packed");
-    forgtet.pack();
+    forgtet.pack(store::Table::PackTags::Reindexed);
     step(hooks, "forgtet packed");
     session.closeAll();
 }
+
+// The tables the close packs with their whole index.
+constexpr std::string_view kPackedWithIndex = "forg,forgtet,";
 
 void removeFundSourceCopies(const std::string& dataDir) {
     if (!core::directoryExists(dataDir)) return;
@@ -356,9 +396,8 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
             return YearEnd::Stopped;
         }
 
-        copyPerYear(in.orgDir, in.year, staged);
-        step(hooks, "year copied");
-        purgeAndReset(session, in, staged, hooks);
+        const std::vector<YearCopy> copies = stagePerYear(in.orgDir, in.year, staged);
+        purgeAndReset(session, in, staged, copies, hooks);
     } catch (...) {
         staged.undo();
         throw;
@@ -367,7 +406,7 @@ YearEnd runYearEnd(store::Session& session, const YearEndInput& in, core::Messag
     removeFundSourceCopies(in.dataDir);
     step(hooks, "fund copies removed");
     messages.information("Az éves zárás megtörtént!", "");
-    core::runReindex({in.orgDir, in.dataDir, in.vanbno}, "");
+    core::runReindex({in.orgDir, in.dataDir, in.vanbno}, "", {}, kPackedWithIndex);
     step(hooks, "reindexed");
     removeSettlementCopies(in.tbfeladDir);
     step(hooks, "tbfelad emptied");

@@ -143,7 +143,7 @@ void checkFile(settlement::FileCheckScreen* screen, const std::string& path,
     whenModal<Editor>([&seen, path](Editor* editor) {
         seen.push_back(editor->windowTitle().toStdString());
         if constexpr (std::is_same_v<Editor, settlement::ItemEditor>)
-            seen.push_back(std::to_string(editor->grid()->rowCount()));
+            seen.push_back(std::to_string(editor->grid()->model()->rowCount()));
         editor->exitButton()->click();
     });
     screen->okButton()->click();

@@ -52,6 +52,22 @@ protected:
         return loadWorkRows(session, paths, "F002", messages, countries);
     }
 
+    // The item master as received with a price field wider than any amount of ours, item
+    // 123456789 priced at 10^17 Ft.
+    void wideItemMaster() {
+        std::vector<store::FieldSpec> fields = core::fieldSpecs(core::tableDefn("cikkek"));
+        for (store::FieldSpec& f : fields)
+            if (f.name == "far") f = {"far", 'N', 20, 0};
+        const std::string cikkek = core::tablePath(paths.orgDir, "cikkek");
+        std::filesystem::remove(std::filesystem::path(cikkek).replace_extension(".cdx"));
+        store::Session::createTable(cikkek, fields);
+        store::Table& t = session.open(cikkek, store::openOptions("fx_wide"));
+        t.appendBlank();
+        t.replace("cikk", store::Value(std::string("123456789")));
+        t.replace("far", store::Value(store::Decimal(100000000000000000LL, 0)));
+        session.close("fx_wide");
+    }
+
     // Every record of an organisation table as the asked fields joined by "|".
     std::vector<std::string> rowsOf(const char* table, std::initializer_list<const char*> fields,
                                     const std::string& dirPath = {}) {
@@ -349,23 +365,26 @@ TEST_F(LoadStep, LinesAndTotals) {
 }
 
 TEST_F(LoadStep, AnItemPriceBeyondWholeFillerStopsTheLoadWithNothingWritten) {
-    // A received item master whose price field is wider than any amount of ours.
-    std::vector<store::FieldSpec> fields = core::fieldSpecs(core::tableDefn("cikkek"));
-    for (store::FieldSpec& f : fields)
-        if (f.name == "far") f = {"far", 'N', 20, 0};
-    const std::string cikkek = core::tablePath(paths.orgDir, "cikkek");
-    std::filesystem::remove(std::filesystem::path(cikkek).replace_extension(".cdx"));
-    store::Session::createTable(cikkek, fields);
-    {
-        store::Table& t = session.open(cikkek, store::openOptions("fx_wide"));
-        t.appendBlank();
-        t.replace("cikk", store::Value(std::string("123456789")));
-        t.replace("far", store::Value(store::Decimal(100000000000000000LL, 0))); // 10^17 Ft
-        session.close("fx_wide");
-    }
+    wideItemMaster();
     EXPECT_THROW(load({goodRow(eid(1))}), domain::AmountOutOfRange);
     EXPECT_TRUE(rowsOf("forg", {"sorszam"}).empty());
     EXPECT_TRUE(rowsOf("forgtet", {"sorszam"}).empty());
+}
+
+// The whole prescription decides: a faulty number on a later line refuses it before its first
+// line's price, which no field could hold, would stop the load.
+TEST_F(LoadStep, AFaultyNumberOnALaterLineComesBeforeAnUnpriceableFirstLine) {
+    wideItemMaster();
+    messages.answers = {true}; // rows that need completing: load them
+    const LoadResult r = load(
+        {goodRow(eid(1)), goodRow(eid(1)).set("kiadmeny", "-5"), goodRow(eid(2), "999999999")});
+    EXPECT_EQ(r.counters, (LoadCounters{2, 3, 0, 0, 1}));
+    EXPECT_EQ(warnings(),
+              std::vector<std::string>{"Hibás szám (kiadmeny: -5), nem töltődött be: " + eid(1)});
+    EXPECT_EQ(rowsOf("forg", {"sorszam", "orvos"}),
+              std::vector<std::string>{num(1) + "|" + eid(2)});
+    EXPECT_EQ(rowsOf("forgtet", {"orvos", "cikk"}),
+              std::vector<std::string>{eid(2) + "|999999999"});
 }
 
 TEST_F(LoadStep, LegalTitleComputesTheLines) {

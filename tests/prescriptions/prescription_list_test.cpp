@@ -1,5 +1,6 @@
 #include "prescriptions/prescription_list.h"
 
+#include "core/rules/text.h"
 #include "core/store/session.h"
 #include "prescriptions/forg_fixture.h"
 
@@ -133,6 +134,15 @@ TEST_F(PrescriptionListTest, SelectsLinesMeetingEveryCriterion) {
         EXPECT_EQ(forg->order(), "taj");
         EXPECT_EQ(forgtet->order(), "sorcikk");
         EXPECT_EQ(forg->recno(), at);
+        // The same lines one at a time, the tables left as they were.
+        std::vector<std::string> visited;
+        visitLines(*forg, *forgtet, c.criteria, [&](const store::Table& h, const store::Table& l) {
+            visited.push_back(std::string(core::trim(h.text("sorszam"))) + "/" + l.trimmed("cikk"));
+        });
+        EXPECT_EQ(visited, c.lines);
+        EXPECT_EQ(forg->order(), "taj");
+        EXPECT_EQ(forgtet->order(), "sorcikk");
+        EXPECT_EQ(forg->recno(), at);
     }
 }
 
@@ -147,7 +157,6 @@ TEST_F(PrescriptionListTest, SelectedLinesCarryTheirHeader) {
 }
 
 TEST_F(PrescriptionListTest, SummaryGroupsByTitleAndNameWithSubtotals) {
-    const std::vector<SummaryRow> s = summarise(selectLines(*forg, *forgtet, {}));
     struct Expect {
         SummaryRow::Kind kind;
         const char* munkalap;
@@ -167,20 +176,28 @@ TEST_F(PrescriptionListTest, SummaryGroupsByTitleAndNameWithSubtotals) {
         {K::Subtotal, "    Összesen:", "", "", 0, 9000, 7600, 1400},
         {K::GrandTotal, "Mindösszesen:", "", "", 0, 9700, 7600, 2100},
     };
-    ASSERT_EQ(s.size(), std::size(expected));
-    for (size_t i = 0; i < s.size(); ++i) {
-        SCOPED_TRACE(i);
-        const Expect& e = expected[i];
-        EXPECT_EQ(s[i].kind, e.kind);
-        EXPECT_EQ(s[i].munkalap, e.munkalap);
-        EXPECT_EQ(s[i].cikk, e.cikk);
-        EXPECT_EQ(s[i].cikknev, e.cikknev);
-        EXPECT_EQ(s[i].menny, Decimal(e.menny, 0));
-        EXPECT_EQ(s[i].ertek, Decimal(e.ertek, 2));
-        EXPECT_EQ(s[i].tbtam, Decimal(e.tbtam, 2));
-        EXPECT_EQ(s[i].terit, Decimal(e.terit, 2));
+    // From the selected lines held, and read from the tables one line at a time.
+    const std::vector<SummaryRow> built[] = {summarise(selectLines(*forg, *forgtet, {})),
+                                             summariseLines(*forg, *forgtet, {})};
+    for (const std::vector<SummaryRow>& s : built) {
+        ASSERT_EQ(s.size(), std::size(expected));
+        for (size_t i = 0; i < s.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Expect& e = expected[i];
+            EXPECT_EQ(s[i].kind, e.kind);
+            EXPECT_EQ(s[i].munkalap, e.munkalap);
+            EXPECT_EQ(s[i].cikk, e.cikk);
+            EXPECT_EQ(s[i].cikknev, e.cikknev);
+            EXPECT_EQ(s[i].menny, Decimal(e.menny, 0));
+            EXPECT_EQ(s[i].ertek, Decimal(e.ertek, 2));
+            EXPECT_EQ(s[i].tbtam, Decimal(e.tbtam, 2));
+            EXPECT_EQ(s[i].terit, Decimal(e.terit, 2));
+        }
     }
     EXPECT_TRUE(summarise(ListRows{}).empty());
+    ListCriteria none;
+    none.from = Date(2030, 1, 1);
+    EXPECT_TRUE(summariseLines(*forg, *forgtet, none).empty());
 }
 
 TEST_F(PrescriptionListTest, SummaryTablesStayInTheMainDirectory) {

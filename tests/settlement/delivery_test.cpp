@@ -1,6 +1,7 @@
 // Delivery of the settlement files: e-report directory, drives, folders, diskettes of 3600
 // records; a delivery that fails half way leaves the earlier files and says why.
 #include "settlement/delivery.h"
+#include "settlement/settlement_file.h"
 #include "support/scripted_messages.h"
 #include "support/settlement_fields.h"
 #include "support/temp_dir.h"
@@ -138,6 +139,30 @@ TEST(Delivery, DriveASplitsBy3600) {
         EXPECT_EQ(drive.checks, records == 3600 ? 1 : 2);
         EXPECT_EQ(d.serialStored, 1);
     }
+}
+
+TEST(Delivery, FilesFromLinesHeldInTheTemporaryFileKeepEveryLineInItsPlace) {
+    // Lines that differ, most of them past a small buffer, so a range read from the wrong
+    // place shows.
+    std::vector<std::string> lines;
+    SettlementOutput out = output(0);
+    out.items = ItemLines(10000);
+    for (size_t i = 0; i < 7300; ++i) {
+        std::string l = std::to_string(i);
+        lines.push_back(l + std::string(382 - l.size(), 'a' + char(i % 26)));
+        out.items.push_back(lines.back());
+    }
+    wz::test::TempDir floppy, ereport;
+    Delivery d;
+    FakeDrive drive;
+    ASSERT_TRUE(deliverToDrive(diskette(floppy.path()), &drive, out, d.ctx()));
+    EXPECT_EQ(slurp(floppy.file("Frg03201.txt")), settlementFileBytes(lines, 0, 3600));
+    EXPECT_EQ(slurp(floppy.file("Frg03202.txt")), settlementFileBytes(lines, 3600, 3600));
+    EXPECT_EQ(slurp(floppy.file("Frg03203.txt")), settlementFileBytes(lines, 7200, 3600));
+    EXPECT_EQ(slurp(floppy.file("Frg03203.tx")), settlementFileBytes(lines, 7200, 3600));
+    ASSERT_TRUE(deliver({Medium::Kind::Ereport, ereport.path(), '\0'}, out, d.ctx()));
+    EXPECT_EQ(slurp(ereport.file("FRG03201.txt")), settlementFileBytes(lines));
+    EXPECT_EQ(slurp(ereport.file("FRG03201.tx")), settlementFileBytes(lines));
 }
 
 TEST(Delivery, OtherMediaGetEverythingInOneFileNamedForTheEreportProgram) {

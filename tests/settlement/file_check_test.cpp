@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -158,7 +159,7 @@ TEST(FileCheckItems, GoodAndDamagedFiles) {
         ScriptedMessages m;
         auto items = readItemCheck(path, c.pecset6, m);
         ASSERT_TRUE(items);
-        EXPECT_EQ(items->records.size(), c.records);
+        EXPECT_EQ(items->recordCount(), c.records);
         EXPECT_EQ(items->markerAppended, !c.markerNumber.empty());
         if (c.markerNumber.empty()) {
             EXPECT_TRUE(m.shown.empty());
@@ -168,10 +169,89 @@ TEST(FileCheckItems, GoodAndDamagedFiles) {
         EXPECT_EQ(m.shown[0].kind, "warning");
         EXPECT_EQ(m.shown[0].title, "Hibás rekord:" + c.markerNumber);
         EXPECT_EQ(m.shown[0].text, "Olvasási hiba !\n\r" + damagedFileText(path));
-        const auto& marker = items->records.back();
-        EXPECT_EQ(marker[0], "Hib\xE1s   ");
-        EXPECT_EQ(marker[1], "rekord: ");
-        EXPECT_EQ(marker[2], c.markerNumber + "  ");
+        const size_t marker = items->recordCount() - 1;
+        EXPECT_EQ(items->field(marker, 0), "Hib\xE1s   ");
+        EXPECT_EQ(items->field(marker, 1), "rekord: ");
+        EXPECT_EQ(items->field(marker, 2), c.markerNumber + "  ");
+    }
+}
+
+// The reader takes the file in blocks: a record or the closing byte cut by a block's end
+// reads as if the file came in one piece.
+TEST(FileCheckItems, BlocksOfAnySizeGiveTheSameRecords) {
+    const std::string whole = itemLine(false, "21", "     400.00") +
+                              itemLine(false, "99", "     100.00") +
+                              itemLine(false, "22", "      -1.5x") + "\x1A";
+    for (const std::string& bytes : {whole, whole.substr(0, 1000), std::string("\x1A")}) {
+        std::optional<ParseError> oneError;
+        const ItemCheck one = parseItemBytes(bytes, false, "FRG.TXT", oneError);
+        for (size_t block : {size_t(1), size_t(7), size_t(383), size_t(384), size_t(385)}) {
+            SCOPED_TRACE(std::to_string(bytes.size()) + " bytes in blocks of " +
+                         std::to_string(block));
+            ItemFileCutter cutter(false, "FRG.TXT");
+            for (size_t at = 0; at < bytes.size(); at += block)
+                cutter.feed(std::string_view(bytes).substr(at, block));
+            std::optional<ParseError> error;
+            const ItemCheck items = cutter.finish(error);
+            EXPECT_EQ(itemCheckBytes(items), itemCheckBytes(one));
+            EXPECT_EQ(items.markerAppended, one.markerAppended);
+            EXPECT_EQ(error.has_value(), oneError.has_value());
+            EXPECT_EQ(items.ftsum, one.ftsum);
+            EXPECT_EQ(items.problems, one.problems);
+        }
+    }
+}
+
+// Damaged files as they come back from a medium: each is named in a Hungarian message, and
+// neither the reading nor a save attempt writes the checked file or anything beside it.
+TEST(FileCheckItems, DamagedFilesAreNamedAndLeftAsTheyWere) {
+    const std::string a = itemLine(false, "21", "     400.00"), b = itemLine(false, "22", "1");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint64_t size; // the file's size, when it is made larger than its bytes
+        bool loads;
+        std::string title;     // of the first message
+        std::string textStart; // of the first message
+        CheckSave save;        // what "Rögzít" does with the loaded file
+    };
+    const std::string readError = "Olvasási hiba !\n\r";
+    const std::vector<Case> cases = {
+        {"truncated last record", a + b.substr(0, 200), 0, true, "Hibás rekord:     2", readError,
+         CheckSave::SizeDiffers},
+        {"a line break missing", a.substr(0, 382) + b + "\x1A", 0, true, "Hibás rekord:     2",
+         readError, CheckSave::SizeDiffers},
+        {"a non-number in tbft", itemLine(false, "21", "12x.00") + "\x1A", 0, true, "Hiba",
+         "Nem szám:\n1. tétel, tbft: \"12x.00      \"", CheckSave::Saved},
+        {"empty file", "", 0, true, "Hibás rekord:     1", readError, CheckSave::SizeDiffers},
+        {"over the limit", a, uint64_t(999'999) * 384 + 4, false, "Hiba",
+         "A FRG01401.TXT állomány nagyobb", CheckSave::SizeDiffers},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string main = dir.mkdir("main");
+        const std::string path = dir.write("FRG01401.TXT", c.bytes).string();
+        if (c.size) std::filesystem::resize_file(path, c.size);
+        const std::string before = c.size ? "" : wz::core::readFileBytes(path);
+        ScriptedMessages m;
+        auto items = readItemCheck(path, false, m);
+        ASSERT_EQ(items.has_value(), c.loads);
+        ASSERT_GE(m.shown.size(), 1u);
+        EXPECT_EQ(m.shown[0].kind, "warning");
+        EXPECT_EQ(m.shown[0].title, c.title);
+        std::string text = m.shown[0].text;
+        if (const size_t at = text.find(dir.path()); at != std::string::npos)
+            text.erase(at, dir.path().size() + 1);
+        EXPECT_TRUE(text.starts_with(c.textStart)) << text;
+        EXPECT_TRUE(std::filesystem::is_empty(main));
+        if (items) {
+            EXPECT_EQ(saveItemCheck(*items, path, main, m), c.save);
+        }
+        if (c.size)
+            EXPECT_EQ(std::filesystem::file_size(path), c.size);
+        else
+            EXPECT_EQ(wz::core::readFileBytes(path), before);
     }
 }
 
@@ -192,18 +272,35 @@ TEST(FileCheckItems, SupportTotalSkipsQuasiIdentifiersAndNamesBadAmounts) {
         << m.shown[0].text;
 }
 
+// A file read in the other layout has a bad amount in nearly every record: the box names the
+// first twenty and counts the rest, instead of growing past the screen.
+TEST(FileCheckItems, ManyBadAmountsAreCountedNotAllNamed) {
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 25; ++i) bytes += itemLine(false, "21", i == 1 ? "\xE1\r\nx" : "x");
+    const std::string path = dir.write("FRG.TXT", bytes + "\x1A").string();
+    ScriptedMessages m;
+    auto items = readItemCheck(path, false, m);
+    ASSERT_TRUE(items);
+    EXPECT_EQ(items->problems.size(), 25u);
+    ASSERT_EQ(m.shown.size(), 1u);
+    const std::string& text = m.shown[0].text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 21);
+    EXPECT_NE(text.find("\n20. tétel, tbft"), std::string::npos);
+    // The field's bytes are shown as the letters they stand for, a line end in them as a blank.
+    EXPECT_NE(text.find("\n2. tétel, tbft: \"á  x        \"\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("21. tétel"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\n... és további 5 tétel")) << text;
+}
+
 // Amounts whose sum leaves whole fillér in an int64: the total stops at the record that would
 // overflow, named for the user, instead of wrapping round to a negative sum.
 TEST(FileCheckItems, ATotalTooLargeIsNamedNotWrapped) {
     // The largest amount the field holds, as often as it takes to pass int64 fillér.
-    const auto& fields = itemCheckFields(false);
-    std::vector<std::string> record(fields.size());
-    for (size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].name == "tbft") record[f] = std::string(size_t(fields[f].width), '9');
-        if (fields[f].name == "venyazon") record[f] = "21000";
-    }
-    ItemCheck items;
-    items.records.assign(100'000, record);
+    const std::string record =
+        itemLine(false, "21000", std::string(12, '9')).substr(0, itemRecordWidth(false));
+    ItemCheck items(false);
+    for (int i = 0; i < 100'000; ++i) items.appendRecord(record);
     std::vector<std::string> problems;
     const int64_t total = supportTotal(items, &problems);
     EXPECT_GT(total, 0);
@@ -247,9 +344,22 @@ TEST(FileCheckItems, SaveRewritesOnlyAFileOfTheSameSize) {
     EXPECT_EQ(m.shown.back().text, "A jelentés tételadatok módosultak.");
 
     const int tbft = 27;
-    items->records[1][tbft] = "     222.00";
+    // An edit changes exactly its field's bytes, padded to the width; typed back to what the
+    // field holds it is no edit at all.
+    items->setField(1, tbft, "     222.00");
+    items->setField(0, tbft, "     400.00 ");
+    EXPECT_EQ(items->field(1, tbft), "     222.00 ");
+    EXPECT_TRUE(items->recordEdited(1));
+    EXPECT_FALSE(items->recordEdited(0));
     EXPECT_EQ(saveItemCheck(*items, path, main, m), CheckSave::Saved);
-    EXPECT_EQ(wz::core::readFileBytes(path).substr(384 + 218, 12), "     222.00 ");
+    std::string edited = whole;
+    edited.replace(384 + 218, 12, "     222.00 ");
+    EXPECT_EQ(wz::core::readFileBytes(path), edited);
+    EXPECT_EQ(wz::core::readFileBytes(main + "/frgmod.txt"), edited);
+    // The edit stays in the records after the save.
+    items->foldEdits();
+    EXPECT_FALSE(items->edited());
+    EXPECT_EQ(itemCheckBytes(*items), edited);
 
     // A read error appended a marker record: the file would grow, so it stays as it was.
     const std::string damaged = dir.write("FRG2.TXT", whole.substr(0, whole.size() - 1)).string();

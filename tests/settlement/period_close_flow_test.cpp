@@ -51,7 +51,7 @@ TEST(PeriodCloseFlow, SettledMonthIsCheckedClosedAndLocked) {
         auto it = readItemCheck(items, nine, m);
         ASSERT_TRUE(h && it);
         EXPECT_TRUE(m.shown.empty());
-        EXPECT_EQ(it->records.size(), 3u);
+        EXPECT_EQ(it->recordCount(), 3u);
         EXPECT_EQ(h->values[5], "000003");
         EXPECT_EQ(it->ftsum, 3 * 40000);
         EXPECT_EQ(saveHeaderCheck(*h, header, org.dir.path(), m), CheckSave::Saved);

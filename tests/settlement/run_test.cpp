@@ -43,6 +43,9 @@ Ran run(OrgFixture& org, const RunInput& in, bool withBno = false) {
     const SettledPeriod settled = settlePeriod(s, {in, "1", org.dir.path() + "/tbfelad"});
     r.result = settled.result;
     r.out = settled.output;
+    // The lines taken as the run wrote them are what its item table holds.
+    EXPECT_EQ(std::vector<std::string>(r.out.items.begin(), r.out.items.end()),
+              tableLines(s.table("tbforg")));
     store::Table& h = s.table("tbhiba");
     for (h.goTop(); !h.eof(); h.skip())
         r.errors.push_back({h.number("hiba").toString(), h.trimmed("sorszam"),

@@ -314,6 +314,64 @@ TEST(YearEnd, UntickedEmptiesAndAnotherYearMovesTheCutOff) {
     EXPECT_TRUE(fs::exists(inst.org + "/forg2025.dbf"));
 }
 
+// The purge goes by each prescription's recording date and takes exactly the items that carry
+// a removed prescription's number, wherever they lie in the table.
+TEST(YearEnd, ThePurgeTakesTheItemsOfTheRemovedPrescriptionsOnly) {
+    Installation inst;                           // 1 of 2023 with two items, 2 and 3 of 2024
+    inst.prescription(4, Date(), 1);             // no recording date: before any year
+    inst.prescription(5, Date(2023, 12, 31), 0); // the last day before the year
+    inst.prescription(6, Date(2024, 1, 1), 1);   // its first day
+    for (const char* sorszam : {"     5", "     9", "     1"}) // 9 has no prescription
+        inst.build.append(inst.org, "forgtet",
+                          {{"sorszam", text(sorszam)}, {"cikk", text("312345678")}});
+    wz::store::Session s;
+    ScriptedMessages m;
+    ASSERT_EQ(runYearEnd(s, inst.input(), m), YearEnd::Closed);
+    const State st = stateOf(inst.org);
+    EXPECT_EQ(st.forg, (std::multiset<std::string>{"2", "3", "6"}));
+    EXPECT_EQ(st.forgtet, (std::multiset<std::string>{"2", "3", "6", "9"}));
+}
+
+// A recording date the table cannot hold as a date stops the close before it changes anything.
+TEST(YearEnd, ABrokenRecordingDateStopsItWithTheDataAsTheyWere) {
+    Installation inst;
+    const std::string forg = inst.org + "/forg.dbf";
+    const std::string sound = wz::core::readFileBytes(forg);
+    std::string bytes = sound;
+    const size_t at = bytes.find("20240115"); // prescription 2
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, "20241399");
+    wz::core::writeFileBytes(forg, bytes);
+    wz::store::Session s;
+    ScriptedMessages m;
+    EXPECT_THROW(runYearEnd(s, inst.input(), m), wz::store::StoreError);
+    s.closeAll();
+    EXPECT_EQ(wz::core::readFileBytes(forg), bytes);
+    EXPECT_EQ(traces(inst), std::set<std::string>{});
+    wz::core::writeFileBytes(forg, sound); // for the check of every table at the end
+}
+
+// The packed tables' indexes are left out of the reindex at the end, so the pack writes the
+// tags the reindex would: an index that had lost some or kept them in another order is whole.
+TEST(YearEnd, ThePackedTablesHaveTheTagsOfAReindex) {
+    Installation inst;
+    {
+        wz::store::Session s;
+        s.open(inst.org + "/forg.dbf", wz::store::openOptions("forg", {}, true))
+            .rebuildIndex({{"taj", "taj"}, {"sorszam", "sorszam"}});
+        s.open(inst.org + "/forgtet.dbf", wz::store::openOptions("forgtet", {}, true))
+            .rebuildIndex({{"sorszam", "sorszam"}});
+    }
+    wz::store::Session s;
+    ScriptedMessages m;
+    ASSERT_EQ(runYearEnd(s, inst.input(), m), YearEnd::Closed);
+    EXPECT_EQ(stateOf(inst.org), kAfter);
+    const std::vector<std::string> forg = s.open(inst.org + "/forg.dbf").tagNames();
+    const std::vector<std::string> forgtet = s.open(inst.org + "/forgtet.dbf").tagNames();
+    EXPECT_EQ(forg, (std::vector<std::string>{"sorszam", "datum", "orvos", "taj"}));
+    EXPECT_EQ(forgtet, (std::vector<std::string>{"sorszam", "sorcikk"}));
+}
+
 TEST(YearEnd, NoAfterTheArchiveLeavesTheData) {
     Installation inst;
     wz::store::Session s;

@@ -57,10 +57,11 @@ bool named(std::string_view list, std::string_view table) {
 } // namespace
 
 int runReindex(const ReindexDirs& dirs, std::string_view tables,
-               const std::function<void(const ReindexRow&)>& progress) {
+               const std::function<void(const ReindexRow&)>& progress, std::string_view except) {
     int rebuilt = 0;
     for (const Work& w : kWork) {
         if (!named(tables, w.table)) continue;
+        if (!except.empty() && named(except, w.table)) continue;
         if (std::string_view(w.table) == "bnotorzs" && !dirs.vanbno) continue;
         const fs::path dir = w.where == Where::Data ? dirs.data : dirs.organisation;
         const auto file = core::findEntry(dir, std::string(w.table) + ".dbf");

@@ -27,8 +27,10 @@ struct ReindexRow {
 
 // `tables`: names each followed by a comma ("forg,cikkek,"), empty for every table. A name is
 // matched whole, so "xtbforg," does not name forg. Returns the number of tables rebuilt.
-// Another workstation holding a table throws the store's InUse error.
+// Another workstation holding a table throws the store's InUse error. `except`, in the same
+// form, leaves out tables whose indexes were just written.
 int runReindex(const ReindexDirs& dirs, std::string_view tables,
-               const std::function<void(const ReindexRow&)>& progress = {});
+               const std::function<void(const ReindexRow&)>& progress = {},
+               std::string_view except = {});
 
 } // namespace wz::core

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,7 +191,7 @@ void Table::setOrder(std::string_view tag) {
         if (asciiUpper(tags_[i].def.name) == asciiUpper(tag)) {
             orderTag_ = int(i);
             orderName_ = tags_[i].def.name;
-            if (hasRecord()) curKey_ = keyOf(tags_[i], rec_.data());
+            if (hasRecord()) curKey_ = keyOf(tags_[i], current());
             return;
         }
     }
@@ -266,6 +267,7 @@ const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
         uint32_t count = std::min<uint32_t>(uint32_t(std::max<size_t>(1, kReadAheadBytes / len)),
                                             committed_ - recno + 1);
         if (recno > committed_ || !readAhead) count = 1;
+        ownCurrent();
         block_.resize(size_t(count) * len);
         // One record is one read of what a commit writes with one write: it is wholly of one
         // commit without the apply lock. Several records read ahead need it.
@@ -279,6 +281,7 @@ const uint8_t* Table::storedImage(uint32_t recno, bool readAhead) {
 
 void Table::load(uint32_t recno) {
     const uint8_t* p = image(recno);
+    cur_ = nullptr;
     std::memcpy(rec_.data(), p, rec_.size());
 }
 
@@ -297,6 +300,7 @@ void Table::setEof() {
     eof_ = true;
     bof_ = false;
     const std::vector<uint8_t>& blank = blankRecord();
+    cur_ = nullptr;
     std::memcpy(rec_.data(), blank.data(), rec_.size());
 }
 
@@ -352,7 +356,7 @@ bool Table::walkNatural(uint32_t from, bool forward) {
             curKey_.clear();
             eof_ = false;
             bof_ = false;
-            std::memcpy(rec_.data(), p, len);
+            cur_ = p;
             return true;
         }
         from = std::max(from, end - 1);
@@ -382,7 +386,8 @@ bool Table::walkNatural(uint32_t from, bool forward) {
                 --r;
             }
         }
-        if (!hidden(r, true)) {
+        // A forward step reads the records after r with it; a backward one reads r alone.
+        if (showDeleted_ || !imageDeleted(r, forward)) {
             positionAt(r, {});
             return true;
         }
@@ -611,7 +616,7 @@ bool Table::seekNear(const Value& value) {
 Value Table::get(int f) const {
     if (f < 0 || f >= int(header().fields.size()))
         throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(f));
-    return dbf_->codec().get(rec_.data(), f, recno());
+    return dbf_->codec().get(current(), f, recno());
 }
 
 Value Table::get(std::string_view name) const {
@@ -631,7 +636,18 @@ std::string Table::trimmed(std::string_view name) const {
     return rtrim(text(name));
 }
 
+Decimal Table::number(int f) const {
+    if (f < 0 || f >= int(header().fields.size()))
+        throw StoreError(ErrorCode::Usage, path_, "no field number " + std::to_string(f));
+    return dbf_->codec().number(current(), f, recno());
+}
+
 Decimal Table::number(std::string_view name) const {
+    // Amounts summed over many records skip the Value.
+    if (const int f = fieldIndex(name); f >= 0) {
+        const char type = header().fields[size_t(f)].type;
+        if (type == 'N' || type == 'F') return number(f);
+    }
     Value v = get(name);
     if (auto* d = std::get_if<Decimal>(&v)) return *d;
     if (auto* i = std::get_if<int64_t>(&v)) return Decimal(*i, 0);
@@ -654,7 +670,7 @@ bool Table::logical(std::string_view name) const {
 }
 
 bool Table::deleted() const {
-    return hasRecord() && RecordCodec::isDeleted(rec_.data());
+    return hasRecord() && RecordCodec::isDeleted(current());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -763,6 +779,7 @@ void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
 void Table::writeImageUnnoted(uint32_t recno, const uint8_t* bytes, int changedField) {
     setOverlayImage(recno, bytes, true, changedField);
     if (recno == recno_) {
+        cur_ = nullptr;
         std::memcpy(rec_.data(), bytes, rec_.size());
         if (orderTag_ >= 0) curKey_ = keyOf(tags_[size_t(orderTag_)], rec_.data());
     }
@@ -779,6 +796,7 @@ void Table::replace(int f, const Value& value) {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
     if (header().nullFlagsField >= 0 || f < 0 || f >= int(header().fields.size())) {
         // Null flags live outside the field: the whole record is encoded and written.
+        ownCurrent();
         scratch_ = rec_;
         dbf_->codec().set(scratch_.data(), f, value); // refuses before anything is written
         inTransaction(session_, [&] {
@@ -820,7 +838,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         uint8_t* held = images_.find(recno);
         if (!held || held[keyedAt()] == 0) {
             // First change of a field of a committed record: every tag gets its overlay key.
-            const uint8_t* from = held ? held : rec_.data();
+            const uint8_t* from = held ? held : current();
             std::vector<uint8_t> copy(from, from + len);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
@@ -838,6 +856,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
         if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
             t.overlay.insert(keyOf(t, img), recno);
     if (recno == recno_) {
+        ownCurrent();
         std::memcpy(rec_.data() + fd.offset, bytes, size_t(fd.length));
         if (orderTag_ >= 0) {
             const Tag& ot = tags_[size_t(orderTag_)];
@@ -849,6 +868,7 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
 
 void Table::deleteRecord() {
     if (!hasRecord()) return;
+    ownCurrent();
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), true);
     inTransaction(session_, [&] {
@@ -859,6 +879,7 @@ void Table::deleteRecord() {
 
 void Table::recall() {
     if (!hasRecord()) return;
+    ownCurrent();
     scratch_ = rec_;
     RecordCodec::setDeleted(scratch_.data(), false);
     inTransaction(session_, [&] {
@@ -1125,7 +1146,7 @@ uint32_t Table::visibleCount() {
     return n;
 }
 
-std::optional<uint32_t> Table::visibleBefore() {
+std::optional<uint32_t> Table::visibleBefore(uint32_t* visible) {
     if (!hasRecord() || hasChanges()) return std::nullopt;
     ReadScope scope(*this);
     const uint32_t here = recno_;
@@ -1133,15 +1154,22 @@ std::optional<uint32_t> Table::visibleBefore() {
     if (here > total) return std::nullopt;
     invalidateBlock();
     std::optional<uint32_t> n = 0;
+    // One read of the deleted marks serves the count too (a grid opening on a record).
+    std::vector<bool> gone;
+    if (visible || !showDeleted_) {
+        gone.assign(size_t(total) + 1, false);
+        uint32_t live = 0;
+        for (uint32_t r = 1; r <= total; ++r) {
+            gone[r] = imageDeleted(r, true);
+            live += gone[r] ? 0 : 1;
+        }
+        if (visible) *visible = live;
+        if (showDeleted_) gone.clear();
+    }
     if (orderTag_ < 0) {
         for (uint32_t r = 1; r < here; ++r)
-            if (!hidden(r, true)) ++*n;
+            if (gone.empty() || !gone[r]) ++*n;
     } else {
-        std::vector<bool> gone;
-        if (!showDeleted_) {
-            gone.assign(size_t(total) + 1, false);
-            for (uint32_t r = 1; r <= total; ++r) gone[r] = imageDeleted(r, true);
-        }
         auto& c = *cursors_[size_t(orderTag_)];
         bool ok = c.first();
         for (; ok; ok = c.next()) {
@@ -1202,12 +1230,13 @@ void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     std::vector<ResolvedTag> work = resolveAgainst(header(), defs, path_);
     uint32_t total = dbf_->refreshRecordCount();
     committed_ = total;
-    std::vector<std::vector<idx::Entry>> entries = collectEntries(*dbf_, total, work);
     std::vector<idx::TagDef> finalDefs;
     for (const auto& t : work) finalDefs.push_back(t.def);
+    idx::IndexBuilder builder(idxPath_, finalDefs);
+    addEntries(*dbf_, total, work, builder);
     cursors_.clear();
     idx_.reset();
-    idx::IndexFile::build(idxPath_, finalDefs, entries, tableSignature(header(), total));
+    builder.build(tableSignature(header(), total));
     idx::Health health = idx::Health::Missing;
     idx_ = idx::IndexFile::open(idxPath_, tableSignature(header(), total), health);
     if (!idx_)
@@ -1218,7 +1247,7 @@ void Table::rebuildIndex(const std::vector<idx::TagDef>& defs) {
     invalidateBlock();
 }
 
-void Table::reindex() {
+std::vector<idx::TagDef> Table::reindexTags() const {
     std::vector<idx::TagDef> tags;
     const KnownTags* known = knownTagsFor(name());
     if (known) {
@@ -1235,6 +1264,11 @@ void Table::reindex() {
         tags = tagDefs();
         if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
     }
+    return tags;
+}
+
+void Table::reindex() {
+    std::vector<idx::TagDef> tags = reindexTags();
     if (tags.empty())
         throw StoreError(ErrorCode::NotFound, idxPath_,
                          "the table has no index tags, so there is nothing to rebuild");
@@ -1259,17 +1293,12 @@ std::vector<std::string> Table::check() {
                            std::to_string(size) + " < " + std::to_string(need) + ")");
     if (idx_) idx_->refresh();
 
-    // Every key of a tag back to back, keyEnd[r] the end of record r + 1's.
-    struct RecordKeys {
-        std::string bytes;
-        std::vector<uint64_t> keyEnd;
-        std::string_view of(uint32_t recno) const {
-            const uint64_t from = recno == 1 ? 0 : keyEnd[recno - 2];
-            return std::string_view(bytes).substr(from, keyEnd[recno - 1] - from);
-        }
-    };
-    std::vector<RecordKeys> keys(idx_ ? tags_.size() : 0);
-    for (auto& k : keys) k.keyEnd.reserve(total);
+    // Each tag's key of every record as a 64-bit hash, not the key itself, so that the check
+    // of a large table holds 8 bytes per record and tag: an entry whose key differs from its
+    // record's then passes with a chance of one in 2^64.
+    auto keyHash = [](std::string_view k) { return uint64_t(std::hash<std::string_view>{}(k)); };
+    std::vector<std::vector<uint64_t>> keys(idx_ ? tags_.size() : 0);
+    for (auto& k : keys) k.reserve(total);
 
     const size_t len = h.recordLength;
     const uint32_t perBlock = uint32_t(std::max<size_t>(1, (size_t(1) << 20) / len));
@@ -1301,10 +1330,8 @@ std::vector<std::string> Table::check() {
                 }
                 validating = problems.empty();
             }
-            for (size_t t = 0; t < keys.size(); ++t) {
-                keys[t].bytes += keyOf(tags_[t], rec);
-                keys[t].keyEnd.push_back(keys[t].bytes.size());
-            }
+            for (size_t t = 0; t < keys.size(); ++t)
+                keys[t].push_back(keyHash(keyOf(tags_[t], rec)));
         }
         first += n;
     }
@@ -1320,6 +1347,7 @@ std::vector<std::string> Table::check() {
         problems.push_back(idxPath_ + ": the index was made for " +
                            std::to_string(idx_->signature().recordCount) +
                            " records, the table has " + std::to_string(total));
+    idx::IndexFile::UncachedScan scan(*idx_);
     std::vector<bool> seen;
     for (size_t t = 0; t < tags_.size(); ++t) {
         seen.assign(size_t(total) + 1, false);
@@ -1333,7 +1361,8 @@ std::vector<std::string> Table::check() {
             const idx::Entry& e = c->entry();
             ++entries;
             if (!same) continue;
-            if (e.recno < 1 || e.recno > total || seen[e.recno] || keys[t].of(e.recno) != e.key) {
+            if (e.recno < 1 || e.recno > total || seen[e.recno] ||
+                keys[t][e.recno - 1] != keyHash(e.key)) {
                 same = false;
                 continue;
             }

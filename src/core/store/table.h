@@ -11,6 +11,7 @@
 #include "core/store/store_error.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -76,8 +77,8 @@ public:
     void setShowDeleted(bool show) { showDeleted_ = show; }
     bool showDeleted() const { return showDeleted_; }
 
-    // The current record as stored, for the service tool's dump.
-    const uint8_t* recordBytes() const { return rec_.data(); }
+    // The current record as stored, for the service tool's dump; valid until the table moves.
+    const uint8_t* recordBytes() const { return current(); }
     const DbfFile& dbf() const { return *dbf_; }
 
     // --- navigation ----------------------------------------------------------------------
@@ -104,6 +105,7 @@ public:
     std::string text(std::string_view name) const;    // as stored, padding kept
     std::string trimmed(std::string_view name) const; // trailing blanks removed
     Decimal number(std::string_view name) const;
+    Decimal number(int field) const; // N F Y I as a Decimal, null as zero
     Date date(std::string_view name) const;
     bool logical(std::string_view name) const;
     bool deleted() const;
@@ -138,8 +140,9 @@ public:
     uint32_t visibleCount(); // records not marked deleted
     // How many visible records come before the current one in the order in force: one read
     // of the deleted marks and a walk of the tag's entries, not of the records. Nothing
-    // without a current record or while this transaction has changes.
-    std::optional<uint32_t> visibleBefore();
+    // without a current record or while this transaction has changes. With `visible`, also
+    // visibleCount() from the same read.
+    std::optional<uint32_t> visibleBefore(uint32_t* visible = nullptr);
 
     // --- record locks (non-blocking, never retried) ----------------------------------------
     // A lock taken re-reads the record from the file, so the editor sees and changes what is
@@ -150,7 +153,10 @@ public:
     void unlockAll();
 
     // --- maintenance: exclusive use, no pending writes -------------------------------------
-    void pack();
+    // The index a pack writes has the tags of the index file as it was, or those a reindex
+    // builds, so that no reindex is needed after it.
+    enum class PackTags { Kept, Reindexed };
+    void pack(PackTags tags = PackTags::Kept);
     void zap();
     // Structure change keeping every record and every other value: fields by name.
     void alter(const std::vector<FieldSpec>& fields);
@@ -213,10 +219,12 @@ private:
     void openIndex();
     void resolveTags();
     std::vector<idx::TagDef> catalogTags() const;
+    std::vector<idx::TagDef> reindexTags() const;
     void requireMaintenance(const char* what) const;
     enum class Rewrite { Pack, Zap, Restructure };
     // Writes the new table file and its index under temporary names and swaps both in.
-    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields);
+    void rewrite(Rewrite kind, const std::vector<FieldSpec>& fields,
+                 PackTags which = PackTags::Kept);
     void reopenAfterRewrite();
 
     // records
@@ -319,6 +327,15 @@ private:
     bool bof_ = true;
     bool found_ = false;
     std::vector<uint8_t> rec_;
+    // A natural-order scan leaves the current record where it was read ahead instead of
+    // copying every record into rec_: null while rec_ holds it.
+    const uint8_t* cur_ = nullptr;
+    const uint8_t* current() const { return cur_ ? cur_ : rec_.data(); }
+    // rec_ holding the current record again, before it or the read-ahead block changes.
+    void ownCurrent() {
+        if (cur_) std::memcpy(rec_.data(), cur_, rec_.size());
+        cur_ = nullptr;
+    }
     std::vector<uint8_t> scratch_; // the record being changed, before it is written
     std::vector<uint8_t> blank_;   // a blank record of this layout, made once
     const std::vector<uint8_t>& blankRecord();

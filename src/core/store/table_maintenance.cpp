@@ -41,13 +41,13 @@ void Table::requireMaintenance(const char* what) const {
     if (readOnly_) throw StoreError(ErrorCode::Io, path_, "the table is read-only");
 }
 
-void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields) {
+void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields, PackTags which) {
     const std::string dir = directoryOf(path_);
     // A writer that died after its commit point before this table was opened exclusively may
     // have left a journal over it: replayed now, before the old file is read, it can never be
     // replayed over the new one.
     recoverDirectory(dir);
-    std::vector<idx::TagDef> tags = tagDefs();
+    std::vector<idx::TagDef> tags = which == PackTags::Reindexed ? reindexTags() : tagDefs();
     if (tags.empty()) tags = catalogTags();
     if (tags.empty()) tags = tagsWithin(header(), idx::IndexFile::tagDefsOf(idxPath_));
 
@@ -74,11 +74,11 @@ void Table::rewrite(Rewrite kind, const std::vector<FieldSpec>& fields) {
             std::vector<ResolvedTag> keep =
                 resolveAgainst(fresh->header(), tagsWithin(fresh->header(), tags), path_);
             if (!keep.empty()) {
-                auto entries = collectEntries(*fresh, count, keep);
                 std::vector<idx::TagDef> defs;
                 for (const auto& t : keep) defs.push_back(t.def);
-                idx::IndexFile::write(cdxTmp, defs, entries,
-                                      tableSignature(fresh->header(), count));
+                idx::IndexBuilder builder(cdxTmp, defs);
+                addEntries(*fresh, count, keep, builder);
+                builder.write(cdxTmp, tableSignature(fresh->header(), count));
             }
             JournalOp op;
             op.kind = JournalOp::Kind::Rename;
@@ -137,6 +137,7 @@ void Table::reopenAfterRewrite() {
     if (!locks_->acquireOpen(true))
         throw StoreError(ErrorCode::InUse, path_, "the table was taken by another user");
     committed_ = dbf_->refreshRecordCount();
+    cur_ = nullptr;
     rec_.assign(header().recordLength, ' ');
     blank_.clear();
     invalidateBlock();
@@ -145,9 +146,9 @@ void Table::reopenAfterRewrite() {
     goTop();
 }
 
-void Table::pack() {
+void Table::pack(PackTags tags) {
     requireMaintenance("pack");
-    rewrite(Rewrite::Pack, {});
+    rewrite(Rewrite::Pack, {}, tags);
 }
 
 void Table::zap() {

@@ -102,11 +102,9 @@ std::string recordKey(const RecordCodec& codec, idx::KeyType type, const std::ve
     return {};
 }
 
-std::vector<std::vector<idx::Entry>> collectEntries(const DbfFile& dbf, uint32_t count,
-                                                    const std::vector<ResolvedTag>& tags) {
+void addEntries(const DbfFile& dbf, uint32_t count, const std::vector<ResolvedTag>& tags,
+                idx::IndexBuilder& out) {
     constexpr uint32_t kBlock = 4096;
-    std::vector<std::vector<idx::Entry>> entries(tags.size());
-    for (auto& e : entries) e.reserve(count);
     const size_t len = dbf.header().recordLength;
     std::vector<uint8_t> buf(size_t(std::min(kBlock, std::max(count, 1u))) * len);
     for (uint32_t r = 1; r <= count;) {
@@ -115,12 +113,10 @@ std::vector<std::vector<idx::Entry>> collectEntries(const DbfFile& dbf, uint32_t
         for (uint32_t i = 0; i < n; ++i) {
             const uint8_t* rec = buf.data() + size_t(i) * len;
             for (size_t t = 0; t < tags.size(); ++t)
-                entries[t].push_back(idx::Entry{
-                    recordKey(dbf.codec(), tags[t].def.type, tags[t].fields, rec), r + i});
+                out.add(t, recordKey(dbf.codec(), tags[t].def.type, tags[t].fields, rec), r + i);
         }
         r += n;
     }
-    return entries;
 }
 
 idx::TableSignature tableSignature(const DbfHeader& h, uint32_t count) {

@@ -3,6 +3,7 @@
 // a record under a tag, and the signature of the table an index file was made from. Shared
 // by the open table and by the maintenance steps that build the index of a new table file.
 #include "core/store/dbf/dbf_file.h"
+#include "core/store/index/index_builder.h"
 #include "core/store/index/index_file.h"
 
 #include <cstdint>
@@ -37,9 +38,10 @@ idx::KeyType keyTypeOf(const DbfHeader& header, const std::vector<int>& fields);
 std::string recordKey(const RecordCodec& codec, idx::KeyType type, const std::vector<int>& fields,
                       const uint8_t* rec);
 
-// The keys of records 1..count of every tag, in record order (read in large blocks).
-std::vector<std::vector<idx::Entry>> collectEntries(const DbfFile& dbf, uint32_t count,
-                                                    const std::vector<ResolvedTag>& tags);
+// The keys of records 1..count of every tag, read in large blocks, given to the builder
+// (whose tags are `tags`, in the same order).
+void addEntries(const DbfFile& dbf, uint32_t count, const std::vector<ResolvedTag>& tags,
+                idx::IndexBuilder& out);
 
 // Identity of the table layout and of its record count, stored in the index header so a
 // table replaced behind the index's back (an update, a copy) is noticed.

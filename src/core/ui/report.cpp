@@ -6,13 +6,14 @@
 #include "core/store/table.h"
 
 #include <QAction>
-#include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPageLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -21,11 +22,12 @@
 #include <QPrinter>
 #include <QRawFont>
 #include <QScreen>
+#include <QTemporaryFile>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
 
 namespace wz::ui {
 
@@ -110,6 +112,89 @@ QString pointsText(double points) {
         .replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// Texts of digits alone (serial numbers, TAJ numbers, prescription identifiers: nearly every
+// one different) placed from each digit's glyph and advance instead of through the shaper. It
+// holds only where the font shapes digits as they stand, without kerning or ligatures between
+// them: checked once a font size against the shaper over every pair of digits, and not used
+// where they differ.
+class Digits {
+public:
+    Digits(const QFont& font, QPaintDevice& dev) {
+        QString pairs;
+        for (char a = '0'; a <= '9'; ++a)
+            for (char b = '0'; b <= '9'; ++b) {
+                pairs += QLatin1Char(a);
+                pairs += QLatin1Char(b);
+            }
+        QTextLayout layout(pairs, font, &dev);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        if (runs.size() != 1) return;
+        const QGlyphRun& shaped = runs.front();
+        raw_ = shaped.rawFont();
+        const QList<quint32> ids = raw_.glyphIndexesForString(QStringLiteral("0123456789"));
+        if (ids.size() != 10) return;
+        const QList<QPointF> advances = raw_.advancesForGlyphIndexes(ids);
+        for (int d = 0; d < 10; ++d) {
+            glyph_[size_t(d)] = ids[d];
+            advance_[size_t(d)] = advances[d].x();
+        }
+        const QList<quint32> got = shaped.glyphIndexes();
+        const QList<QPointF> at = shaped.positions();
+        if (got.size() != pairs.size() || at.isEmpty()) return;
+        baseline_ = at.front().y();
+        double x = at.front().x();
+        origin_ = x;
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const size_t d = size_t(pairs[i].unicode() - u'0');
+            if (got[i] != glyph_[d] || std::abs(at[i].x() - x) > 1e-3 ||
+                std::abs(at[i].y() - baseline_) > 1e-3)
+                return;
+            x += advance_[d];
+        }
+        valid_ = std::abs(layout.lineAt(0).naturalTextWidth() - (x - origin_)) < 1e-3;
+    }
+
+    bool covers(const QString& text) const {
+        if (!valid_ || text.isEmpty()) return false;
+        for (QChar ch : text)
+            if (ch < u'0' || ch > u'9') return false;
+        return true;
+    }
+    double width(const QString& text) const {
+        double w = 0;
+        for (QChar ch : text) w += advance_[size_t(ch.unicode() - u'0')];
+        return w;
+    }
+    QGlyphRun run(const QString& text) const {
+        QList<quint32> ids;
+        QList<QPointF> at;
+        ids.reserve(text.size());
+        at.reserve(text.size());
+        double x = origin_;
+        for (QChar ch : text) {
+            const size_t d = size_t(ch.unicode() - u'0');
+            ids.push_back(glyph_[d]);
+            at.push_back(QPointF(x, baseline_));
+            x += advance_[d];
+        }
+        QGlyphRun r;
+        r.setRawFont(raw_);
+        r.setGlyphIndexes(ids);
+        r.setPositions(at);
+        return r;
+    }
+
+private:
+    bool valid_ = false;
+    QRawFont raw_;
+    std::array<quint32, 10> glyph_{};
+    std::array<double, 10> advance_{};
+    double baseline_ = 0, origin_ = 0;
+};
+
 // The width of every distinct text at one font size, and for free text its widest word; the
 // widest of each column.
 struct TextWidths {
@@ -121,6 +206,7 @@ struct TextWidths {
 TextWidths measureTexts(const Report& report, const Content& c, const QFont& body,
                         QPaintDevice& dev) {
     const QFontMetricsF fm(body, &dev);
+    const Digits digits(body, dev);
     TextWidths t;
     t.points = body.pointSizeF();
     t.width.resize(c.columns);
@@ -130,7 +216,7 @@ TextWidths measureTexts(const Report& report, const Content& c, const QFont& bod
         const bool wrap = report.columns[i].wrap;
         t.width[i].reserve(c.distinct[i].size());
         for (const QString& text : c.distinct[i]) {
-            const double w = fm.horizontalAdvance(text);
+            const double w = digits.covers(text) ? digits.width(text) : fm.horizontalAdvance(text);
             t.width[i].push_back(w);
             t.widest[i] = std::max(t.widest[i], w);
             if (wrap) t.widestWord[i] = std::max(t.widestWord[i], widestWord(fm, text));
@@ -411,41 +497,58 @@ void drawCell(QPainter& p, const Metrics& m, size_t col, double y, double h, con
 }
 
 // Each distinct value's glyphs, shaped the first time it is drawn: a month's list draws the
-// same dates, names and amounts on page after page.
+// same dates, names and amounts on page after page. The cache is emptied when it grows past a
+// bound, so a list of many different numbers does not keep them all.
 class Glyphs {
 public:
-    Glyphs(const Content& c, const QFont& font, QPaintDevice& dev) : font_(font), dev_(dev) {
-        runs_.resize(c.columns);
-        for (size_t i = 0; i < c.columns; ++i) runs_[i].resize(c.distinct[i].size());
+    Glyphs(const QFont& font, QPaintDevice& dev, const QPainter& painter)
+        : font_(font), dev_(dev), digits_(font, dev),
+          // A recording (the print preview's pages) keeps glyphs without their text as
+          // outlines, many times larger and slower than the text it keeps of a drawText.
+          asText_(painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture) {
     }
+    bool asText() const { return asText_; }
     const QList<QGlyphRun>& of(const Content& c, size_t col, uint32_t id) {
-        std::optional<QList<QGlyphRun>>& runs = runs_[col][id];
-        if (!runs) {
-            QTextLayout layout(c.text(col, id), font_, &dev_);
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            runs = layout.glyphRuns();
+        const QString& text = c.text(col, id);
+        if (digits_.covers(text)) {
+            digit_[0] = digits_.run(text);
+            return digit_;
         }
-        return *runs;
+        const quint64 key = (quint64(col) << 32) | id;
+        auto it = runs_.constFind(key);
+        if (it != runs_.constEnd()) return *it;
+        if (runs_.size() >= kMaxCached) runs_.clear();
+        QTextLayout layout(text, font_, &dev_);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        return *runs_.insert(key, layout.glyphRuns());
     }
 
 private:
+    static constexpr qsizetype kMaxCached = 8192;
     QFont font_;
     QPaintDevice& dev_;
-    std::vector<std::vector<std::optional<QList<QGlyphRun>>>> runs_;
+    Digits digits_;
+    bool asText_;
+    QList<QGlyphRun> digit_{QGlyphRun()};
+    QHash<quint64, QList<QGlyphRun>> runs_;
 };
 
-// The one-line values of a row gathered into one glyph run a font and drawn in one call each:
+// The one-line values of a page gathered into one glyph run a font and drawn in one call each:
 // every call costs the PDF engine a text object of its own.
-class RowGlyphs {
+class PageGlyphs {
 public:
     void add(const QGlyphRun& run, QPointF at) {
         auto g = std::find_if(groups_.begin(), groups_.end(),
                               [&](const Group& x) { return x.font == run.rawFont(); });
         if (g == groups_.end()) g = groups_.insert(groups_.end(), Group{run.rawFont(), {}, {}});
         g->indexes += run.glyphIndexes();
-        for (const QPointF& pos : run.positions()) g->positions.push_back(pos + at);
+        // On whole device pixels (a twelfth of a millimetre in a PDF): the PDF engine writes
+        // every glyph's offset as a number, and whole ones are short to write and to pack.
+        for (const QPointF& pos : run.positions())
+            g->positions.push_back(
+                QPointF(std::round(pos.x() + at.x()), std::round(pos.y() + at.y())));
     }
     void draw(QPainter& p) {
         for (const Group& g : groups_) {
@@ -469,7 +572,7 @@ private:
 
 // A value on one line goes at its point from its glyphs: its width is known, and laying it out
 // in a rectangle would shape it again each time.
-void drawValue(QPainter& p, const Metrics& m, const Content& c, Glyphs& glyphs, RowGlyphs& row,
+void drawValue(QPainter& p, const Metrics& m, const Content& c, Glyphs& glyphs, PageGlyphs& row,
                size_t col, uint32_t id, double y, double h, Qt::Alignment alignment, int flags) {
     const QString& text = c.text(col, id);
     const double width = m.values.width[col][id];
@@ -484,6 +587,10 @@ void drawValue(QPainter& p, const Metrics& m, const Content& c, Glyphs& glyphs, 
     else if (alignment & Qt::AlignHCenter)
         x += (room - width) / 2;
     const QPointF at(x, y + (m.line - m.textHeight) / 2);
+    if (glyphs.asText()) {
+        p.drawText(QPointF(at.x(), at.y() + m.ascent), text);
+        return;
+    }
     for (const QGlyphRun& run : glyphs.of(c, col, id)) row.add(run, at);
 }
 
@@ -511,15 +618,15 @@ void drawPage(QPainter& p, const Report& report, const Metrics& m, const Content
     p.drawLine(QPointF(0, y), QPointF(m.width, y));
     y = m.top;
     p.setFont(m.body);
-    RowGlyphs rowGlyphs;
+    PageGlyphs pageGlyphs;
     for (size_t r = first; r < last; ++r) {
         for (size_t i = 0; i < report.columns.size(); ++i)
             if (const uint32_t id = c.cell(r, i); id != kNoCell)
-                drawValue(p, m, c, glyphs, rowGlyphs, i, id, y, m.rowHeight[r],
+                drawValue(p, m, c, glyphs, pageGlyphs, i, id, y, m.rowHeight[r],
                           report.columns[i].alignment, m.flags(report, i));
-        rowGlyphs.draw(p);
         y += m.rowHeight[r];
     }
+    pageGlyphs.draw(p);
     if (closing && c.anyTotal) {
         y += m.line * 0.3;
         p.drawLine(QPointF(0, y), QPointF(m.width, y));
@@ -595,7 +702,7 @@ int paintReport(const Report& report, QPainter& painter, QPagedPaintDevice& devi
     Content c = collect(report);
     Metrics m = measure(report, c, device);
     std::vector<size_t> starts = pageStarts(m, c.anyTotal);
-    Glyphs glyphs(c, m.body, device);
+    Glyphs glyphs(m.body, device, painter);
     int pages = static_cast<int>(starts.size());
     for (int i = 0; i < pages; ++i) {
         if (i > 0) device.newPage();
@@ -677,10 +784,11 @@ bool exportPdf(const Report& report, const QString& path, QString* error) {
         if (error) *error = QString::fromUtf8("A fájl nem írható: ") + path;
         return false;
     };
-    // Painted in memory and written all or nothing, so a failure never leaves half a PDF
-    // where an earlier list stood.
-    QBuffer pdf;
-    pdf.open(QIODevice::WriteOnly);
+    // Painted into a temporary file, page by page, and copied over the target all or nothing,
+    // so a long list is not held in memory and a failure never leaves half a PDF where an
+    // earlier list stood.
+    QTemporaryFile pdf(QDir::temp().filePath(QStringLiteral("wzelbor-XXXXXX.pdf")));
+    if (!pdf.open()) return failed();
     {
         QPdfWriter writer(&pdf);
         writer.setResolution(300);
@@ -690,12 +798,11 @@ bool exportPdf(const Report& report, const QString& path, QString* error) {
         QPainter painter;
         if (!painter.begin(&writer)) return failed();
         paintReport(report, painter, writer);
-        painter.end();
+        if (!painter.end()) return failed();
     }
+    if (pdf.isOpen() && !pdf.flush()) return failed();
     try {
-        const QByteArray& bytes = pdf.data();
-        store::writeWholeFile(path.toStdString(),
-                              std::string_view(bytes.constData(), size_t(bytes.size())));
+        store::copyWholeFile(pdf.fileName().toStdString(), path.toStdString());
     } catch (const store::StoreError&) {
         return failed();
     }

@@ -74,17 +74,17 @@ void fitList(QTableView* view, const QStringList& samples, int rows) {
 TableGrid::TableGrid(store::Table& table, std::vector<GridColumn> columns, QWidget* parent)
     : QTableView(parent), model_(new TableModel(table, std::move(columns), this)),
       sortTip_(QString::fromUtf8(kSortToolTip)) {
+    // Fixed row heights: the view then never asks every row for its size, which would read
+    // the whole table. Set before the model: set after, the header resizes every row.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setModel(model_);
     setSelectionBehavior(SelectRows);
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setSortingEnabled(false);
     setWordWrap(false);
-    // Fixed row heights: the view then never asks every row for its size, which would read
-    // the whole table.
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
     // Tab leaves the list for the next control, as in every other field; the arrows move in it.

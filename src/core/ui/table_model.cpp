@@ -59,8 +59,14 @@ TableModel::TableModel(store::Table& table, std::vector<GridColumn> columns, QOb
       anchorTimer_(new QTimer(this)) {
     anchorTimer_->setInterval(0);
     connect(anchorTimer_, &QTimer::timeout, this, [this] { anchorStep(); });
-    count_ = static_cast<int>(table_.visibleCount());
+    // A table already on a record (a picker opened at a name) is counted and placed in one
+    // read of its deleted marks, instead of one for the count and one for the row.
+    std::optional<uint32_t> place;
+    uint32_t visible = 0;
+    if (table_.hasRecord() && !table_.deleted()) place = table_.visibleBefore(&visible);
+    count_ = static_cast<int>(place ? visible : table_.visibleCount());
     forget();
+    if (place) anchors_[static_cast<int>(*place)] = table_.recno();
 }
 
 int TableModel::rowCount(const QModelIndex& parent) const {
@@ -318,6 +324,8 @@ QString TableModel::cell(const GridColumn& c) const {
 int TableModel::findRow(uint32_t recno) const {
     for (size_t i = 0; i < window_.size(); ++i)
         if (window_[i].recno == recno) return first_ + static_cast<int>(i);
+    for (const auto& [r, n] : anchors_)
+        if (n == recno) return r;
     KeepPosition keep(table_);
     // Walk back from the record until the top or a row whose place is known.
     std::map<uint32_t, int> known;

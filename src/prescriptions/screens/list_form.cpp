@@ -195,14 +195,15 @@ ListCriteria ListForm::criteria() const {
 
 void ListForm::print() {
     const ListCriteria c = criteria();
-    const ListRows lista = selectLines(session_.table("forg"), session_.table("forgtet"), c);
+    store::Table& forg = session_.table("forg");
+    store::Table& forgtet = session_.table("forgtet");
     const ListHeading heading{organisation_, c.from, c.to, c.jog};
     if (summary_->isChecked()) {
-        const std::vector<SummaryRow> summary = summarise(lista);
+        const std::vector<SummaryRow> summary = summariseLines(forg, forgtet, c);
         writeSummaryTables(summary, mainDir_);
         output_(forgosszReport(summary, heading), this);
     } else {
-        output_(forglistReport(lista, heading), this);
+        output_(forglistReport(forg, forgtet, c, heading), this);
     }
     accept();
 }

@@ -15,7 +15,10 @@ struct ListHeading {
     int jog = 0;
 };
 
-ui::Report forglistReport(const ListRows& lista, const ListHeading& heading);
+// The lines that `criteria` selects, read from the tables each time the report is painted: the
+// tables must stay open while the report is in use.
+ui::Report forglistReport(store::Table& forg, store::Table& forgtet, const ListCriteria& criteria,
+                          const ListHeading& heading);
 ui::Report forgosszReport(const std::vector<SummaryRow>& summary, const ListHeading& heading);
 
 } // namespace wz::prescriptions

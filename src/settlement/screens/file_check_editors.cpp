@@ -7,6 +7,7 @@
 #include "core/ui/message_boxes.h"
 #include "settlement/file_check_reader.h"
 #include "settlement/file_check_save.h"
+#include "settlement/screens/file_check_item_model.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace wz::settlement {
@@ -36,8 +37,8 @@ QWidget* mainWindow(QWidget* from) {
     return w;
 }
 
-QString fieldText(const std::string& bytes) {
-    return ui::qs(store::CodePage::windows1250().decode(bytes));
+QString fieldText(std::string_view bytes) {
+    return checkFieldText(bytes);
 }
 
 std::optional<std::string> fieldBytes(const QString& text) {
@@ -135,21 +136,19 @@ void HeaderEditor::saveBack() {
 
 // --- item editor ------------------------------------------------------------------------------
 
-ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mainDir, bool onDriveA,
+ItemEditor::ItemEditor(ItemCheck items, std::string path, std::string mainDir, bool onDriveA,
                        QWidget* parent)
-    : ui::Screen(parent), items_(std::make_unique<ItemCheck>(items)), path_(std::move(path)),
-      mainDir_(std::move(mainDir)), onDriveA_(onDriveA) {
+    : ui::Screen(parent), items_(std::make_unique<ItemCheck>(std::move(items))),
+      path_(std::move(path)), mainDir_(std::move(mainDir)), onDriveA_(onDriveA) {
     setWindowTitle(kEditorCaption);
     setObjectName(QStringLiteral("ellen_frg"));
-    const auto& defs = itemCheckFields(items_->pecset6);
-    grid_ = new QTableWidget(int(items_->records.size()), int(defs.size()), this);
+    model_ = new ItemCheckModel(*items_, this);
+    grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("xtbforg"));
-    QStringList headers;
-    for (const auto& d : defs) headers << QString::fromStdString(d.name);
-    grid_->setHorizontalHeaderLabels(headers);
-    for (size_t r = 0; r < items_->records.size(); ++r)
-        for (size_t c = 0; c < defs.size(); ++c)
-            grid_->setItem(int(r), int(c), new QTableWidgetItem(fieldText(items_->records[r][c])));
+    grid_->setModel(model_);
+    // Every row has the one height: the view need not measure a million of them.
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->resizeColumnsToContents();
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
@@ -197,8 +196,8 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
     box->addLayout(buttons);
     resize(800, 600);
 
-    on(grid_, &QTableWidget::currentCellChanged, [this] { showPosition(); });
-    on(grid_, &QTableWidget::cellDoubleClicked, [this] {
+    on(grid_->selectionModel(), &QItemSelectionModel::currentChanged, [this] { showPosition(); });
+    on(grid_, &QTableView::doubleClicked, [this] {
         if (!wideShown_) toggleWide();
     });
     on(itemNumber_, &QLineEdit::editingFinished, [this] { moveToTypedItem(); });
@@ -206,7 +205,7 @@ ItemEditor::ItemEditor(const ItemCheck& items, std::string path, std::string mai
     on(save_, &QPushButton::clicked, [this] { saveBack(); });
     on(wide_, &QPushButton::clicked, [this] { toggleWide(); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
-    if (grid_->rowCount() > 0) grid_->setCurrentCell(0, 0);
+    if (model_->rowCount() > 0) grid_->setCurrentIndex(model_->index(0, 0));
     showPosition();
     setWindowTitle(ui::qs(path_));
 }
@@ -222,14 +221,14 @@ void ItemEditor::showEvent(QShowEvent* e) {
 void ItemEditor::setEditable(bool editable) {
     grid_->setEditTriggers(editable ? QAbstractItemView::AllEditTriggers
                                     : QAbstractItemView::NoEditTriggers);
-    QPalette p = grid_->palette();
-    p.setColor(QPalette::Base, editable ? QColor(Qt::yellow) : QColor(Qt::white));
-    grid_->setPalette(p);
+    // A style sheet, not the palette: under the menu's style sheet a palette's Base is not used.
+    grid_->setStyleSheet(editable ? QStringLiteral("QTableView#xtbforg { background: yellow; }")
+                                  : QStringLiteral("QTableView#xtbforg { background: white; }"));
 }
 
 void ItemEditor::showPosition() {
-    const int current = grid_->currentRow() + 1;
-    const QString text = QStringLiteral("%1 / %2").arg(current).arg(grid_->rowCount());
+    const int current = grid_->currentIndex().row() + 1;
+    const QString text = QStringLiteral("%1 / %2").arg(current).arg(model_->rowCount());
     position_->setText(text);
     serial_->setText(text);
 }
@@ -237,9 +236,10 @@ void ItemEditor::showPosition() {
 void ItemEditor::moveToTypedItem() {
     if (itemNumber_->text().isEmpty()) return;
     const auto record =
-        recordForItemNumber(itemNumber_->text().toLongLong(), grid_->rowCount(), path_, onDriveA_);
+        recordForItemNumber(itemNumber_->text().toLongLong(), model_->rowCount(), path_, onDriveA_);
     if (record)
-        grid_->setCurrentCell(*record - 1, std::max(grid_->currentColumn(), 0));
+        grid_->setCurrentIndex(
+            model_->index(*record - 1, std::max(grid_->currentIndex().column(), 0)));
     else
         ui::messageBoxes().warning("A megadott sorszámú tétel nem található a lemezen !", "Hiba");
     grid_->setFocus();
@@ -261,27 +261,28 @@ void ItemEditor::toggleWide() {
 
 void ItemEditor::saveBack() {
     setEditable(false);
-    ItemCheck edited = *items_;
-    for (size_t r = 0; r < edited.records.size(); ++r) {
-        for (size_t c = 0; c < edited.records[r].size(); ++c) {
-            const QString t = grid_->item(int(r), int(c))->text();
-            if (t == fieldText(items_->records[r][c])) continue;
-            auto bytes = fieldBytes(t);
-            if (!bytes) {
-                ui::messageBoxes().warning(
-                    "A mező nem írható a TB állományba: " + std::to_string(r + 1) + ". tétel, " +
-                        itemCheckFields(items_->pecset6)[c].name,
-                    "Hiba");
-                return;
-            }
-            edited.records[r][c] = *bytes;
+    // Every typed text in the file's code page first: one it cannot hold stops the whole save.
+    std::vector<std::pair<std::pair<size_t, size_t>, std::string>> bytes;
+    for (const auto& [at, text] : model_->typed()) {
+        auto b = fieldBytes(text);
+        if (!b) {
+            ui::messageBoxes().warning(
+                "A mező nem írható a TB állományba: " + std::to_string(at.first + 1) + ". tétel, " +
+                    itemCheckFields(items_->pecset6())[size_t(at.second)].name,
+                "Hiba");
+            return;
         }
+        bytes.push_back({{size_t(at.first), size_t(at.second)}, std::move(*b)});
     }
-    if (saveItemCheck(edited, path_, mainDir_, ui::messageBoxes()) == CheckSave::SizeDiffers) {
+    for (const auto& [at, b] : bytes) items_->setField(at.first, at.second, b);
+    if (saveItemCheck(*items_, path_, mainDir_, ui::messageBoxes()) == CheckSave::SizeDiffers) {
+        items_->dropEdits();
+        model_->forgetTyped();
         reject();
         return;
     }
-    *items_ = edited;
+    items_->foldEdits();
+    model_->forgetTyped();
 }
 
 } // namespace wz::settlement

@@ -10,13 +10,14 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace wz::settlement {
 
 // moc cannot read the C++20 headers of the rules, so only their names are declared here.
 struct HeaderCheck;
-struct ItemCheck;
+class ItemCheck;
+class ItemCheckModel;
 
 class HeaderEditor : public ui::Screen {
     Q_OBJECT
@@ -44,10 +45,11 @@ private:
 class ItemEditor : public ui::Screen {
     Q_OBJECT
 public:
-    ItemEditor(const ItemCheck& items, std::string path, std::string mainDir, bool onDriveA,
+    // The records move into the editor: a large file is not held twice.
+    ItemEditor(ItemCheck items, std::string path, std::string mainDir, bool onDriveA,
                QWidget* parent = nullptr);
     ~ItemEditor() override;
-    QTableWidget* grid() const { return grid_; }
+    QTableView* grid() const { return grid_; }
     QLabel* supportTotal() const { return ftsum_; }
     QLabel* position() const { return position_; }
     QLineEdit* itemNumber() const { return itemNumber_; }
@@ -72,7 +74,8 @@ private:
     std::string mainDir_;
     bool onDriveA_;
     bool wideShown_ = false;
-    QTableWidget* grid_;
+    ItemCheckModel* model_;
+    QTableView* grid_;
     QLabel* ftsum_;
     QLabel* position_;
     QLabel* serial_;

@@ -102,7 +102,7 @@ void FileCheckScreen::check() {
     } else {
         auto items = readItemCheck(chosen_, state_.pecset6, ui::messageBoxes());
         if (!items) return;
-        ItemEditor editor(*items, chosen_, state_.fokonyvtar, onDriveA(chosen_), this);
+        ItemEditor editor(std::move(*items), chosen_, state_.fokonyvtar, onDriveA(chosen_), this);
         openEditor_(editor);
     }
 }

@@ -186,3 +186,57 @@ TEST(Navigation, RightAlignedSerialNumbersSortAsNumbers) {
     for (uint32_t r = 1; r <= 12; ++r) want.push_back(r);
     EXPECT_EQ(walk(t, true), want);
 }
+
+// A natural-order scan over several read-ahead blocks that changes records as it goes: every
+// value read is the record's own, a change shows at once on the current record and stays
+// after the scan has moved past it and after the commit.
+TEST(Navigation, AScanThatChangesRecordsReadsEachRecordsOwnValues) {
+    TempDir dir;
+    const std::string path = dir.file("nagy.dbf");
+    constexpr uint32_t kRecords = 40000; // 14 bytes a record: beyond one block read ahead
+    Session::createTable(path, {{"KOD", 'C', 6}, {"OSSZEG", 'N', 7, 0}});
+    Session s;
+    Table& t = s.open(path, openOptions("", "", true));
+    s.begin();
+    for (uint32_t i = 1; i <= kRecords; ++i) {
+        t.appendBlank();
+        t.replace(0, std::string_view(std::to_string(i)));
+        t.replace(1, Decimal(i, 0));
+    }
+    s.commit();
+    s.begin();
+    uint32_t seen = 0;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        const uint32_t r = t.recno();
+        ++seen;
+        ASSERT_EQ(t.number(1).units(), int64_t(r)) << r;
+        ASSERT_EQ(t.trimmed("kod"), std::to_string(r)) << r;
+        if (r % 7 == 0) {
+            t.replace(1, Decimal(-int64_t(r), 0));
+            ASSERT_EQ(t.number(1).units(), -int64_t(r)) << r;
+            ASSERT_EQ(t.trimmed("kod"), std::to_string(r)) << r;
+        }
+        if (r % 11 == 0) {
+            t.deleteRecord();
+            ASSERT_TRUE(t.deleted()) << r;
+        }
+    }
+    EXPECT_EQ(seen, kRecords);
+    s.commit();
+    int64_t sum = 0, expected = 0;
+    for (t.goTop(); !t.eof(); t.skip()) sum += t.number(1).units();
+    for (uint32_t r = 1; r <= kRecords; ++r)
+        if (r % 11 != 0) expected += r % 7 == 0 ? -int64_t(r) : int64_t(r);
+    EXPECT_EQ(sum, expected);
+    // Every record as changed, the deleted ones included.
+    t.setShowDeleted(true);
+    seen = 0;
+    for (t.goTop(); !t.eof(); t.skip()) {
+        const uint32_t r = ++seen;
+        ASSERT_EQ(t.recno(), r);
+        ASSERT_EQ(t.trimmed("kod"), std::to_string(r)) << r;
+        ASSERT_EQ(t.number(1).units(), r % 7 == 0 ? -int64_t(r) : int64_t(r)) << r;
+        ASSERT_EQ(t.deleted(), r % 11 == 0) << r;
+    }
+    EXPECT_EQ(seen, kRecords);
+}

@@ -30,9 +30,14 @@ TEST(VisibleBefore, IsTheWalkFromTheTopInEveryOrder) {
             t.setShowDeleted(shown);
             std::vector<uint32_t> walked;
             for (t.goTop(); !t.eof(); t.skip()) walked.push_back(t.recno());
+            const uint32_t live = t.visibleCount();
             for (size_t i = 0; i < walked.size(); ++i) {
                 t.goTo(walked[i]);
                 EXPECT_EQ(t.visibleBefore(), std::optional<uint32_t>(uint32_t(i))) << walked[i];
+                // The count read with the place is the table's count, whatever is shown.
+                uint32_t visible = 0;
+                EXPECT_EQ(t.visibleBefore(&visible), std::optional<uint32_t>(uint32_t(i)));
+                EXPECT_EQ(visible, live) << walked[i];
             }
             t.goBottom();
             t.skip();

@@ -115,6 +115,25 @@ private slots:
         QVERIFY(!pages.back().contains(u8("8515 ")));
     }
 
+    // More distinct values than the painter keeps shaped at once: every one of them is still
+    // drawn as itself, and the file replaces the earlier list at the same path.
+    void manyDistinctValuesReadBackInOrder() {
+        wz::test::TempDir dir;
+        QVERIFY(exported(sample(3), dir).size() == 1);
+        constexpr int kRows = 9000;
+        const QString all = exported(sample(kRows), dir).join(QChar(u'\n'));
+        qsizetype at = 0;
+        // The name, then the quantity: a value of digits alone drawn as itself.
+        for (int i = 1; i <= kRows; ++i) {
+            const QRegularExpression row(u8("Árvíztűrő tükörfúrógép %1 +%1 ").arg(i));
+            const qsizetype found = all.indexOf(row, at);
+            QVERIFY2(found >= 0, qPrintable(row.pattern()));
+            at = found;
+        }
+        for (const char* amount : {"1 000,01", "4 097 040,97", "9 000 090,00"})
+            QVERIFY2(all.contains(u8(amount)), amount);
+    }
+
     void pageBreaksAroundTheTotals() {
         wz::test::TempDir dir;
         const int per = rowsPerPage(dir);

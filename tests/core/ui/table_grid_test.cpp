@@ -313,6 +313,33 @@ private slots:
         QCOMPARE(t.trimmed("nev"), std::string("Béla"));
     }
 
+    // A grid opened on a record (a picker positioned by a name) counts its rows and finds
+    // that record's row in the same read: deleted records left out, in either order.
+    void opensOnTheTablesCurrentRecord() {
+        People p;
+        store::Session s;
+        store::Table& t = s.open(p.path);
+        for (const char* order : {"", "nev"}) {
+            t.setOrder(order);
+            Texts walked;
+            for (t.goTop(); !t.eof(); t.skip()) walked.push_back(t.trimmed("kod"));
+            QCOMPARE(walked.size(), size_t(5));
+            for (size_t i = 0; i < walked.size(); ++i) {
+                t.setOrder("kod");
+                QVERIFY(t.seek(walked[i]));
+                t.setOrder(order);
+                TableGrid g(t, columns());
+                TableModel& m = g.tableModel();
+                const QByteArray where = QByteArray("order \"") + order + "\", on " +
+                                         QByteArray::fromStdString(walked[i]);
+                QVERIFY2(m.rowCount() == 5, where.constData());
+                QVERIFY2(g.currentIndex().row() == int(i), where.constData());
+                QVERIFY2(column(m, 0) == walked, where.constData());
+                QCOMPARE(t.trimmed("kod"), walked[i]);
+            }
+        }
+    }
+
     void largeTableIsReadOnlyAroundTheVisibleRows() {
         constexpr int kRows = 100000;
         wz::test::TempDir dir;

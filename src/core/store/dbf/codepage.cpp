@@ -227,6 +227,11 @@ CodePage::CodePage(std::string name, std::string icuName, uint8_t driverByte)
         for (size_t k = 0; k < s.size(); ++k) e.bytes[k] = s[k];
         if (cp != 0xFFFD && (singleByte_ || b < 0x80)) encodeMap_.emplace(cp, uint8_t(b));
     }
+    if (singleByte_) {
+        encodeTable_.assign(kEncodeTable, 0);
+        for (const auto& [cp, b] : encodeMap_)
+            if (cp < kEncodeTable) encodeTable_[cp] = uint16_t(b + 1);
+    }
 }
 
 const CodePage& CodePage::forDriverByte(uint8_t ldid) {
@@ -317,15 +322,38 @@ bool CodePage::encode(std::string_view utf8, std::string& out, size_t* badIndex)
         }
         uint32_t cp = 0;
         size_t n = nextUtf8(utf8, i, cp);
-        auto it = n ? encodeMap_.find(cp) : encodeMap_.end();
-        if (it == encodeMap_.end()) {
+        const std::optional<uint8_t> byte = n ? encodeChar(cp) : std::nullopt;
+        if (!byte) {
             if (badIndex) *badIndex = i;
             return false;
         }
-        out += char(it->second);
+        out += char(*byte);
         i += n;
     }
     return true;
+}
+
+std::optional<size_t> CodePage::encodeCut(std::string_view utf8, char* out, size_t width,
+                                          size_t* badIndex) const {
+    size_t i = 0, w = 0;
+    while (i < utf8.size()) {
+        auto b = static_cast<uint8_t>(utf8[i]);
+        if (b < 0x80) {
+            if (w < width) out[w++] = char(b);
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        size_t n = nextUtf8(utf8, i, cp);
+        const std::optional<uint8_t> byte = n ? encodeChar(cp) : std::nullopt;
+        if (!byte) {
+            if (badIndex) *badIndex = i;
+            return std::nullopt;
+        }
+        if (w < width) out[w++] = char(*byte);
+        i += n;
+    }
+    return w;
 }
 
 void CodePage::decodeMultiByte(std::string_view bytes, std::string& out) const {

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace wz::store {
 
@@ -37,6 +39,11 @@ public:
     // Appends the encoding of utf8 to out. False when a character cannot be held (or utf8 is
     // not valid UTF-8); *badIndex is then the byte offset of that character in utf8.
     bool encode(std::string_view utf8, std::string& out, size_t* badIndex) const;
+    // For a single-byte code page: the encoding of utf8 cut at `width` bytes into out, which
+    // holds at least width bytes; returns how many it wrote. nullopt as encode() fails, for a
+    // character past the width too.
+    std::optional<size_t> encodeCut(std::string_view utf8, char* out, size_t width,
+                                    size_t* badIndex) const;
 
     CodePage(std::string name, std::string icuName, uint8_t driverByte);
     CodePage(const CodePage&) = delete;
@@ -53,6 +60,19 @@ private:
     bool singleByte_ = true;
     std::array<Utf8Char, 256> decodeTable_{};
     std::unordered_map<uint32_t, uint8_t> encodeMap_;
+    // encodeMap_ for the letters below kEncodeTable, byte + 1 (0: none): every accented
+    // letter of a record written goes through it.
+    static constexpr uint32_t kEncodeTable = 0x2200;
+    std::vector<uint16_t> encodeTable_;
+    std::optional<uint8_t> encodeChar(uint32_t cp) const {
+        if (cp < kEncodeTable) {
+            if (encodeTable_.empty() || encodeTable_[cp] == 0) return std::nullopt;
+            return uint8_t(encodeTable_[cp] - 1);
+        }
+        auto it = encodeMap_.find(cp);
+        if (it == encodeMap_.end()) return std::nullopt;
+        return it->second;
+    }
 
     void decodeMultiByte(std::string_view bytes, std::string& out) const;
     bool encodeMultiByte(std::string_view utf8, std::string& out, size_t* badIndex) const;

@@ -336,6 +336,23 @@ Value RecordCodec::get(const uint8_t* rec, int field, uint32_t recno) const {
     badValue(field, recno, std::string("unsupported field type ") + f.type);
 }
 
+Decimal RecordCodec::number(const uint8_t* rec, int field, uint32_t recno) const {
+    const FieldDef& f = header_.fields[size_t(field)];
+    // The amount a total adds up: read straight from the record, as get() would.
+    if ((f.type == 'N' || f.type == 'F') && f.nullBit < 0) {
+        int64_t units = 0;
+        if (parseStoredNumber(reinterpret_cast<const char*>(rec),
+                              {reinterpret_cast<const char*>(rec) + f.offset, size_t(f.length)},
+                              f.decimals, units))
+            return Decimal(units, f.decimals);
+    }
+    const Value v = get(rec, field, recno);
+    if (const auto* d = std::get_if<Decimal>(&v)) return *d;
+    if (const auto* i = std::get_if<int64_t>(&v)) return Decimal(*i, 0);
+    if (isNull(v)) return {};
+    throw StoreError(ErrorCode::Usage, tableName_, "field " + f.name + " is not a number");
+}
+
 bool RecordCodec::setAsciiText(uint8_t* rec, int field, std::string_view text) const {
     const FieldDef& f = header_.fields[size_t(field)];
     if (f.type != 'C' || f.system || f.nullBit >= 0 || !codePage_->singleByte()) return false;
@@ -349,9 +366,82 @@ bool RecordCodec::setAsciiText(uint8_t* rec, int field, std::string_view text) c
     return true;
 }
 
+namespace {
+
+// Decimal digits ending at end, two at a time (an append writes millions of them); returns
+// where they start. At least `atLeast` digits, zeros in front.
+char* digitsBackward(char* end, uint64_t v, int atLeast = 1) {
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324"
+                                     "25262728293031323334353637383940414243444546474849"
+                                     "50515253545556575859606162636465666768697071727374"
+                                     "75767778798081828384858687888990919293949596979899";
+    char* const stop = end - atLeast;
+    while (v >= 100) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, kPairs + 2 * v, 2);
+    } else {
+        *--end = char('0' + v);
+    }
+    while (end > stop) *--end = '0';
+    return end;
+}
+
+// "-12.50": units at `decimals` decimals, right-aligned in the field; false (nothing written)
+// when it does not fit.
+bool putNumber(uint8_t* p, size_t width, int decimals, int64_t units) {
+    char buf[32];
+    char* const end = buf + sizeof buf;
+    uint64_t mag = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
+    char* q = end;
+    if (decimals > 16) {
+        for (int k = 0; k < decimals; ++k, mag /= 10) *--q = char('0' + mag % 10);
+        *--q = '.';
+    } else if (decimals > 0) {
+        const uint64_t scale = kPow10[size_t(decimals)];
+        q = digitsBackward(q, mag % scale, decimals);
+        *--q = '.';
+        mag /= scale;
+    }
+    q = digitsBackward(q, mag);
+    if (units < 0) *--q = '-';
+    const size_t len = size_t(end - q);
+    if (len > width) return false;
+    std::memset(p, ' ', width - len);
+    std::memcpy(p + (width - len), q, len);
+    return true;
+}
+
+void putDate(uint8_t* p, int32_t ymd) {
+    char buf[8];
+    digitsBackward(buf + 8, uint64_t(ymd), 8);
+    std::memcpy(p, buf, 8);
+}
+
+} // namespace
+
 void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
     const FieldDef& f = header_.fields[size_t(field)];
     uint8_t* p = rec + f.offset;
+    // The writes of every appended record first: an amount at the field's scale, a date.
+    if (f.nullBit < 0 && !f.system) {
+        if (f.type == 'N' || f.type == 'F') {
+            const auto* d = std::get_if<Decimal>(&v);
+            if (d && d->scale() == f.decimals &&
+                putNumber(p, size_t(f.length), f.decimals, d->units()))
+                return;
+        } else if (f.type == 'D' && f.length == 8) {
+            const auto* d = std::get_if<Date>(&v);
+            if (d && d->valid()) {
+                putDate(p, d->ymd);
+                return;
+            }
+        }
+    }
     auto wrong = [&]() {
         return StoreError(ErrorCode::Usage, tableName_,
                           "field " + f.name + " (type " + std::string(1, f.type) +
@@ -407,8 +497,22 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         const auto* s = std::get_if<std::string>(&v);
         if (!s) throw wrong();
         if (setAsciiText(rec, field, *s)) return;
-        std::string bytes;
         size_t bad = 0;
+        const size_t width = size_t(f.length);
+        if (codePage_->singleByte()) {
+            // Encoded straight into the field's bytes, without a string of its own.
+            char buf[256];
+            if (width <= sizeof buf) {
+                if (const auto n = codePage_->encodeCut(*s, buf, width, &bad)) {
+                    std::memcpy(p, buf, *n);
+                    std::memset(p + *n, ' ', width - *n);
+                    if (f.type == 'V' && f.varLengthBit >= 0)
+                        setNullFlag(rec, f.varLengthBit, false);
+                    return;
+                }
+            }
+        }
+        std::string bytes;
         if (!codePage_->encode(*s, bytes, &bad)) {
             size_t n = 1;
             while (bad + n < s->size() && (static_cast<uint8_t>((*s)[bad + n]) & 0xC0) == 0x80) ++n;
@@ -417,7 +521,6 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
                                  "\" at byte " + std::to_string(bad) +
                                  " has no place in code page " + codePage_->name());
         }
-        size_t width = size_t(f.length);
         if (bytes.size() > width) {
             if (codePage_->singleByte()) {
                 bytes.resize(width);
@@ -450,24 +553,7 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         auto r = d->rescaled(f.decimals);
         if (!r) throw tooWide(d->toString());
         // Right-aligned digits written in place: "-12.50" in a field of 8 is "  -12.50".
-        char buf[32];
-        size_t pos = sizeof buf;
-        int64_t units = r->units();
-        uint64_t mag = units < 0 ? uint64_t(0) - uint64_t(units) : uint64_t(units);
-        for (int k = 0; k < f.decimals; ++k) {
-            buf[--pos] = char('0' + mag % 10);
-            mag /= 10;
-        }
-        if (f.decimals > 0) buf[--pos] = '.';
-        do {
-            buf[--pos] = char('0' + mag % 10);
-            mag /= 10;
-        } while (mag != 0);
-        if (units < 0) buf[--pos] = '-';
-        size_t len = sizeof buf - pos;
-        if (len > size_t(f.length)) throw tooWide(d->toString());
-        std::memset(p, ' ', size_t(f.length) - len);
-        std::memcpy(p + (size_t(f.length) - len), buf + pos, len);
+        if (!putNumber(p, size_t(f.length), f.decimals, r->units())) throw tooWide(d->toString());
         return;
     }
     case 'D': {
@@ -478,11 +564,7 @@ void RecordCodec::set(uint8_t* rec, int field, const Value& v) const {
         if (!d->valid())
             throw StoreError(ErrorCode::BadValue, tableName_,
                              "field " + f.name + ": " + std::to_string(d->ymd) + " is not a date");
-        int32_t ymd = d->ymd;
-        for (int k = 7; k >= 0; --k) {
-            p[k] = uint8_t('0' + ymd % 10);
-            ymd /= 10;
-        }
+        putDate(p, d->ymd);
         return;
     }
     case 'L': {

@@ -23,6 +23,10 @@ public:
     // memo file; G/P/W/Q and dBase B memos: the memo's raw bytes. Null when the field's
     // _NullFlags bit is set. StoreError(BadValue) for garbage.
     Value get(const uint8_t* rec, int field, uint32_t recno) const;
+    // The field as a number without building a Value: N/F and Y as they are, I as a whole
+    // number, null as zero. StoreError(Usage) for a field of any other kind, BadValue for
+    // garbage, as get().
+    Decimal number(const uint8_t* rec, int field, uint32_t recno) const;
     // Writes v into the record. StoreError(Usage) for a Value of the wrong kind or a field we
     // do not write (memo, system), CodePage for text the code page cannot hold, ValueTooWide
     // for a number or integer that does not fit. Text is cut at the field width.

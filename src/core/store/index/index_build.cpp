@@ -1,12 +1,12 @@
 // The reindex: every tag sorted and bulk-loaded bottom-up into full pages, written to a
 // temporary file that is then renamed over the old one.
 #include "core/store/index/collation.h"
+#include "core/store/index/index_builder.h"
 #include "core/store/index/index_file_impl.h"
 #include "core/store/io/bytes.h"
 #include "core/store/io/file.h"
 #include "core/store/io/journal_fs.h"
 
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -37,7 +37,7 @@ private:
 };
 
 struct Sep {
-    std::string_view key;
+    std::string key;
     uint32_t recno;
     uint32_t pg;
 };
@@ -55,31 +55,41 @@ void sealNode(uint8_t* p, uint8_t type, uint8_t tag, uint8_t level, size_t count
     fmt::sealPage(p);
 }
 
-// Writes one tag; returns its root and depth.
-std::pair<uint32_t, int> writeTag(PageWriter& w, uint32_t& next, uint8_t tag,
-                                  const std::vector<Entry>& es) {
+struct TagShape {
+    uint32_t root;
+    int depth;
+    uint64_t entries;
+};
+
+// Writes one tag from its entries in order. Only the first entry of each leaf stays in memory,
+// as the separator of the level above.
+TagShape writeTag(PageWriter& w, uint32_t& next, uint8_t tag, EntrySorter::Stream& in) {
     std::vector<Sep> level;
-    size_t i = 0;
+    std::string_view key;
+    uint32_t recno = 0;
+    bool have = in.next(key, recno);
+    uint64_t total = 0;
     do {
         const uint32_t pg = next++;
         uint8_t* p = w.add();
         uint8_t* o = p + fmt::PgCells;
-        size_t used = 0, first = i;
-        while (i < es.size() && used + fmt::leafCellSize(es[i].key.size()) <= fmt::CellSpace) {
-            const Entry& e = es[i++];
-            le::put16(o, uint16_t(e.key.size()));
-            std::memcpy(o + 2, e.key.data(), e.key.size());
-            le::put32(o + 2 + e.key.size(), e.recno);
-            o += fmt::leafCellSize(e.key.size());
-            used += fmt::leafCellSize(e.key.size());
+        size_t used = 0, count = 0;
+        const bool firstLeaf = level.empty();
+        while (have && used + fmt::leafCellSize(key.size()) <= fmt::CellSpace) {
+            if (count == 0) level.push_back({std::string(key), recno, pg});
+            le::put16(o, uint16_t(key.size()));
+            std::memcpy(o + 2, key.data(), key.size());
+            le::put32(o + 2 + key.size(), recno);
+            o += fmt::leafCellSize(key.size());
+            used += fmt::leafCellSize(key.size());
+            ++count;
+            have = in.next(key, recno);
         }
-        sealNode(p, fmt::PageLeaf, tag, 0, i - first, used, pg, first == 0 ? 0 : pg - 1,
-                 i < es.size() ? pg + 1 : 0);
-        if (first < es.size())
-            level.push_back({es[first].key, es[first].recno, pg});
-        else
-            level.push_back({{}, 0, pg});
-    } while (i < es.size());
+        sealNode(p, fmt::PageLeaf, tag, 0, count, used, pg, firstLeaf ? 0 : pg - 1,
+                 have ? pg + 1 : 0);
+        if (count == 0) level.push_back({{}, 0, pg});
+        total += count;
+    } while (have);
 
     int depth = 1;
     while (level.size() > 1) {
@@ -92,32 +102,36 @@ std::pair<uint32_t, int> writeTag(PageWriter& w, uint32_t& next, uint8_t tag,
             size_t used = 0, first = j;
             while (j < level.size()) {
                 // The first separator of a page is never consulted: store it empty.
-                std::string_view key = j == first ? std::string_view() : level[j].key;
-                size_t size = fmt::internalCellSize(key.size());
+                std::string_view k = j == first ? std::string_view() : level[j].key;
+                size_t size = fmt::internalCellSize(k.size());
                 if (used + size > fmt::CellSpace) break;
                 le::put32(o, level[j].pg);
                 le::put32(o + 4, j == first ? 0 : level[j].recno);
-                le::put16(o + 8, uint16_t(key.size()));
-                if (!key.empty()) std::memcpy(o + 10, key.data(), key.size());
+                le::put16(o + 8, uint16_t(k.size()));
+                if (!k.empty()) std::memcpy(o + 10, k.data(), k.size());
                 o += size;
                 used += size;
                 ++j;
             }
             sealNode(p, fmt::PageInternal, tag, uint8_t(depth), j - first, used, pg, 0, 0);
-            up.push_back({level[first].key, level[first].recno, pg});
+            up.push_back({std::move(level[first].key), level[first].recno, pg});
         }
         level.swap(up);
         ++depth;
         if (depth > fmt::MaxDepth) throw StoreError(ErrorCode::Usage, "", "index tree too deep");
     }
-    return {level[0].pg, depth};
+    return {level[0].pg, depth, total};
 }
 
-void validate(const std::string& path, const std::vector<TagDef>& tags,
-              const std::vector<std::vector<Entry>>& entries) {
+std::vector<bool> descendingOf(const std::vector<TagDef>& tags) {
+    std::vector<bool> out;
+    for (const TagDef& t : tags) out.push_back(t.descending);
+    return out;
+}
+
+void validateTags(const std::string& path, const std::vector<TagDef>& tags) {
     auto usage = [&](const std::string& what) { return StoreError(ErrorCode::Usage, path, what); };
     if (tags.size() > fmt::MaxTags) throw usage("more than 32 tags");
-    if (entries.size() != tags.size()) throw usage("entries given for a different number of tags");
     for (const TagDef& t : tags) {
         if (t.name.empty() || t.name.size() > fmt::MaxTagName || t.name.find('\0') != t.name.npos)
             throw usage("bad tag name \"" + t.name + "\"");
@@ -125,14 +139,6 @@ void validate(const std::string& path, const std::vector<TagDef>& tags,
             throw usage("key expression of tag " + t.name + " is too long");
         if (t.type < KeyType::Text || t.type > KeyType::Logical)
             throw usage("bad key type for tag " + t.name);
-    }
-    for (const auto& es : entries) {
-        if (es.size() > UINT32_MAX) throw usage("too many entries in one tag");
-        for (const Entry& e : es)
-            if (e.key.size() > fmt::MaxKeyLen)
-                throw StoreError(ErrorCode::ValueTooWide, path,
-                                 "an index key of " + std::to_string(e.key.size()) +
-                                     " bytes is too long");
     }
 }
 
@@ -163,53 +169,21 @@ void markReplaced(const std::string& path) {
 
 } // namespace
 
-namespace {
-
-// Sorting a million keys is most of a reindex. The first eight key bytes, zero padded, are
-// compared as one integer (the same order as comparing the bytes); only entries whose
-// prefixes are equal compare their whole keys.
-void sortEntries(std::vector<Entry>& es, bool desc) {
-    struct Slot {
-        uint64_t prefix;
-        uint32_t recno;
-        uint32_t index;
-    };
-    std::vector<Slot> slots(es.size());
-    for (size_t i = 0; i < es.size(); ++i) {
-        const std::string& k = es[i].key;
-        uint64_t p = 0;
-        for (size_t b = 0; b < 8; ++b)
-            p = (p << 8) | (b < k.size() ? static_cast<unsigned char>(k[b]) : 0u);
-        slots[i] = Slot{p, es[i].recno, uint32_t(i)};
-    }
-    std::sort(slots.begin(), slots.end(), [&](const Slot& a, const Slot& b) {
-        if (a.prefix != b.prefix) return desc ? a.prefix > b.prefix : a.prefix < b.prefix;
-        return detail::compareEntries(desc, es[a.index].key, a.recno, es[b.index].key, b.recno) < 0;
-    });
-    // The entries follow their slots in place, cycle by cycle, instead of into a second
-    // vector as large as the first. A slot done points at itself.
-    for (size_t i = 0; i < es.size(); ++i) {
-        if (slots[i].index == i) continue;
-        Entry held = std::move(es[i]);
-        size_t j = i;
-        for (;;) {
-            const size_t k = slots[j].index;
-            slots[j].index = uint32_t(j);
-            if (k == i) {
-                es[j] = std::move(held);
-                break;
-            }
-            es[j] = std::move(es[k]);
-            j = k;
-        }
-    }
+IndexBuilder::IndexBuilder(std::string path, std::vector<TagDef> tags, size_t budget)
+    : path_(std::move(path)), tags_(std::move(tags)), sorter_(descendingOf(tags_), budget) {
+    validateTags(path_, tags_);
 }
 
-} // namespace
+void IndexBuilder::add(size_t tag, std::string_view key, uint32_t recno) {
+    if (key.size() > fmt::MaxKeyLen)
+        throw StoreError(ErrorCode::ValueTooWide, path_,
+                         "an index key of " + std::to_string(key.size()) + " bytes is too long");
+    if (sorter_.added(tag) >= UINT32_MAX)
+        throw StoreError(ErrorCode::Usage, path_, "too many entries in one tag");
+    sorter_.add(tag, key, recno);
+}
 
-void IndexFile::write(const std::string& outPath, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig) {
-    validate(outPath, tags, entriesPerTag);
+void IndexBuilder::write(const std::string& outPath, const TableSignature& sig) {
     fmt::Header h;
     h.identity = Collator::hungarian().identity();
     h.signature = sig;
@@ -219,20 +193,17 @@ void IndexFile::write(const std::string& outPath, const std::vector<TagDef>& tag
     auto out = openFile(outPath, OpenMode::CreateReadWrite);
     PageWriter w(*out);
     uint32_t next = fmt::HeaderPages;
-    for (size_t t = 0; t < tags.size(); ++t) {
-        std::vector<Entry>& es = entriesPerTag[t];
-        const bool desc = tags[t].descending;
-        sortEntries(es, desc);
-        es.erase(std::unique(es.begin(), es.end()), es.end());
-        auto [root, depth] = writeTag(w, next, uint8_t(t), es);
+    for (size_t t = 0; t < tags_.size(); ++t) {
+        auto in = sorter_.open(t);
+        const TagShape shape = writeTag(w, next, uint8_t(t), *in);
         TagInfo ti;
-        ti.name = tags[t].name;
-        ti.expr = tags[t].expr;
-        ti.type = tags[t].type;
-        ti.descending = desc;
-        ti.root = root;
-        ti.depth = depth;
-        ti.entryCount = uint32_t(es.size());
+        ti.name = tags_[t].name;
+        ti.expr = tags_[t].expr;
+        ti.type = tags_[t].type;
+        ti.descending = tags_[t].descending;
+        ti.root = shape.root;
+        ti.depth = shape.depth;
+        ti.entryCount = uint32_t(shape.entries);
         h.tags.push_back(std::move(ti));
     }
     w.flush();
@@ -243,24 +214,52 @@ void IndexFile::write(const std::string& outPath, const std::vector<TagDef>& tag
     out->sync();
 }
 
-void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig) {
-    const std::string tmp = path + ".tmp";
+void IndexBuilder::build(const TableSignature& sig) {
+    const std::string tmp = path_ + ".tmp";
     try {
-        write(tmp, tags, entriesPerTag, sig);
-        markReplaced(path);
-        std::filesystem::rename(tmp, path);
+        write(tmp, sig);
+        markReplaced(path_);
+        std::filesystem::rename(tmp, path_);
         // The new name must survive a power loss as well as the bytes behind it.
-        journal_fs::syncDirectory(std::filesystem::absolute(path).parent_path().string());
+        journal_fs::syncDirectory(std::filesystem::absolute(path_).parent_path().string());
     } catch (const std::filesystem::filesystem_error& e) {
         std::error_code ec;
         std::filesystem::remove(tmp, ec);
-        throw StoreError(ErrorCode::Io, path, std::string("cannot replace the index: ") + e.what());
+        throw StoreError(ErrorCode::Io, path_,
+                         std::string("cannot replace the index: ") + e.what());
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(tmp, ec);
         throw;
     }
+}
+
+namespace {
+
+void addAll(IndexBuilder& b, const std::string& path, const std::vector<TagDef>& tags,
+            const std::vector<std::vector<Entry>>& entriesPerTag) {
+    if (entriesPerTag.size() != tags.size())
+        throw StoreError(ErrorCode::Usage, path, "entries given for a different number of tags");
+    for (size_t t = 0; t < tags.size(); ++t)
+        for (const Entry& e : entriesPerTag[t]) b.add(t, e.key, e.recno);
+}
+
+} // namespace
+
+void IndexFile::write(const std::string& outPath, const std::vector<TagDef>& tags,
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig) {
+    IndexBuilder b(outPath, tags);
+    addAll(b, outPath, tags, entriesPerTag);
+    b.write(outPath, sig);
+}
+
+void IndexFile::build(const std::string& path, const std::vector<TagDef>& tags,
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig) {
+    IndexBuilder b(path, tags);
+    addAll(b, path, tags, entriesPerTag);
+    b.build(sig);
 }
 
 std::vector<TagDef> IndexFile::tagDefsOf(const std::string& path) {

@@ -22,7 +22,16 @@ bool IndexFile::checkTag(int t, std::vector<uint8_t>& seen, std::vector<std::str
     auto problem = [&](uint32_t pg, const std::string& what) {
         problems.push_back(where + "page " + std::to_string(pg) + ": " + what);
     };
-    std::vector<std::shared_ptr<const detail::Node>> leaves;
+    // Of each leaf in key order only what the link and order checks need, so the check of a
+    // large tag does not hold its pages.
+    struct Leaf {
+        uint32_t pgno, left, right;
+        std::string outOfOrder; // its first entry is not after the last of the leaf before
+    };
+    std::vector<Leaf> leaves;
+    std::string lastKey;
+    uint32_t lastRecno = 0, lastFull = 0;
+    bool anyFull = false;
     uint64_t entries = 0;
     bool complete = true;
     auto below = [&](std::string_view k, uint32_t r, const std::optional<Bound>& hi) {
@@ -68,7 +77,19 @@ bool IndexFile::checkTag(int t, std::vector<uint8_t>& seen, std::vector<std::str
                                         " lies outside the range of its parent's separators");
                         break;
                     }
-                leaves.push_back(n);
+                Leaf leaf{n->pgno, n->left, n->right, {}};
+                if (n->count() > 0) {
+                    if (anyFull && detail::compareEntries(desc, lastKey, lastRecno, n->key(0),
+                                                          n->recno(0)) >= 0)
+                        leaf.outOfOrder = "its first entry is not after the last of page " +
+                                          std::to_string(lastFull);
+                    const size_t last = n->count() - 1;
+                    lastKey.assign(n->key(last));
+                    lastRecno = n->recno(last);
+                    lastFull = n->pgno;
+                    anyFull = true;
+                }
+                leaves.push_back(std::move(leaf));
                 entries += n->count();
                 return;
             }
@@ -86,26 +107,17 @@ bool IndexFile::checkTag(int t, std::vector<uint8_t>& seen, std::vector<std::str
         };
     visit(ti.root, ti.depth - 1, std::nullopt, std::nullopt);
 
-    const detail::Node* prevFull = nullptr;
     for (size_t i = 0; i < leaves.size(); ++i) {
-        const detail::Node& l = *leaves[i];
-        uint32_t left = i > 0 ? leaves[i - 1]->pgno : 0;
-        uint32_t right = i + 1 < leaves.size() ? leaves[i + 1]->pgno : 0;
+        const Leaf& l = leaves[i];
+        uint32_t left = i > 0 ? leaves[i - 1].pgno : 0;
+        uint32_t right = i + 1 < leaves.size() ? leaves[i + 1].pgno : 0;
         if (complete && l.left != left)
             problem(l.pgno,
                     "left link " + std::to_string(l.left) + ", expected " + std::to_string(left));
         if (complete && l.right != right)
             problem(l.pgno, "right link " + std::to_string(l.right) + ", expected " +
                                 std::to_string(right));
-        if (l.count() == 0) continue;
-        if (prevFull) {
-            size_t last = prevFull->count() - 1;
-            if (detail::compareEntries(desc, prevFull->key(last), prevFull->recno(last), l.key(0),
-                                       l.recno(0)) >= 0)
-                problem(l.pgno, "its first entry is not after the last of page " +
-                                    std::to_string(prevFull->pgno));
-        }
-        prevFull = &l;
+        if (!l.outOfOrder.empty()) problem(l.pgno, l.outOfOrder);
     }
     if (complete && entries != ti.entryCount)
         problems.push_back(where + "holds " + std::to_string(entries) +
@@ -114,6 +126,7 @@ bool IndexFile::checkTag(int t, std::vector<uint8_t>& seen, std::vector<std::str
 }
 
 std::vector<std::string> IndexFile::checkStructure() {
+    UncachedScan scan(*this);
     return retrying([&] {
         std::vector<std::string> problems;
         if (file_->size() < uint64_t(hdr_.pageCount) * fmt::PageSize)

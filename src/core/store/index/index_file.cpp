@@ -182,6 +182,7 @@ std::shared_ptr<const detail::Node> IndexFile::node(uint32_t pgno) {
     auto n = std::make_shared<detail::Node>();
     std::string problem = detail::parseNode(std::move(page), pgno, hdr_, *n);
     if (!problem.empty()) throw damagedPage(path_, pgno, problem);
+    if (uncached_) return n;
     if (cache_.size() >= CacheLimit) cache_.clear();
     cache_.emplace(pgno, n);
     return n;

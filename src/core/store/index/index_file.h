@@ -49,15 +49,18 @@ public:
     // table described by `expected`; `health` says why. Never writes.
     static std::unique_ptr<IndexFile> open(const std::string& path, const TableSignature& expected,
                                            Health& health);
-    // Writes a new file with every tag bulk-loaded from its entries (sorted here, duplicates
-    // dropped) next to `path`, then renames it over the old one, which is first marked
-    // "replaced" so that its other readers reopen by path.
+    // Writes a new file with every tag bulk-loaded from its entries (in any order: sorted by
+    // the build, duplicates dropped, the caller's vectors left as they are) next to `path`,
+    // then renames it over the old one, which is first marked "replaced" so that its other
+    // readers reopen by path. A build from a stream of entries: index_builder.h.
     static void build(const std::string& path, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig);
     // The same file written at outPath (created or truncated) and synced, for a caller that
     // puts it in place itself (a pack swaps it in with its table through the journal).
     static void write(const std::string& outPath, const std::vector<TagDef>& tags,
-                      std::vector<std::vector<Entry>>& entriesPerTag, const TableSignature& sig);
+                      const std::vector<std::vector<Entry>>& entriesPerTag,
+                      const TableSignature& sig);
     // The tag definitions an index file of ours holds in its sound header, even when the file
     // no longer fits its table (stale, replaced, made by another collator version): what a
     // rebuild of a table outside the tag catalog starts from. Empty otherwise.
@@ -137,6 +140,20 @@ public:
     // Copy-on-write over the current state; abandoning it changes nothing.
     std::unique_ptr<Update> beginUpdate();
 
+    // While one lives, pages read are not kept in the page cache: a walk over a whole tag (the
+    // checks) reads each page once, and caching them would only hold its memory.
+    class UncachedScan {
+    public:
+        explicit UncachedScan(IndexFile& f) : f_(f), was_(f.uncached_) { f_.uncached_ = true; }
+        ~UncachedScan() { f_.uncached_ = was_; }
+        UncachedScan(const UncachedScan&) = delete;
+        UncachedScan& operator=(const UncachedScan&) = delete;
+
+    private:
+        IndexFile& f_;
+        bool was_;
+    };
+
     // The integrity checker: one line per problem, empty when the file is sound.
     std::vector<std::string> checkStructure();
     // Every entry of the tag in the tag's order.
@@ -163,6 +180,7 @@ private:
     std::unordered_map<uint32_t, std::shared_ptr<const detail::Node>> cache_;
     uint64_t generation_ = 1;
     std::optional<Pending> pending_;
+    bool uncached_ = false;
 };
 
 } // namespace wz::store::idx

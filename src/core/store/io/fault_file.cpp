@@ -3,6 +3,7 @@
 #include "core/store/store_error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <unistd.h>
 
@@ -15,13 +16,21 @@ FaultFile::FaultFile(std::unique_ptr<File> inner, FaultPlan plan,
 
 namespace {
 
+// Files of one injector may be used on two threads at once (a copy beside a scan).
+uint64_t bump(uint64_t& counter) {
+    return std::atomic_ref<uint64_t>(counter).fetch_add(1) + 1;
+}
+bool failedBefore(FaultCounters& counters) {
+    return std::atomic_ref<bool>(counters.failed).load();
+}
+
 [[noreturn]] void failCall(const FaultPlan& plan, FaultCounters& counters, const std::string& path,
                            const char* what) {
     if (plan.crash) {
         ::kill(::getpid(), SIGKILL);
         ::_exit(137);
     }
-    counters.failed = true;
+    std::atomic_ref<bool>(counters.failed).store(true);
     throw StoreError(ErrorCode::Io, path, std::string(what) + " failed (injected fault)");
 }
 
@@ -32,7 +41,7 @@ void FaultFile::fail(const char* what) {
 }
 
 size_t FaultFile::readAt(uint64_t offset, std::span<uint8_t> out) {
-    const uint64_t n = ++counters_->reads;
+    const uint64_t n = bump(counters_->reads);
     if (n == plan_.failRead) fail("read");
     if (plan_.readLimit) {
         if (offset >= *plan_.readLimit) return 0;
@@ -42,8 +51,8 @@ size_t FaultFile::readAt(uint64_t offset, std::span<uint8_t> out) {
 }
 
 void FaultFile::writeAt(uint64_t offset, std::span<const uint8_t> data) {
-    const uint64_t n = ++counters_->writes;
-    if (plan_.sticky && counters_->failed) fail("write");
+    const uint64_t n = bump(counters_->writes);
+    if (plan_.sticky && failedBefore(*counters_)) fail("write");
     if (n == plan_.failWrite) {
         const size_t torn = size_t(std::min<uint64_t>(plan_.tornBytes, data.size()));
         if (torn > 0) inner_->writeAt(offset, data.first(torn));
@@ -54,14 +63,14 @@ void FaultFile::writeAt(uint64_t offset, std::span<const uint8_t> data) {
 
 void FaultFile::truncate(uint64_t size) {
     // Truncation changes the file as a write does, so it counts as one.
-    const uint64_t n = ++counters_->writes;
-    if ((plan_.sticky && counters_->failed) || n == plan_.failWrite) fail("truncate");
+    const uint64_t n = bump(counters_->writes);
+    if ((plan_.sticky && failedBefore(*counters_)) || n == plan_.failWrite) fail("truncate");
     inner_->truncate(size);
 }
 
 void FaultFile::sync() {
-    const uint64_t n = ++counters_->syncs;
-    if ((plan_.sticky && counters_->failed) || n == plan_.failSync) fail("sync");
+    const uint64_t n = bump(counters_->syncs);
+    if ((plan_.sticky && failedBefore(*counters_)) || n == plan_.failSync) fail("sync");
     inner_->sync();
 }
 
@@ -74,8 +83,8 @@ std::unique_ptr<File> FaultInjector::open(const std::string& path, OpenMode mode
 }
 
 void FaultInjector::syncDirectory(const std::string& dir) {
-    const uint64_t n = ++counters_->syncs;
-    if ((plan_.sticky && counters_->failed) || n == plan_.failSync)
+    const uint64_t n = bump(counters_->syncs);
+    if ((plan_.sticky && failedBefore(*counters_)) || n == plan_.failSync)
         failCall(plan_, *counters_, dir, "directory sync");
     syncOsDirectory(dir);
 }

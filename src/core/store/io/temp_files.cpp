@@ -2,8 +2,14 @@
 
 #include "core/store/io/ascii.h"
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <signal.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -28,7 +34,46 @@ bool isTempOf(const std::string& name, const std::string& stem) {
     return allDigits(rest.substr(mark + kTempMark.size()));
 }
 
+// "wz-<kind>-<pid>-<n>.tmp" of a process that no longer runs.
+void removeDeadScratch(const fs::path& dir, const std::string& prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + 4 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        char* stop = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &stop, 10);
+        if (pid <= 0 || !stop || *stop != '-') continue;
+        if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
+}
+
 } // namespace
+
+std::unique_ptr<File> openScratchFile(std::string_view kind) {
+    static std::atomic<uint64_t> counter{0};
+    static std::mutex swept;
+    static std::set<std::string, std::less<>> sweptKinds;
+    std::error_code ec;
+    // The local temporary folder, not beside the tables: those may be on a share.
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    const std::string prefix = "wz-" + std::string(kind) + "-";
+    {
+        std::lock_guard<std::mutex> g(swept);
+        if (sweptKinds.insert(prefix).second) removeDeadScratch(dir, prefix);
+    }
+    const std::string path =
+        (dir / (prefix + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp"))
+            .string();
+    auto f = openFile(path, OpenMode::CreateReadWrite);
+    fs::remove(path, ec);
+    return f;
+}
 
 std::string tempPathFor(const std::string& target) {
     return target + std::string(kTempMark) + std::to_string(::getpid());

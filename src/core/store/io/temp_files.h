@@ -1,7 +1,11 @@
 #pragma once
 // The temporary files that whole-file changes write beside a table before putting them in
 // place, and the removal of those a killed process left behind.
+#include "core/store/io/file.h"
+
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace wz::store {
 
@@ -14,5 +18,11 @@ std::string tempPathFor(const std::string& target);
 // caller that holds the table exclusively, so that nobody is still writing one of them.
 // Returns how many were removed.
 int removeLeftoverTemps(const std::string& tablePath);
+
+// A scratch file in the local temporary folder (TMPDIR), opened through the store's file
+// system and left without a name at once, so that a killed process leaves nothing behind.
+// `kind` goes into the short-lived name ("wz-<kind>-<pid>-<n>.tmp"); those of processes that
+// died in the moment between creating and unlinking are removed, once a run per kind.
+std::unique_ptr<File> openScratchFile(std::string_view kind);
 
 } // namespace wz::store

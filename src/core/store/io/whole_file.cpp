@@ -57,6 +57,10 @@ void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes) {
     replaceFile(path, [&](File& f) { f.writeAt(0, bytes); });
 }
 
+void writeWholeFileBy(const std::string& path, const std::function<void(File&)>& fill) {
+    replaceFile(path, fill);
+}
+
 void copyWholeFile(const std::string& from, const std::string& to) {
     const std::unique_ptr<File> source = openFile(from, OpenMode::ReadOnly);
     replaceFile(to, [&](File& f) {

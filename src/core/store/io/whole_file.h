@@ -6,6 +6,7 @@
 // temporary file.
 #include "core/store/io/file.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,8 @@ namespace wz::store {
 // Files are opened through the store's file system, so a test's fault injector reaches them.
 void writeWholeFile(const std::string& path, std::span<const uint8_t> bytes);
 void writeWholeFile(const std::string& path, std::string_view bytes);
+// The same for a file too large to build in memory first: `fill` writes it into the new file.
+void writeWholeFileBy(const std::string& path, const std::function<void(File&)>& fill);
 
 // Replaces (or creates) the file `to` with a copy of `from`, in the same way. StoreError
 // naming `from` when it cannot be read, StoreError(Io) naming `to` when it cannot be written.

@@ -65,6 +65,28 @@ TEST(CodePage, RefusesWhatItCannotHold) {
     }
 }
 
+// Every character a single-byte page holds goes back to its byte, by the whole-text encoder
+// and by the one that writes into a field, which cuts at the width.
+TEST(CodePage, EveryByteEncodesBackToItself) {
+    for (uint8_t ldid : {uint8_t(0xC8), uint8_t(0x64)}) {
+        const CodePage& cp = CodePage::forDriverByte(ldid);
+        SCOPED_TRACE(cp.name());
+        for (int b = 0x20; b < 0x100; ++b) {
+            const std::string text = cp.decode(std::string(1, char(b)));
+            if (text == "\xEF\xBF\xBD") continue; // a byte the page leaves unused
+            SCOPED_TRACE(b);
+            std::string whole;
+            size_t bad = 99;
+            ASSERT_TRUE(cp.encode(text + "x", whole, &bad));
+            EXPECT_EQ(whole, std::string(1, char(b)) + "x");
+            char field[2] = {0, 0};
+            EXPECT_EQ(cp.encodeCut(text + "x", field, 1, &bad), std::optional<size_t>(1));
+            EXPECT_EQ(field[0], char(b));
+            EXPECT_EQ(field[1], 0);
+        }
+    }
+}
+
 TEST(CodePage, UnknownDriverBytesKeepEveryByte) {
     for (uint8_t ldid : {uint8_t(0x00), uint8_t(0x69), uint8_t(0xF0)}) {
         const CodePage& cp = CodePage::forDriverByte(ldid);

@@ -193,6 +193,9 @@ TEST(RecordCodec, FormatsNumbersAndRefusesWhatDoesNotFit) {
         {1, dec("-100"), nullptr},
         {2, text("abcdef"), "abcd"},
         {2, text("ő"), "\xF5   "},
+        {2, text("őrült"), "\xF5r\xFCl"}, // cut after the fourth letter, not byte
+        {2, text("€ Á"), "\x80 \xC1 "},
+        {2, text("abcd\xD0\x96"), nullptr, ErrorCode::CodePage}, // past the width, refused too
         {2, text("\xD0\x96"), nullptr, ErrorCode::CodePage},
         {0, text("1"), nullptr, ErrorCode::Usage},
         {2, dec("1"), nullptr, ErrorCode::Usage},
@@ -251,6 +254,13 @@ TEST(RecordCodec, ReadsStoredFormsAndRefusesGarbage) {
         auto rec = codec.blankRecord();
         std::memcpy(rec.data() + h.fields[size_t(c.field)].offset, c.stored.data(),
                     c.stored.size());
+        // number() reads N fields as get() does and refuses a date or a logical.
+        if (c.field == 0 && c.bad)
+            expectStoreError([&] { codec.number(rec.data(), c.field, 42); }, ErrorCode::BadValue);
+        else if (c.field == 0)
+            EXPECT_EQ(Value(codec.number(rec.data(), c.field, 42)), c.expected);
+        else if (!c.bad && !isNull(c.expected))
+            expectStoreError([&] { codec.number(rec.data(), c.field, 42); }, ErrorCode::Usage);
         if (c.bad) {
             StoreError e =
                 expectStoreError([&] { codec.get(rec.data(), c.field, 42); }, ErrorCode::BadValue);
@@ -278,7 +288,9 @@ TEST(RecordCodec, ReadsStoredNumbersOfEveryWidth) {
         const FieldDef& f = h.fields[size_t(field)];
         std::memcpy(rec.data() + f.offset, stored.data(),
                     std::min(stored.size(), size_t(f.length)));
-        return codec.get(rec.data(), field, 1);
+        Value v = codec.get(rec.data(), field, 1);
+        EXPECT_EQ(Value(codec.number(rec.data(), field, 1)), v);
+        return v;
     };
     struct Case {
         int field;

@@ -4,6 +4,8 @@
 
 #include "core/store/store_error.h"
 
+#include <algorithm>
+
 namespace wz::store::idx {
 namespace {
 
@@ -205,7 +207,13 @@ TEST(IndexFileBuild, ManyEntriesMakeADeepTreeThatWalksAndSeeks) {
     for (int t = 0; t < 2; ++t) {
         std::vector<Entry> got;
         f->collectEntries(t, got);
-        ASSERT_EQ(got, entries[size_t(t)]) << "tag " << t;
+        // Key order (reversed for the descending tag), then record number.
+        std::vector<Entry> expected = entries[size_t(t)];
+        std::sort(expected.begin(), expected.end(), [&](const Entry& a, const Entry& b) {
+            if (a.key != b.key) return t == 1 ? a.key > b.key : a.key < b.key;
+            return a.recno < b.recno;
+        });
+        ASSERT_EQ(got, expected) << "tag " << t;
         // Backwards gives the same entries reversed.
         auto c = f->cursor(t);
         size_t i = got.size();
