@@ -1,5 +1,7 @@
 // Measures repricing of a fund source table of 50 000 products into an item master of 20 000
 // items (the fund master rebuilt, every item updated). Usage: repricing_bench [sources] [items]
+// "WORKLOAD peak N MB" on stderr is the peak resident size of each run, the build left out;
+// WZ_BENCH_KEEP=1 keeps the installation.
 #include "bench_cli.h"
 #include "core/rules/messages.h"
 #include "core/schema/schema.h"
@@ -36,7 +38,8 @@ public:
         last_ = stage;
         const double t =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        std::fprintf(stderr, "  stage %d done at %.3f s\n", int(stage), t);
+        std::fprintf(stderr, "  stage %d done at %.3f s, peak %ld MB\n", int(stage), t,
+                     bench::peakMemoryMb());
     }
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     Stage last_ = Stage::Opened;
@@ -97,6 +100,8 @@ int main(int argc, char** argv) {
     // The first run fills an empty fund master, the second replaces a full one.
     auto r = masterdata::RepricingResult::Done;
     for (const char* workload : {"repricing_first", "repricing_again"}) {
+        // Each run's own peak on stderr, without the build's.
+        bench::resetPeakMemory();
         store::Session s;
         const auto t0 = std::chrono::steady_clock::now();
         Timing timing;
@@ -106,8 +111,13 @@ int main(int argc, char** argv) {
         const double secs =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         bench::printResult(workload, uint64_t(sources + items), secs);
+        bench::printPeakMemory(workload);
         if (r != masterdata::RepricingResult::Done) break;
     }
-    std::filesystem::remove_all(main);
+    // WZ_BENCH_KEEP=1 leaves the installation in place, to compare two versions' tables.
+    if (const char* keep = std::getenv("WZ_BENCH_KEEP"); keep && std::string(keep) == "1")
+        std::fprintf(stderr, "kept %s\n", main.c_str());
+    else
+        std::filesystem::remove_all(main);
     return r == masterdata::RepricingResult::Done ? 0 : 1;
 }

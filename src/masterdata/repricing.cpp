@@ -7,11 +7,12 @@
 #include "masterdata/dir_entries.h"
 #include "masterdata/fields.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <system_error>
-#include <unordered_map>
 #include <vector>
 
 namespace wz::masterdata {
@@ -151,39 +152,47 @@ constexpr std::array<std::string_view, 16> kItemFields = {
     "tbar",  "tbsz", "tbft",   "rkgy",      "rhon",   "ruba",    "r100",   "r90",
     "r90ft", "afa",  "r100ft", "cikkjavit", "isokod", "teljnev", "egyedi", "far"};
 
-// What the rebuilt fund master says about one code: the first record of the code, as a seek
-// would find it. Kept in memory because the fund master is in the middle of being replaced.
-struct FundValues {
-    store::Date datum;
-    std::vector<Value> values; // kItemFields
-};
-using FundByCode = std::unordered_map<std::string, FundValues>;
+// Where the rebuilt fund master has each code: the hash of the code and the record, sorted.
+// The fund master is in the middle of being replaced, so its index cannot be asked; the
+// records themselves are read back from the transaction, so the job keeps sixteen bytes a
+// code in memory instead of the values of every field.
+class FundByCode {
+public:
+    void reserve(size_t n) { entries_.reserve(n); }
+    void remember(const Table& oep) {
+        entries_.emplace_back(hashOf(oep.trimmed("cikk")), oep.recno());
+    }
+    void sealed() { std::sort(entries_.begin(), entries_.end()); }
+    // Positions the fund master on the first record of the code, as a seek would find it.
+    bool find(Table& oep, const std::string& code) const {
+        const uint64_t h = hashOf(code);
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), std::make_pair(h, 0u));
+        for (; it != entries_.end() && it->first == h; ++it) {
+            oep.goTo(it->second);
+            if (oep.trimmed("cikk") == code) return true;
+        }
+        return false;
+    }
 
-void remember(FundByCode& byCode, const Table& oep) {
-    auto [it, fresh] = byCode.try_emplace(oep.trimmed("cikk"));
-    if (!fresh) return;
-    it->second.datum = oep.date("datum");
-    it->second.values.reserve(kItemFields.size());
-    for (std::string_view f : kItemFields)
-        it->second.values.push_back(oep.fieldIndex(f) >= 0 ? oep.get(f) : Value());
-}
+private:
+    static uint64_t hashOf(const std::string& code) { return std::hash<std::string>{}(code); }
+    std::vector<std::pair<uint64_t, uint32_t>> entries_;
+};
 
 // An item the fund master does not list: one leading blank before its name, never more.
 std::string unlistedName(std::string_view name) {
     return " " + std::string(core::trim(name));
 }
 
-void updateItem(Table& item, const FundByCode& fund, store::Date priceChangeDate, bool overwriteFar,
-                bool copyEgyedi, store::Date startDate) {
+void updateItem(Table& item, Table& oep, const FundByCode& fund, store::Date priceChangeDate,
+                bool overwriteFar, bool copyEgyedi, store::Date startDate) {
     const std::string code(core::trim(item.text("cikk")));
-    const auto it = code.empty() ? fund.end() : fund.find(code);
-    if (it != fund.end()) {
-        if (it->second.datum == priceChangeDate) {
-            for (size_t i = 0; i < kItemFields.size(); ++i) {
-                const std::string_view f = kItemFields[i];
-                const Value& v = it->second.values[i];
+    if (!code.empty() && fund.find(oep, code)) {
+        if (oep.date("datum") == priceChangeDate) {
+            for (std::string_view f : kItemFields) {
                 if (f == "egyedi" && !copyEgyedi) continue;
                 if (f == "far" && !overwriteFar) continue;
+                const Value v = oep.fieldIndex(f) >= 0 ? oep.get(f) : Value();
                 if (f == "teljnev")
                     item.replace(
                         f, Value(fitText(item, f, core::trimRight(std::get<std::string>(v)))));
@@ -281,7 +290,7 @@ RepricingResult atarazas(store::Session& session, core::Messages& messages,
                 oep.appendBlank();
             }
             writeFundRecord(oep, src, sourceHasEgyedi, in.startDate);
-            remember(byCode, oep);
+            byCode.remember(oep);
             if (++done % kProgressEvery == 0)
                 report(progress, RepricingProgress::Stage::FundMaster, done, sourceCount);
         }
@@ -290,10 +299,12 @@ RepricingResult atarazas(store::Session& session, core::Messages& messages,
             if (!oep.deleted()) oep.deleteRecord();
         }
         report(progress, RepricingProgress::Stage::FundMaster, done, sourceCount);
+        byCode.sealed();
 
         done = 0;
         for (items.goTop(); !items.eof(); items.skip()) {
-            updateItem(items, byCode, in.priceChangeDate, overwriteFar, copyEgyedi, in.startDate);
+            updateItem(items, oep, byCode, in.priceChangeDate, overwriteFar, copyEgyedi,
+                       in.startDate);
             if (++done % kProgressEvery == 0)
                 report(progress, RepricingProgress::Stage::Items, done, itemCount);
         }

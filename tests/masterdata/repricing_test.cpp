@@ -3,6 +3,9 @@
 #include "md_fixture.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <stdexcept>
 
 namespace wz::masterdata::test {
@@ -14,8 +17,9 @@ constexpr store::Date kStart(20250115);
 class RepricingTest : public MasterFixture {
 protected:
     RepricingResult run(std::optional<bool> overwriteFar = true,
-                        RepricingProgress* progress = nullptr) {
+                        RepricingProgress* progress = nullptr, size_t spillThreshold = 64 << 20) {
         store::Session s;
+        s.setSpillThreshold(spillThreshold);
         return atarazas(s, messages, {main, org, kChange, overwriteFar, kStart}, progress);
     }
     // Reads one record of a table by code, in a session of its own.
@@ -208,6 +212,41 @@ TEST_F(RepricingTest, ItemsTakeTheFundDataOfThePriceChangeDate) {
     EXPECT_EQ(messages.shown.back().text, "Az átárazás megtörtént!");
     EXPECT_EQ(messages.shown.back().kind, "information");
     EXPECT_EQ(messages.shown.back().title, "");
+}
+
+// A code the source lists twice prices its items from its first record; a run whose
+// transaction spills everything to temporary files writes the same tables byte for byte.
+TEST_F(RepricingTest, FirstRecordOfACodeWinsAndASpilledRunWritesTheSameTables) {
+    addSource({.cikk = "100000001", .far = "2000"});
+    addSource({.cikk = "100000002", .far = "3000"});
+    addSource({.cikk = "100000001", .far = "9999"});
+    for (int i = 0; i < 40; ++i) addSource({.cikk = std::to_string(200000000 + i), .far = "100"});
+    addItem({.cikk = "100000001", .cikknev = "ELSO"});
+    addItem({.cikk = "100000002", .cikknev = "MASODIK"});
+    addItem({.cikk = "300000000", .cikknev = "NINCS A LISTAN"});
+    namespace fs = std::filesystem;
+    auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::map<fs::path, std::string> installation;
+    for (const auto& e : fs::recursive_directory_iterator(main))
+        if (e.is_regular_file()) installation[e.path()] = bytes(e.path());
+    ASSERT_EQ(run(true), RepricingResult::Done);
+    withItem("100000001", [](auto& t) { EXPECT_EQ(t.number("far"), m("2000")); });
+    withItem("100000002", [](auto& t) { EXPECT_EQ(t.number("far"), m("3000")); });
+    const std::string oep = bytes(data + "/oep.dbf"), items = bytes(org + "/cikkek.dbf");
+    for (const auto& e : fs::directory_iterator(main)) fs::remove_all(e.path());
+    for (const auto& [path, content] : installation) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+    }
+    ASSERT_EQ(run(true, nullptr, 0), RepricingResult::Done);
+    EXPECT_TRUE(oep == bytes(data + "/oep.dbf"));
+    EXPECT_TRUE(items == bytes(org + "/cikkek.dbf"));
+    store::Session s;
+    EXPECT_TRUE(s.open(data + "/oep.dbf").check().empty());
+    EXPECT_TRUE(s.open(org + "/cikkek.dbf").check().empty());
 }
 
 TEST_F(RepricingTest, ConsumerPriceStaysWhenNotAllowed) {

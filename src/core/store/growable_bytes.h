@@ -13,6 +13,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,13 @@ public:
         to &= ~(page - 1);
         if (to > from) ::madvise(data_ + from, to - from, MADV_DONTNEED);
     }
+    // A read of the byte at offset. Reads before the window of the last appends map pages of
+    // the file in again; every so many of them those pages go back, so a transaction that
+    // reads its own records at random stays within a bounded resident size.
+    void noteRead(size_t offset) {
+        if (fd_ < 0 || offset >= handedBack_) return;
+        if (++readsBehind_ % 4096 == 0) ::madvise(data_, handedBack_, MADV_DONTNEED);
+    }
     // Only ever shrinks here: the bytes kept stay as they were.
     void truncate(size_t n) {
         if (n < size_) size_ = n;
@@ -75,10 +83,12 @@ public:
         }
         data_ = nullptr;
         size_ = capacity_ = handedBack_ = 0;
+        readsBehind_ = 0;
     }
 
 private:
-    size_t window() const { return spillAt_ < (size_t(1) << 20) ? size_t(1) << 20 : spillAt_; }
+    // What stays mapped behind the last append: the records a transaction is still filling in.
+    size_t window() const { return std::clamp(spillAt_, size_t(1) << 20, size_t(8) << 20); }
     static size_t pageSize() { return size_t(::sysconf(_SC_PAGESIZE)); }
 
     void grow(size_t need) {
@@ -135,6 +145,7 @@ private:
         std::free(data_);
         data_ = static_cast<uint8_t*>(p);
         capacity_ = cap;
+        if (size_ > window()) handBack(); // the copy is in the file now
     }
 
     void reserve(size_t cap) {
@@ -161,6 +172,7 @@ private:
     size_t spillAt_ = kDefaultSpill;
     int fd_ = -1;
     size_t handedBack_ = 0;
+    uint64_t readsBehind_ = 0;
 };
 
 } // namespace wz::store

@@ -394,7 +394,11 @@ void Session::commitOutermost() {
 
 void Session::setSpillThreshold(size_t bytes) {
     spillThreshold_ = bytes;
-    for (auto& [alias, t] : tables_) t->pending_.setSpillThreshold(bytes);
+    for (auto& [alias, t] : tables_) {
+        t->pending_.setSpillThreshold(bytes);
+        t->images_.setSpillThreshold(bytes);
+        for (auto& tag : t->tags_) tag.overlay.setMemoryBudget(OverlayKeys::budgetFor(bytes));
+    }
 }
 
 void Session::createTable(const std::string& path, const std::vector<FieldSpec>& fields,

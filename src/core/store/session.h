@@ -65,8 +65,8 @@ public:
     // Test hook: called at each step of a commit (to simulate a crash there).
     void setCommitHooks(CommitHooks* hooks) { hooks_ = hooks; }
     // Past this many bytes a commit's writes, and the records a transaction appends to a
-    // table, wait in a temporary file instead of memory (tests set it small to spill a small
-    // commit).
+    // table or changes in it, wait in a temporary file instead of memory; each tag's keys of
+    // the transaction past an eighth of it (tests set it small to spill a small commit).
     void setSpillThreshold(size_t bytes);
 
     // Creates a table file (FoxPro-style, Windows-1250) with the given fields and, when
@@ -108,7 +108,7 @@ private:
     std::vector<Level> levels_;
     uint64_t levelSerial_ = 0;
     CommitHooks* hooks_ = nullptr;
-    size_t spillThreshold_ = size_t(64) << 20;
+    size_t spillThreshold_ = size_t(16) << 20; // several buffers a table: a bounded sum
 };
 
 } // namespace wz::store

@@ -36,6 +36,7 @@ Table::Table(Session& session, std::string path, const OpenOptions& options)
     : session_(session), path_(std::move(path)), exclusive_(options.exclusive),
       repairIndex_(options.repairIndex) {
     pending_.setSpillThreshold(session_.spillThreshold_);
+    images_.setSpillThreshold(session_.spillThreshold_);
     alias_ = options.alias.empty() ? asciiUpper(tableNameOf(path_)) : asciiUpper(options.alias);
     OpenMode mode = OpenMode::ReadWrite;
     // A file without write bits is read-only even for root, as the read-only attribute is on
@@ -152,7 +153,8 @@ void Table::resolveTags() {
     for (const auto& info : idx_->tags()) {
         Tag t;
         t.def = idx::TagDef{info.name, info.expr, info.type, info.descending};
-        t.overlay = decltype(t.overlay)(EntryLess{info.descending});
+        t.overlay = OverlayKeys(info.descending);
+        t.overlay.setMemoryBudget(OverlayKeys::budgetFor(session_.spillThreshold_));
         if (!tagFields(header(), info.expr, t.fields))
             throw StoreError(ErrorCode::BadIndex, idxPath_,
                              "tag " + info.name + " names a field the table lacks: " + info.expr);
@@ -241,11 +243,13 @@ bool Table::exists(uint32_t recno) {
 }
 
 const uint8_t* Table::image(uint32_t recno, bool readAhead) {
-    if (isPending(recno))
-        return pending_.data() + size_t(recno - kPendingBase - 1) * header().recordLength;
+    if (isPending(recno)) {
+        const size_t at = size_t(recno - kPendingBase - 1) * header().recordLength;
+        pending_.noteRead(at);
+        return pending_.data() + at;
+    }
     if (!images_.empty()) {
-        auto it = images_.find(recno);
-        if (it != images_.end()) return it->second.data();
+        if (const uint8_t* img = images_.find(recno)) return img;
     }
     const size_t len = header().recordLength;
     if (const uint8_t mark = markOf(recno)) {
@@ -413,8 +417,8 @@ bool Table::committedStep(int tag, const Pos* from, bool forward, Pos& out) {
 }
 
 bool Table::shadowed(uint32_t recno) const {
-    auto it = images_.find(recno);
-    return it != images_.end() && it->second[keyedAt()] != 0;
+    const uint8_t* img = images_.find(recno);
+    return img && img[keyedAt()] != 0;
 }
 
 void Table::setMark(uint32_t recno, uint8_t mark) {
@@ -426,45 +430,39 @@ void Table::setMark(uint32_t recno, uint8_t mark) {
 }
 
 uint64_t Table::imageLevel(uint32_t recno) const {
-    auto it = images_.find(recno);
-    if (it == images_.end()) return 0;
+    const uint8_t* img = images_.find(recno);
+    if (!img) return 0;
     uint64_t serial;
-    std::memcpy(&serial, it->second.data() + levelAt(), sizeof serial);
+    std::memcpy(&serial, img + levelAt(), sizeof serial);
     return serial;
 }
 
 void Table::setImageLevel(uint32_t recno, uint64_t serial) {
-    auto it = images_.find(recno);
-    if (it != images_.end()) std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
+    if (uint8_t* img = images_.find(recno)) std::memcpy(img + levelAt(), &serial, sizeof serial);
 }
 
-bool Table::overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const {
-    const auto& s = tag.overlay;
-    if (s.empty()) return false;
-    decltype(s.begin()) it;
-    if (forward) {
-        it = from ? s.upper_bound({from->key, from->recno}) : s.begin();
-        if (it == s.end()) return false;
-    } else {
-        it = from ? s.lower_bound({from->key, from->recno}) : s.end();
-        if (it == s.begin()) return false;
-        --it;
-    }
-    out.key = it->first;
-    out.recno = it->second;
+bool Table::overlayStep(Tag& tag, const Pos* from, bool forward, Pos& out) {
+    if (tag.overlay.empty()) return false;
+    std::pair<std::string, uint32_t> at, found;
+    if (from) at = {from->key, from->recno};
+    const bool ok = forward ? tag.overlay.next(from ? &at : nullptr, found)
+                            : tag.overlay.prev(from ? &at : nullptr, found);
+    if (!ok) return false;
+    out.key = std::move(found.first);
+    out.recno = found.second;
     return true;
 }
 
 bool Table::stepOrdered(const Pos* from, bool forward, Pos& out) {
-    const Tag& tag = tags_[size_t(orderTag_)];
+    Tag& tag = tags_[size_t(orderTag_)];
     Pos a, b;
     bool ha = committedStep(orderTag_, from, forward, a);
     bool hb = overlayStep(tag, from, forward, b);
     if (!ha && !hb) return false;
     if (ha && hb) {
-        auto ka = std::make_pair(a.key, a.recno);
-        auto kb = std::make_pair(b.key, b.recno);
-        bool aFirst = forward ? tag.overlay.key_comp()(ka, kb) : tag.overlay.key_comp()(kb, ka);
+        const auto& less = tag.overlay.order();
+        bool aFirst = forward ? less.less(a.key, a.recno, b.key, b.recno)
+                              : less.less(b.key, b.recno, a.key, a.recno);
         out = aFirst ? a : b;
     } else {
         out = ha ? a : b;
@@ -704,7 +702,7 @@ void Table::appendBlank() {
         pending_.append(blank.data(), blank.size());
         ++pendingCount_;
         uint32_t recno = kPendingBase + pendingCount_;
-        for (auto& t : tags_) t.overlay.insert({keyOf(t, blank.data()), recno});
+        for (auto& t : tags_) t.overlay.insert(keyOf(t, blank.data()), recno);
         positionAt(recno, {});
     });
 }
@@ -720,11 +718,11 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     // none in the overlay: a purge of most of a table then builds no key sets at all.
     const size_t len = header().recordLength;
     const bool pending = isPending(recno);
-    auto it = pending ? images_.end() : images_.find(recno);
-    const bool hadKeys = pending || (it != images_.end() && it->second[keyedAt()] != 0);
+    uint8_t* held = pending ? nullptr : images_.find(recno);
+    const bool hadKeys = pending || (held && held[keyedAt()] != 0);
     const bool markOnly = changedField == deletedMarkBit();
     bool wasMarked = false;
-    if (!pending && it == images_.end()) {
+    if (!pending && !held) {
         if (markOnly && present) {
             setMark(recno, bytes[0]);
             return;
@@ -741,10 +739,10 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     if (hadKeys) {
         const uint8_t* old = image(recno);
         for (auto& t : tags_)
-            if (!present || affected(t)) t.overlay.erase({keyOf(t, old), recno});
+            if (!present || affected(t)) t.overlay.erase(keyOf(t, old), recno);
     }
     if (!present) {
-        if (it != images_.end()) images_.erase(it);
+        if (held) images_.erase(recno);
         invalidateBlock();
         return;
     }
@@ -752,22 +750,25 @@ void Table::setOverlayImage(uint32_t recno, const uint8_t* bytes, bool present, 
     if (pending) {
         img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
-        if (it == images_.end()) {
-            it = images_.try_emplace(recno, imageSize(), uint8_t(0)).first;
+        if (!held) {
+            images_.setSlotSize(imageSize());
+            held = images_.add(recno);
             // An image in place of a mark belongs to the level of the mark, not known here:
             // 0, so that every level saves it before writing it again.
             const uint64_t serial =
                 session_.levels_.empty() || wasMarked ? 0 : session_.levels_.back().serial;
-            std::memcpy(it->second.data() + levelAt(), &serial, sizeof serial);
+            std::memcpy(held + levelAt(), &serial, sizeof serial);
+        } else {
+            held = images_.find(recno); // the key updates above may have read other images
         }
-        img = it->second.data();
+        img = held;
     }
     std::memcpy(img, bytes, len);
     if (wasMarked) markDeletedDirty(recno); // the mark was written before
     if (!hadKeys && markOnly) return;
     for (auto& t : tags_)
-        if (affected(t)) t.overlay.insert({keyOf(t, bytes), recno});
-    if (!pending) it->second[keyedAt()] = 1;
+        if (affected(t)) t.overlay.insert(keyOf(t, bytes), recno);
+    if (!pending) img[keyedAt()] = 1;
 }
 
 void Table::writeImage(uint32_t recno, const uint8_t* bytes, int changedField) {
@@ -834,26 +835,26 @@ void Table::writeField(uint32_t recno, int f, const uint8_t* bytes) {
     if (isPending(recno)) {
         img = pending_.data() + size_t(recno - kPendingBase - 1) * len;
     } else {
-        auto it = images_.find(recno);
-        if (it == images_.end() || it->second[keyedAt()] == 0) {
+        uint8_t* held = images_.find(recno);
+        if (!held || held[keyedAt()] == 0) {
             // First change of a field of a committed record: every tag gets its overlay key.
-            const uint8_t* from = it == images_.end() ? current() : it->second.data();
+            const uint8_t* from = held ? held : current();
             std::vector<uint8_t> copy(from, from + len);
             std::memcpy(copy.data() + fd.offset, bytes, size_t(fd.length));
             writeImageUnnoted(recno, copy.data());
             markDirty(recno, f);
             return;
         }
-        it->second[len + size_t(f) / 8] |= uint8_t(1u << (size_t(f) % 8));
-        img = it->second.data();
+        held[len + size_t(f) / 8] |= uint8_t(1u << (size_t(f) % 8));
+        img = held;
     }
     for (auto& t : tags_)
         if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
-            t.overlay.erase({keyOf(t, img), recno});
+            t.overlay.erase(keyOf(t, img), recno);
     std::memcpy(img + fd.offset, bytes, size_t(fd.length));
     for (auto& t : tags_)
         if (std::find(t.fields.begin(), t.fields.end(), f) != t.fields.end())
-            t.overlay.insert({keyOf(t, img), recno});
+            t.overlay.insert(keyOf(t, img), recno);
     if (recno == recno_) {
         ownCurrent();
         std::memcpy(rec_.data() + fd.offset, bytes, size_t(fd.length));
@@ -893,9 +894,9 @@ size_t Table::dirtyBytes() const {
 
 void Table::markDirty(uint32_t recno, int field) {
     if (field < 0 || isPending(recno)) return;
-    auto it = images_.find(recno);
-    if (it == images_.end()) return;
-    it->second[header().recordLength + size_t(field) / 8] |= uint8_t(1u << (size_t(field) % 8));
+    uint8_t* img = images_.find(recno);
+    if (!img) return;
+    img[header().recordLength + size_t(field) / 8] |= uint8_t(1u << (size_t(field) % 8));
 }
 
 void Table::markDeletedDirty(uint32_t recno) {
@@ -903,22 +904,22 @@ void Table::markDeletedDirty(uint32_t recno) {
 }
 
 std::vector<uint8_t> Table::dirtyOf(uint32_t recno) const {
-    auto it = images_.find(recno);
-    if (it == images_.end()) {
+    const uint8_t* img = images_.find(recno);
+    if (!img) {
         if (markOf(recno) == 0) return {};
         std::vector<uint8_t> mask(dirtyBytes(), 0);
         const size_t bit = size_t(deletedMarkBit());
         mask[bit / 8] = uint8_t(1u << (bit % 8));
         return mask;
     }
-    const uint8_t* mask = it->second.data() + header().recordLength;
+    const uint8_t* mask = img + header().recordLength;
     return std::vector<uint8_t>(mask, mask + dirtyBytes());
 }
 
 void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
-    auto it = images_.find(recno);
-    if (it == images_.end()) return;
-    uint8_t* mask = it->second.data() + header().recordLength;
+    uint8_t* img = images_.find(recno);
+    if (!img) return;
+    uint8_t* mask = img + header().recordLength;
     if (bits.size() == dirtyBytes())
         std::memcpy(mask, bits.data(), bits.size());
     else
@@ -927,12 +928,12 @@ void Table::restoreDirty(uint32_t recno, const std::vector<uint8_t>& bits) {
 
 void Table::mergeDirty(uint32_t recno, const uint8_t* image, uint8_t* stored) const {
     const auto& fields = header().fields;
-    auto it = images_.find(recno);
-    if (it == images_.end()) {
+    const uint8_t* held = images_.find(recno);
+    if (!held) {
         std::memcpy(stored, image, header().recordLength);
         return;
     }
-    const uint8_t* mask = it->second.data() + header().recordLength;
+    const uint8_t* mask = held + header().recordLength;
     auto isSet = [&](size_t f) { return (mask[f / 8] >> (f % 8)) & 1; };
     for (size_t f = 0; f < fields.size(); ++f)
         if (isSet(f))
@@ -945,7 +946,7 @@ void Table::popPending() {
     if (pendingCount_ == 0) return;
     uint32_t recno = kPendingBase + pendingCount_;
     const uint8_t* old = image(recno);
-    for (auto& t : tags_) t.overlay.erase({keyOf(t, old), recno});
+    for (auto& t : tags_) t.overlay.erase(keyOf(t, old), recno);
     --pendingCount_;
     pending_.truncate(size_t(pendingCount_) * header().recordLength);
     if (recno_ == recno) setEof();
@@ -995,12 +996,15 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
     }
     // Changed records next to each other (a purge of a year's records) are read and written
     // as one piece: one op and one write for the run instead of one for every record.
-    std::vector<uint32_t> changed;
-    changed.reserve(images_.size() + markCount_);
-    for (const auto& entry : images_) changed.push_back(entry.first);
-    for (uint32_t r = 0; r < marks_.size() && markCount_ != 0; ++r)
-        if (marks_[r] != 0) changed.push_back(r);
-    std::sort(changed.begin(), changed.end());
+    std::vector<uint32_t> changed = images_.recnos(); // ascending
+    if (markCount_ != 0) {
+        const size_t imaged = changed.size();
+        changed.reserve(imaged + markCount_);
+        for (uint32_t r = 0; r < marks_.size(); ++r)
+            if (marks_[r] != 0) changed.push_back(r);
+        std::inplace_merge(changed.begin(), changed.begin() + std::ptrdiff_t(imaged),
+                           changed.end());
+    }
     const size_t len = h.recordLength;
     const size_t longestRun = std::max<size_t>(1, (size_t(4) << 20) / len);
     std::vector<uint8_t> stored(len);
@@ -1022,13 +1026,13 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
                 rec[0] = mark; // no field changed: every key stays as stored
                 continue;
             }
-            const std::vector<uint8_t>& img = images_.at(recno);
+            const uint8_t* img = images_.find(recno);
             if (upd) std::memcpy(stored.data(), rec, len);
-            mergeDirty(recno, img.data(), rec);
+            mergeDirty(recno, img, rec);
             if (!upd) continue;
             // Only the fields this transaction wrote go over the stored record: a tag over
             // none of them (every tag, when a record was only deleted) keeps its key.
-            const uint8_t* mask = img.data() + len;
+            const uint8_t* mask = img + len;
             auto written = [&](int f) { return (mask[size_t(f) / 8] >> (size_t(f) % 8)) & 1; };
             for (size_t t = 0; t < tags_.size(); ++t) {
                 if (std::none_of(tags_[t].fields.begin(), tags_[t].fields.end(), written)) continue;
@@ -1071,7 +1075,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
         }
         upd->setSignature(tableSignature(h, total));
         bool first = true;
-        for (auto& w : upd->finish()) {
+        upd->finish([&](idx::IndexFile::Update::PageWrite&& w) {
             JournalOp op;
             op.kind = JournalOp::Kind::Write;
             op.path = idxPath_;
@@ -1085,7 +1089,7 @@ void Table::prepareCommit(std::vector<JournalOp>& ops, CommitSpill& spill) {
             else
                 ops.push_back(std::move(op));
             first = false;
-        }
+        });
     }
 }
 
@@ -1196,14 +1200,14 @@ void Table::refreshRecord(uint32_t recno) {
     if (recno > committed_) committedCount(true);
     if (recno == 0 || recno > committed_) return;
     invalidateBlock();
-    auto it = images_.find(recno);
-    if (it != images_.end()) {
+    if (const uint8_t* held = images_.find(recno)) {
+        const bool keyed = held[keyedAt()] != 0;
         std::vector<uint8_t> stored(header().recordLength);
         beforeFileRead();
         dbf_->readRecord(recno, stored.data());
-        mergeDirty(recno, it->second.data(), stored.data());
+        mergeDirty(recno, images_.find(recno), stored.data());
         // Without keys of its own the image differs from the stored record in its mark only.
-        setOverlayImage(recno, stored.data(), true, it->second[keyedAt()] ? -1 : deletedMarkBit());
+        setOverlayImage(recno, stored.data(), true, keyed ? -1 : deletedMarkBit());
     }
     if (recno == recno_ && !eof_) positionAt(recno, {});
 }

@@ -2,10 +2,12 @@
 // One open table: a dBase file with its index tags, a cursor over it in natural or tag order,
 // and the writes of the session's transaction layered over the committed file. Records marked
 // deleted are invisible to every walk, seek and visible count.
+#include "core/store/changed_images.h"
 #include "core/store/dbf/dbf_file.h"
 #include "core/store/growable_bytes.h"
 #include "core/store/index/index_file.h"
 #include "core/store/io/table_locks.h"
+#include "core/store/overlay_keys.h"
 #include "core/store/store_error.h"
 
 #include <cstdint>
@@ -173,22 +175,11 @@ private:
     friend class Session;
     Table(Session& session, std::string path, const OpenOptions& options);
 
-    // Entries in a tag's order: keys ascending (descending for a descending tag), then
-    // record numbers ascending, as the index file keeps them.
-    struct EntryLess {
-        bool descending = false;
-        bool operator()(const std::pair<std::string, uint32_t>& a,
-                        const std::pair<std::string, uint32_t>& b) const {
-            int c = a.first.compare(b.first);
-            if (descending) c = -c;
-            return c != 0 ? c < 0 : a.second < b.second;
-        }
-    };
     struct Tag {
         idx::TagDef def;
         std::vector<int> fields;
         // keys of this transaction's records
-        std::set<std::pair<std::string, uint32_t>, EntryLess> overlay{EntryLess{}};
+        OverlayKeys overlay;
     };
     struct Pos {
         std::string key;
@@ -259,7 +250,7 @@ private:
     // ordered walk over committed entries merged with this transaction's
     bool stepOrdered(const Pos* from, bool forward, Pos& out);
     bool committedStep(int tag, const Pos* from, bool forward, Pos& out);
-    bool overlayStep(const Tag& tag, const Pos* from, bool forward, Pos& out) const;
+    bool overlayStep(Tag& tag, const Pos* from, bool forward, Pos& out);
     bool walkVisible(const Pos* from, bool forward);
     bool walkVisibleOnce(const Pos* from, bool forward);
     bool walkNatural(uint32_t from, bool forward);
@@ -281,7 +272,7 @@ private:
     uint8_t markOf(uint32_t recno) const { return recno < marks_.size() ? marks_[recno] : 0; }
     void setMark(uint32_t recno, uint8_t mark);
     bool hasImage(uint32_t recno) const {
-        return isPending(recno) || images_.count(recno) != 0 || markOf(recno) != 0;
+        return isPending(recno) || images_.contains(recno) || markOf(recno) != 0;
     }
     // Which fields of a committed record the transaction wrote (a bit per field, the deleted
     // mark after the last field, kept behind the record in its image): the commit writes
@@ -357,7 +348,7 @@ private:
     // this transaction's records: committed ones changed, and the appended ones
     // this transaction's images of committed records, each followed by its written-fields mask
     // and its keyed flag and level
-    std::unordered_map<uint32_t, std::vector<uint8_t>> images_;
+    ChangedImages images_;
     std::vector<uint8_t> marks_; // by record number
     uint32_t markCount_ = 0;
     std::vector<uint8_t> markImage_; // the last record read with its mark over it

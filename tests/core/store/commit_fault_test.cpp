@@ -56,7 +56,8 @@ Tables freshCopy(const TempDir& tmp, const std::string& name) {
 }
 
 // Commits either keep their writes in memory or spill every one of them to a temporary file,
-// whose writes and reads then fail or crash too.
+// whose writes and reads then fail or crash too; spilled, the transaction's changed record,
+// appended records and tag keys wait in temporary files as well.
 constexpr size_t kInMemory = size_t(64) << 20;
 constexpr size_t kSpillAll = 0;
 

@@ -23,7 +23,8 @@ namespace {
 
 // Every commit bumps a counter record in the first table, appends three records to it and
 // one record to a table in another directory: after any crash the counts must agree with
-// the counter. A spill threshold of 0 puts every write of each commit into its spill file.
+// the counter. A spill threshold of 0 puts every write of each commit into its spill file, and
+// the transaction's changed record, appended records and tag keys into temporary files.
 int writeForever(const std::string& main, const std::string& other, size_t spillThreshold) {
     Session s;
     s.setSpillThreshold(spillThreshold);

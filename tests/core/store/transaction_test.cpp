@@ -14,10 +14,18 @@ using namespace wz::store;
 using wz::test::names;
 using wz::test::TempDir;
 
-TEST(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
+// Every case runs with the transaction held in memory and with everything it holds spilled
+// to temporary files: changed records' images, appended records and each tag's keys.
+class Transaction : public ::testing::TestWithParam<size_t> {};
+
+INSTANTIATE_TEST_SUITE_P(Held, Transaction, ::testing::Values(size_t(64) << 20, size_t(0)),
+                         [](const auto& held) { return held.param ? "InMemory" : "Spilled"; });
+
+TEST_P(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "forgtet", 3, {"a", "b", "c"});
     Session mine, other;
+    mine.setSpillThreshold(GetParam());
     Table& t = mine.open(path, openOptions("", "sorszam"));
     Table& o = other.open(path, openOptions("", "sorszam"));
 
@@ -45,10 +53,11 @@ TEST(Transaction, OwnWritesAreSeenAtOnceAndByOthersOnlyAfterCommit) {
     EXPECT_EQ(names(o), (std::vector<std::string>{"a", "bé", "c", "új sor"}));
 }
 
-TEST(Transaction, KeyChangeMovesTheRecordInTheOrder) {
+TEST_P(Transaction, KeyChangeMovesTheRecordInTheOrder) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
     Session s;
+    s.setSpillThreshold(GetParam());
     Table& t = s.open(path, openOptions("", "nev"));
     s.begin();
     ASSERT_TRUE(t.seek(std::string("f")));
@@ -59,11 +68,12 @@ TEST(Transaction, KeyChangeMovesTheRecordInTheOrder) {
     EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b", "d"}));
 }
 
-TEST(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
+TEST_P(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
     TempDir dir;
     std::string p1 = wz::test::makeHeaderTable(dir, "forg", 5, {"1", "2", "3", "4", "5"});
     std::string p2 = wz::test::makeHeaderTable(dir, "forgtet", 2, {"x", "y"});
     Session s;
+    s.setSpillThreshold(GetParam());
     Table& a = s.open(p1, openOptions("", "sorszam"));
     Table& b = s.open(p2);
     a.goTo(5);
@@ -81,10 +91,11 @@ TEST(Transaction, RollbackUndoesEverythingSinceBeginInEveryTable) {
     EXPECT_EQ(names(a), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
 }
 
-TEST(Transaction, NestedLevelsRollBackInnermostFirst) {
+TEST_P(Transaction, NestedLevelsRollBackInnermostFirst) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 2, {"a", "b"});
     Session s;
+    s.setSpillThreshold(GetParam());
     Table& t = s.open(path);
     s.begin();
     t.goTo(1);
@@ -109,10 +120,11 @@ TEST(Transaction, NestedLevelsRollBackInnermostFirst) {
     EXPECT_EQ(names(t), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(Transaction, WritesOutsideATransactionCommitEachOnTheirOwn) {
+TEST_P(Transaction, WritesOutsideATransactionCommitEachOnTheirOwn) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 1, {"a"});
     Session s, other;
+    s.setSpillThreshold(GetParam());
     Table& t = s.open(path);
     Table& o = other.open(path);
     t.appendBlank();
@@ -121,10 +133,11 @@ TEST(Transaction, WritesOutsideATransactionCommitEachOnTheirOwn) {
     EXPECT_EQ(names(o), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(Transaction, RefusedValueChangesNothing) {
+TEST_P(Transaction, RefusedValueChangesNothing) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 1, {"a"});
     Session s;
+    s.setSpillThreshold(GetParam());
     Table& t = s.open(path);
     t.goTo(1);
     // A letter Windows-1250 cannot hold is refused naming the table and the field.
@@ -142,11 +155,12 @@ TEST(Transaction, RefusedValueChangesNothing) {
     EXPECT_FALSE(s.inTransaction());
 }
 
-TEST(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
+TEST_P(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
     // The entry form appends a line, then edits it again in a nested level and undoes that.
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 0);
     Session s;
+    s.setSpillThreshold(GetParam());
     Table& t = s.open(path);
     s.begin();
     t.appendBlank();
@@ -168,7 +182,7 @@ TEST(Transaction, ALineAppendedOutsideIsRestoredWhenAnInnerLevelRollsBack) {
 // case runs on records named b, d, f ordered by name; the order seen inside the transaction,
 // after rolling back the inner level, and after the commit must all match, and the committed
 // files must pass the check.
-TEST(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
+TEST_P(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
     struct Step {
         enum Kind { Delete, Recall, Rename, Begin } kind;
         std::string name; // the record, by its name at that moment
@@ -207,6 +221,7 @@ TEST(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
         TempDir dir;
         std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
         Session s;
+        s.setSpillThreshold(GetParam());
         Table& t = s.open(path, openOptions("", "nev"));
         t.setShowDeleted(false);
         s.begin();
@@ -242,10 +257,11 @@ TEST(Transaction, DeletesMixedWithKeyChangesKeepTheOrderRight) {
 
 // A record this transaction deleted whose key another workstation changes meanwhile is found
 // under its new key once recalled, and the commit leaves the index matching the table.
-TEST(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
+TEST_P(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
     TempDir dir;
     std::string path = wz::test::makeHeaderTable(dir, "t", 3, {"b", "d", "f"});
     Session mine, other;
+    mine.setSpillThreshold(GetParam());
     Table& t = mine.open(path, openOptions("", "nev"));
     Table& o = other.open(path, openOptions("", "nev"));
     mine.begin();
@@ -268,12 +284,13 @@ TEST(Transaction, AKeyChangedElsewhereUnderADeleteIsKept) {
 // A record first changed in an inner level that commits hands its undoing on to the outer
 // level: a later change there, another inner level's rollback over it, and the outer level's
 // rollback or commit each leave what the levels above them wrote.
-TEST(Transaction, ARecordHandedOnByAnInnerCommitUndoesToEachLevel) {
+TEST_P(Transaction, ARecordHandedOnByAnInnerCommitUndoesToEachLevel) {
     for (bool commitAtEnd : {false, true}) {
         SCOPED_TRACE(commitAtEnd ? "committed" : "rolled back");
         TempDir dir;
         std::string path = wz::test::makeHeaderTable(dir, "t", 2, {"a", "b"});
         Session s;
+        s.setSpillThreshold(GetParam());
         Table& t = s.open(path);
         s.begin();
         s.begin();
@@ -316,7 +333,7 @@ std::vector<uint8_t> fileBytes(const std::string& path) {
 // A commit whose writes, and a transaction whose appended records, wait in a temporary file
 // leave the same table and index as when they are kept in memory: changed keys, deletes and
 // appends alike, an appended record read and changed again after its pages went to the file.
-TEST(Transaction, ASpilledCommitWritesTheSameFiles) {
+TEST(SpilledTransaction, ASpilledCommitWritesTheSameFiles) {
     TempDir dir;
     std::vector<std::string> names;
     for (int i = 0; i < 400; ++i) names.push_back("név " + std::to_string(i * 7 % 400));

@@ -9,6 +9,7 @@
 #include "core/store/index/index_key.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -127,6 +128,8 @@ public:
         // every changed or new page, the header with the new even counter. Empty when nothing
         // changed. The Update is spent afterwards.
         std::vector<PageWrite> finish();
+        // The same writes handed to the sink one at a time, so that none need wait in memory.
+        void finish(const std::function<void(PageWrite&&)>& sink);
 
     private:
         friend class IndexFile;

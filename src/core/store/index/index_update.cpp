@@ -3,9 +3,105 @@
 #include "core/store/index/index_file_impl.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace wz::store::idx {
+
+namespace {
+
+constexpr size_t kAdoptLimit = 1024; // pages a commit hands to the cache afterwards
+constexpr size_t kEditLimit = 1024;  // pages held decoded; the others wait encoded
+constexpr size_t kParkedInMemory = size_t(16) << 20;
+
+// The encoded pages of a large update, one slot a page: in memory up to a bound, then in an
+// unnamed temporary file (nothing is left of it when the process dies).
+class ParkedPages {
+public:
+    ParkedPages() = default;
+    ParkedPages(const ParkedPages&) = delete;
+    ParkedPages& operator=(const ParkedPages&) = delete;
+    ~ParkedPages() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    bool has(uint32_t pg) const { return slots_.count(pg) != 0; }
+    size_t size() const { return slots_.size(); }
+    void put(uint32_t pg, const uint8_t* page) {
+        auto [it, fresh] = slots_.try_emplace(pg, uint32_t(slots_.size()));
+        const uint64_t at = uint64_t(it->second) * fmt::PageSize;
+        if (fd_ < 0 && at + fmt::PageSize > kParkedInMemory) toFile();
+        if (fd_ < 0) {
+            if (memory_.size() < at + fmt::PageSize) memory_.resize(at + fmt::PageSize);
+            std::memcpy(memory_.data() + at, page, fmt::PageSize);
+            return;
+        }
+        for (size_t done = 0; done < fmt::PageSize;) {
+            const ssize_t n = ::pwrite(fd_, page + done, fmt::PageSize - done, off_t(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ioError("cannot write an index update to the temporary folder");
+            done += size_t(n);
+        }
+    }
+    std::vector<uint8_t> get(uint32_t pg) const {
+        const uint64_t at = uint64_t(slots_.at(pg)) * fmt::PageSize;
+        std::vector<uint8_t> page(fmt::PageSize);
+        if (fd_ < 0) {
+            std::memcpy(page.data(), memory_.data() + at, fmt::PageSize);
+            return page;
+        }
+        for (size_t done = 0; done < fmt::PageSize;) {
+            const ssize_t n =
+                ::pread(fd_, page.data() + done, fmt::PageSize - done, off_t(at + done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ioError("cannot read an index update back");
+            done += size_t(n);
+        }
+        return page;
+    }
+    std::vector<uint32_t> pages() const {
+        std::vector<uint32_t> out;
+        out.reserve(slots_.size());
+        for (const auto& [pg, slot] : slots_) out.push_back(pg);
+        return out;
+    }
+
+private:
+    static StoreError ioError(const std::string& what) {
+        return StoreError(ErrorCode::Io, {}, what + ": " + std::strerror(errno));
+    }
+    void toFile() {
+        std::error_code ec;
+        std::string dir = std::filesystem::temp_directory_path(ec).string();
+        if (ec) dir = "/tmp";
+        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            std::string path = dir + "/wz-index-XXXXXX";
+            fd_ = ::mkostemp(path.data(), O_CLOEXEC);
+            if (fd_ >= 0) ::unlink(path.c_str());
+        }
+        if (fd_ < 0) throw ioError("cannot create a temporary file in " + dir);
+        for (size_t done = 0; done < memory_.size();) {
+            const ssize_t n =
+                ::pwrite(fd_, memory_.data() + done, memory_.size() - done, off_t(done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw ioError("cannot write an index update to the temporary folder");
+            done += size_t(n);
+        }
+        std::vector<uint8_t>().swap(memory_);
+    }
+
+    std::map<uint32_t, uint32_t> slots_; // page -> slot, in page order
+    std::vector<uint8_t> memory_;
+    int fd_ = -1;
+};
+
+} // namespace
 
 using detail::Cell;
 using detail::EditNode;
@@ -14,7 +110,10 @@ struct IndexFile::Update::Impl {
     IndexFile& f;
     fmt::Header hdr;
     uint64_t baseCounter;
+    // The pages changed so far: a bounded number decoded for editing, the rest parked encoded,
+    // so an update of millions of entries keeps a bounded part of them in memory.
     std::map<uint32_t, EditNode> dirty;
+    ParkedPages parked;
     bool changed = false;
     bool spent = false;
 
@@ -42,9 +141,33 @@ struct IndexFile::Update::Impl {
         return n;
     }
 
+    bool isDirty(uint32_t pg) const { return dirty.count(pg) != 0 || parked.has(pg); }
+
     EditNode& touch(uint32_t pg) {
         if (auto it = dirty.find(pg); it != dirty.end()) return it->second;
+        if (parked.has(pg)) return dirty.emplace(pg, unpark(pg)).first->second;
         return dirty.emplace(pg, detail::toEdit(*f.node(pg))).first->second;
+    }
+
+    EditNode unpark(uint32_t pg) const {
+        detail::Node n;
+        std::string problem = detail::parseNode(parked.get(pg), pg, hdr, n);
+        if (!problem.empty()) // a fault of this code, never of the file
+            throw damagedPage(f.path_, pg, "an update parked a bad page: " + problem);
+        return detail::toEdit(n);
+    }
+
+    // Between two changes, never inside one (it holds references to its pages): past the
+    // limit every decoded page is encoded and parked.
+    void parkAll() {
+        if (dirty.size() <= kEditLimit) return;
+        std::vector<uint8_t> bytes(fmt::PageSize);
+        for (const auto& [pg, n] : dirty) {
+            std::fill(bytes.begin(), bytes.end(), 0);
+            detail::encodeNode(n, bytes.data());
+            parked.put(pg, bytes.data());
+        }
+        dirty.clear();
     }
 
     static size_t childFor(const EditNode& e, bool desc, std::string_view k, uint32_t r) {
@@ -64,8 +187,8 @@ struct IndexFile::Update::Impl {
             if (level < 0) throw damagedPage(f.path_, pg, "the tree is deeper than its tag says");
             size_t idx;
             uint32_t child;
-            if (auto it = dirty.find(pg); it != dirty.end()) {
-                const EditNode& e = it->second;
+            if (isDirty(pg)) {
+                const EditNode& e = touch(pg);
                 if (e.leaf()) return pg;
                 idx = childFor(e, ti.descending, k, r);
                 child = e.cells[idx].child;
@@ -93,7 +216,7 @@ struct IndexFile::Update::Impl {
 
     void splitUp(int t, uint32_t pg, std::vector<Step>& path) {
         for (;;) {
-            EditNode& n = dirty.at(pg);
+            EditNode& n = touch(pg);
             size_t total = n.bytes();
             if (total <= fmt::CellSpace) return;
             // Split by bytes, so both halves fit whatever the key lengths.
@@ -149,6 +272,7 @@ struct IndexFile::Update::Impl {
     template <class F> auto guarded(F&& fn) -> decltype(fn()) {
         if (spent) throw usage("the index update is finished or broken");
         try {
+            parkAll();
             return fn();
         } catch (const detail::ConcurrentChange&) {
             spent = true;
@@ -194,7 +318,7 @@ bool IndexFile::Update::erase(int tag, std::string_view key, uint32_t recno) {
     return u.guarded([&] {
         std::vector<Impl::Step> path;
         uint32_t pg = u.findLeaf(tag, key, recno, path);
-        if (!u.dirty.count(pg)) {
+        if (!u.isDirty(pg)) {
             auto n = u.f.node(pg);
             size_t s = n->lowerBound(ti.descending, key, recno);
             if (s == n->count() || n->recno(s) != recno || n->key(s) != key) return false;
@@ -217,38 +341,60 @@ void IndexFile::Update::setSignature(const TableSignature& sig) {
 }
 
 std::vector<IndexFile::Update::PageWrite> IndexFile::Update::finish() {
+    std::vector<PageWrite> writes;
+    finish([&](PageWrite&& w) { writes.push_back(std::move(w)); });
+    return writes;
+}
+
+void IndexFile::Update::finish(const std::function<void(PageWrite&&)>& sink) {
     Impl& u = *impl_;
     if (u.spent) throw u.usage("the index update is finished or broken");
     u.spent = true;
-    std::vector<PageWrite> writes;
-    if (!u.changed) return writes;
+    if (!u.changed) return;
     if (u.f.hdr_.counter != u.baseCounter)
         throw StoreError(ErrorCode::Transaction, u.f.path_,
                          "the index changed since the update began");
 
     fmt::Header busy = u.f.hdr_;
     busy.counter = u.baseCounter + 1;
-    writes.push_back({0, std::vector<uint8_t>(fmt::HeaderSize)});
-    fmt::encodeHeader(busy, writes.back().bytes.data());
+    PageWrite first{0, std::vector<uint8_t>(fmt::HeaderSize)};
+    fmt::encodeHeader(busy, first.bytes.data());
+    sink(std::move(first));
 
     fmt::Header done = u.hdr;
     done.counter = u.baseCounter + 2;
     done.commitId = fmt::newCommitId();
+    // A large commit's pages are not kept for the cache (which holds far fewer): each one is
+    // handed on and its edit freed as it is encoded, so the update never holds them twice.
+    std::vector<uint32_t> pages = u.parked.pages();
+    for (const auto& [pg, n] : u.dirty) pages.push_back(pg);
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    const bool adopt = pages.size() <= kAdoptLimit;
     Pending pending{done.counter, done.commitId, {}};
-    for (auto& [pg, n] : u.dirty) {
-        std::vector<uint8_t> bytes(fmt::PageSize);
-        detail::encodeNode(n, bytes.data());
+    for (const uint32_t pg : pages) {
+        std::vector<uint8_t> bytes;
+        if (auto it = u.dirty.find(pg); it != u.dirty.end()) {
+            bytes.assign(fmt::PageSize, 0);
+            detail::encodeNode(it->second, bytes.data());
+            u.dirty.erase(it);
+        } else {
+            bytes = u.parked.get(pg);
+        }
         auto parsed = std::make_shared<detail::Node>();
         std::string problem = detail::parseNode(bytes, pg, done, *parsed);
         if (!problem.empty()) // a fault of this code, never of the file
             throw damagedPage(u.f.path_, pg, "an update produced a bad page: " + problem);
-        pending.pages.push_back(std::move(parsed));
-        writes.push_back({uint64_t(pg) * fmt::PageSize, std::move(bytes)});
+        if (adopt) pending.pages.push_back(std::move(parsed));
+        sink({uint64_t(pg) * fmt::PageSize, std::move(bytes)});
     }
-    writes.push_back({0, std::vector<uint8_t>(fmt::HeaderSize)});
-    fmt::encodeHeader(done, writes.back().bytes.data());
-    u.f.pending_ = std::move(pending);
-    return writes;
+    PageWrite last{0, std::vector<uint8_t>(fmt::HeaderSize)};
+    fmt::encodeHeader(done, last.bytes.data());
+    sink(std::move(last));
+    if (adopt)
+        u.f.pending_ = std::move(pending);
+    else
+        u.f.pending_.reset(); // the commit's refresh then drops the cache instead
 }
 
 } // namespace wz::store::idx

@@ -87,6 +87,50 @@ TEST(IndexUpdate, RandomInsertsAndErasesMatchAModel) {
     test::expectSound(*g);
 }
 
+// One update of thousands of pages, most of them parked encoded (past the decoded ones and
+// past the parked ones kept in memory) and taken up again by later changes, gives the tree
+// the model says.
+TEST(IndexUpdate, ALargeUpdateGivesTheSameTree) {
+    TempDir dir;
+    const std::string path = dir.file("big.cdx");
+    std::vector<std::vector<Entry>> none(2);
+    IndexFile::build(path, twoTags(), none, test::kSig);
+    auto f = test::openOk(path);
+    ASSERT_TRUE(f);
+    std::set<Entry, Model> model[2] = {std::set<Entry, Model>(Model{false}),
+                                       std::set<Entry, Model>(Model{true})};
+    std::mt19937 gen(99);
+    std::vector<Entry> added;
+    auto u = f->beginUpdate();
+    for (int i = 0; i < 45000; ++i) {
+        Entry e{std::string(250, char('a' + i % 7)) + randomKey(gen).substr(0, 40),
+                uint32_t(i + 1)};
+        for (int t = 0; t < 2; ++t) {
+            u->insert(t, e.key, e.recno);
+            model[t].insert(e);
+        }
+        added.push_back(e);
+        if (i % 5 == 4) { // an entry of a page parked long ago goes again
+            const Entry gone = added[size_t(gen() % added.size())];
+            for (int t = 0; t < 2; ++t) {
+                if (model[t].erase(gone) == 1) {
+                    EXPECT_TRUE(u->erase(t, gone.key, gone.recno));
+                }
+            }
+        }
+    }
+    auto writes = u->finish();
+    EXPECT_GT(writes.size(), 5000u);
+    test::apply(path, writes);
+    f->refresh();
+    test::expectSound(*f);
+    for (int t = 0; t < 2; ++t) {
+        std::vector<Entry> got;
+        f->collectEntries(t, got);
+        EXPECT_TRUE(got == std::vector<Entry>(model[t].begin(), model[t].end())) << "tag " << t;
+    }
+}
+
 TEST(IndexUpdate, WritesAreOrderedWithOddThenEvenCounter) {
     TempDir dir;
     const std::string path = dir.file("w.cdx");
