@@ -1,5 +1,6 @@
 #include "settlement/item_lines.h"
 
+#include "core/store/io/temp_files.h"
 #include "core/store/store_error.h"
 
 #include <algorithm>
@@ -19,21 +20,6 @@ constexpr size_t kBlock = size_t(1) << 20;
 
 [[noreturn]] void fail(const std::string& what) {
     throw store::StoreError(store::ErrorCode::Io, {}, what + ": " + std::strerror(errno));
-}
-
-// Without a name from the start, so a process killed at any moment leaves nothing behind.
-int unnamedFile() {
-    std::error_code ec;
-    std::string dir = std::filesystem::temp_directory_path(ec).string();
-    if (ec) dir = "/tmp";
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string path = dir + "/wz-items-XXXXXX";
-        fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(path.c_str());
-    }
-    if (fd < 0) fail("cannot create a temporary file for the settlement items in " + dir);
-    return fd;
 }
 
 void writeAll(int fd, uint64_t at, const char* data, size_t n) {
@@ -78,7 +64,7 @@ struct ItemLines::Storage {
         : bufferLimit(o.bufferLimit), width(o.width), count(o.count), inFile(o.inFile),
           buffer(o.buffer) {
         if (o.fd < 0) return;
-        fd = unnamedFile();
+        fd = store::unnamedTempFd("items");
         std::string block(kBlock, '\0');
         for (uint64_t at = 0; at < inFile; at += kBlock) {
             const size_t n = size_t(std::min<uint64_t>(kBlock, inFile - at));
@@ -104,7 +90,7 @@ struct ItemLines::Storage {
         buffer += "\r\n";
         ++count;
         if (buffer.size() >= bufferLimit) {
-            if (fd < 0) fd = unnamedFile();
+            if (fd < 0) fd = store::unnamedTempFd("items");
             writeAll(fd, inFile, buffer.data(), buffer.size());
             inFile += buffer.size();
             buffer.clear();

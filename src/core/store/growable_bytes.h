@@ -9,6 +9,7 @@
 // in the file (and the page cache), not in the process, so an append of any size keeps a
 // bounded resident size. The room is reserved in the file first, so a full disk is an error
 // here and never a fault on a page later.
+#include "core/store/io/temp_files.h"
 #include "core/store/store_error.h"
 
 #include <sys/mman.h>
@@ -113,20 +114,7 @@ private:
     }
 
     void spill(size_t cap) {
-        std::error_code ec;
-        std::string path = std::filesystem::temp_directory_path(ec).string();
-        if (ec) path = "/tmp";
-        // Without a name from the start, so a process killed at any moment leaves nothing.
-        int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            path += "/wz-append-XXXXXX";
-            fd = ::mkostemp(path.data(), O_CLOEXEC);
-            if (fd >= 0) ::unlink(path.c_str());
-        }
-        if (fd < 0)
-            throw StoreError(ErrorCode::Io, path,
-                             std::string("cannot create a temporary file: ") +
-                                 std::strerror(errno));
+        const int fd = unnamedTempFd("append");
         fd_ = fd;
         try {
             reserve(cap);

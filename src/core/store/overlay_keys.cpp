@@ -1,5 +1,7 @@
 #include "core/store/overlay_keys.h"
 
+#include "core/store/io/temp_files.h"
+
 #include "core/store/store_error.h"
 
 #include <algorithm>
@@ -21,21 +23,6 @@ StoreError ioError(const std::string& what) {
     return StoreError(ErrorCode::Io, {}, what + ": " + std::strerror(errno));
 }
 
-// Without a name from the start, so a process killed at any moment leaves nothing behind.
-int unnamedTempFile() {
-    std::error_code ec;
-    std::string dir = std::filesystem::temp_directory_path(ec).string();
-    if (ec) dir = "/tmp";
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        std::string path = dir + "/wz-keys-XXXXXX";
-        fd = ::mkostemp(path.data(), O_CLOEXEC);
-        if (fd >= 0) ::unlink(path.c_str());
-    }
-    if (fd < 0) throw ioError("cannot create a temporary file in " + dir);
-    return fd;
-}
-
 void putU32(std::string& out, uint32_t v) {
     char b[4];
     std::memcpy(b, &v, 4);
@@ -53,7 +40,7 @@ public:
         bool present = false;
     };
 
-    Run() : fd_(unnamedTempFile()) {}
+    Run() : fd_(unnamedTempFd("keys")) {}
     ~Run() { ::close(fd_); }
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;

@@ -1,6 +1,7 @@
 // Copy-on-write updates: the touched pages are copied into the update, changed there and
 // split as needed; nothing reaches the file until the caller applies what finish() returns.
 #include "core/store/index/index_file_impl.h"
+#include "core/store/io/temp_files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,16 +77,7 @@ private:
         return StoreError(ErrorCode::Io, {}, what + ": " + std::strerror(errno));
     }
     void toFile() {
-        std::error_code ec;
-        std::string dir = std::filesystem::temp_directory_path(ec).string();
-        if (ec) dir = "/tmp";
-        fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd_ < 0) {
-            std::string path = dir + "/wz-index-XXXXXX";
-            fd_ = ::mkostemp(path.data(), O_CLOEXEC);
-            if (fd_ >= 0) ::unlink(path.c_str());
-        }
-        if (fd_ < 0) throw ioError("cannot create a temporary file in " + dir);
+        fd_ = unnamedTempFd("index");
         for (size_t done = 0; done < memory_.size();) {
             const ssize_t n =
                 ::pwrite(fd_, memory_.data() + done, memory_.size() - done, off_t(done));

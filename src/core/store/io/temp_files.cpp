@@ -1,11 +1,14 @@
 #include "core/store/io/temp_files.h"
 
 #include "core/store/io/ascii.h"
+#include "core/store/store_error.h"
 
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -92,6 +95,22 @@ int removeLeftoverTemps(const std::string& tablePath) {
         if (fs::remove(it->path(), rm)) ++removed;
     }
     return removed;
+}
+
+int unnamedTempFd(std::string_view kind) {
+    std::error_code ec;
+    std::string dir = std::filesystem::temp_directory_path(ec).string();
+    if (ec) dir = "/tmp";
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string path = dir + "/wz-" + std::string(kind) + "-XXXXXX";
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(path.c_str());
+    }
+    if (fd < 0)
+        throw StoreError(ErrorCode::Io, dir,
+                         std::string("cannot create a temporary file: ") + std::strerror(errno));
+    return fd;
 }
 
 } // namespace wz::store

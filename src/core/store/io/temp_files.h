@@ -25,4 +25,10 @@ int removeLeftoverTemps(const std::string& tablePath);
 // died in the moment between creating and unlinking are removed, once a run per kind.
 std::unique_ptr<File> openScratchFile(std::string_view kind);
 
+// A file descriptor of a file in the local temporary folder that has no name from the start (or
+// loses it at once where the file system cannot do that), for memory the store and the jobs
+// move out of RAM: a process killed at any moment leaves nothing behind. `kind` names the file
+// for that moment. Throws StoreError (Io) naming the folder when none can be made.
+int unnamedTempFd(std::string_view kind);
+
 } // namespace wz::store
